@@ -1,0 +1,110 @@
+#pragma once
+// The engine's log: three levels, a message notification (text, stack trace, type) and sinks.
+// Thread-safe: any thread may log; listeners are called on the logging thread, under no lock of
+// the caller's.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogType { Info, Warning, Error };
+
+// One log message as listeners see it. `stackTrace` is "file:line" of the caller for warnings and
+// errors, empty for information.
+struct LogMessage {
+    std::string text;
+    std::string stackTrace;
+    LogType type = LogType::Info;
+};
+
+// A destination of log messages (console, file, memory, the app's own listeners).
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(const LogMessage& message) = 0;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text,
+                        std::source_location where = std::source_location::current());
+    static void Error(std::string_view text,
+                      std::source_location where = std::source_location::current());
+    static void Write(LogType type, std::string_view text, std::string stackTrace);
+
+    // Messages below this level are dropped before any sink sees them.
+    static void SetLevel(LogType minimum);
+    static LogType Level();
+
+    // Sinks and listeners stay until removed; the returned id removes them.
+    using Listener = std::function<void(const LogMessage&)>;
+    static int AddListener(Listener listener);
+    static int AddSink(std::shared_ptr<LogSink> sink);
+    static void Remove(int id);
+    // Drops every sink and listener (the console sink included).
+    static void ClearSinks();
+
+    static const char* TypeName(LogType type);
+    static bool ParseLevel(std::string_view name, LogType& out);  // "info", "warning", "error"
+};
+
+// Writes each message as one line to stderr: "[warning] text (file:line)". Colour tags stay as text.
+class ConsoleSink : public LogSink {
+public:
+    void Write(const LogMessage& message) override;
+};
+
+// Appends each message as one line to a file (opened once; flushed per message).
+class FileSink : public LogSink {
+public:
+    explicit FileSink(const std::string& path);
+    ~FileSink() override;
+    void Write(const LogMessage& message) override;
+    bool IsOpen() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Keeps every message in memory, for tests and scenarios.
+class MemorySink : public LogSink {
+public:
+    void Write(const LogMessage& message) override;
+    std::vector<LogMessage> Messages() const;
+    // Number of messages of `type` whose text contains `fragment`.
+    std::size_t Count(LogType type, std::string_view fragment = {}) const;
+    bool Contains(std::string_view fragment) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogMessage> messages_;
+};
+
+// Installs a MemorySink for the lifetime of the object (tests: `ScopedLogCapture log;`).
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+    MemorySink& sink() { return *sink_; }
+    std::size_t Count(LogType type, std::string_view fragment = {}) const {
+        return sink_->Count(type, fragment);
+    }
+    bool Contains(std::string_view fragment) const { return sink_->Contains(fragment); }
+
+private:
+    std::shared_ptr<MemorySink> sink_;
+    int id_;
+};
+
+}  // namespace engine
