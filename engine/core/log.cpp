@@ -33,7 +33,7 @@ LogState& State() {
     return *state;
 }
 
-std::string Where(const std::source_location& where) {
+std::string Where(const SourceLocation& where) {
     std::string file = where.file_name();
     const auto slash = file.find_last_of('/');
     if (slash != std::string::npos) file = file.substr(slash + 1);
@@ -44,11 +44,11 @@ std::string Where(const std::source_location& where) {
 
 void Log::Info(std::string_view text) { Write(LogType::Info, text, {}); }
 
-void Log::Warning(std::string_view text, std::source_location where) {
+void Log::Warning(std::string_view text, SourceLocation where) {
     Write(LogType::Warning, text, Where(where));
 }
 
-void Log::Error(std::string_view text, std::source_location where) {
+void Log::Error(std::string_view text, SourceLocation where) {
     Write(LogType::Error, text, Where(where));
 }
 

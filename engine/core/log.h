@@ -6,12 +6,32 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace engine {
+
+// The caller's file and line. std::source_location where the standard library has it; compilers
+// without it (clang 14 on libstdc++, used for the fuzz targets) get the same from builtins.
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            unsigned line = __builtin_LINE()) noexcept {
+        return SourceLocation{file, line};
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    const char* file_ = "";
+    unsigned line_ = 0;
+};
+#endif
 
 enum class LogType { Info, Warning, Error };
 
@@ -34,9 +54,9 @@ class Log {
 public:
     static void Info(std::string_view text);
     static void Warning(std::string_view text,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
     static void Error(std::string_view text,
-                      std::source_location where = std::source_location::current());
+                      SourceLocation where = SourceLocation::current());
     static void Write(LogType type, std::string_view text, std::string stackTrace);
 
     // Messages below this level are dropped before any sink sees them.
