@@ -1,0 +1,3 @@
+#pragma once
+// The engine math the rendering API speaks in (vectors, colours, matrices, rectangles, rays).
+#include "engine/math/math.h"
