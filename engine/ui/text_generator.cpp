@@ -189,7 +189,7 @@ TextLayout GenerateText(std::string_view text, const TextSettings& s) {
                 g.codePoint = it.codePoint;
                 g.origin = Vec2{x, baseline};
                 g.size = it.size;
-                g.color = it.style->color.value_or(s.color);
+                g.color = it.style->color;
                 g.bold = it.style->bold;
                 g.italic = it.style->italic;
                 g.charIndex = static_cast<int>(it.begin);
@@ -224,7 +224,6 @@ std::size_t HashOf(std::string_view text, const TextSettings& s) {
     mix(static_cast<std::size_t>(s.richText) | static_cast<std::size_t>(s.alignment) << 1 |
         static_cast<std::size_t>(s.horizontalOverflow) << 5 |
         static_cast<std::size_t>(s.verticalOverflow) << 6);
-    f(s.color.r); f(s.color.g); f(s.color.b); f(s.color.a);
     f(s.extents.x); f(s.extents.y); f(s.pivot.x); f(s.pivot.y);
     return h;
 }

@@ -5,6 +5,7 @@
 // of a rectangle of size `extents`.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,7 +38,6 @@ struct TextSettings {
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
     VerticalOverflow verticalOverflow = VerticalOverflow::Truncate;
-    Color color{1, 1, 1, 1};
     Vec2 extents{100, 30};  // the rectangle's width and height
     Vec2 pivot{0.5f, 0.5f};
 
@@ -62,7 +62,7 @@ struct PlacedGlyph {
     char32_t codePoint = 0;
     Vec2 origin;
     float size = 0;
-    Color color;
+    std::optional<Color> color;  // a rich-text colour; none: the text element's colour
     bool bold = false;
     bool italic = false;
     int charIndex = 0;  // raw text unit of the glyph's first byte

@@ -39,7 +39,7 @@ TEST_F(TextGeneratorTest, OneEntryPerRawUnitAndMarkupHasNoWidth) {
     EXPECT_NEAR(layout.characters[tagEnd].cursorPos.x, layout.characters[0].charWidth, 1e-3);
     EXPECT_EQ(layout.glyphs.size(), 4u);
     EXPECT_EQ(layout.glyphs[1].color, Color(1, 0, 0, 1));
-    EXPECT_EQ(layout.glyphs[0].color, s.color);
+    EXPECT_FALSE(layout.glyphs[0].color.has_value());
 }
 
 TEST_F(TextGeneratorTest, WrappedColourRunSpansTwoLines) {
