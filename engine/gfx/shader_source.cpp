@@ -75,7 +75,8 @@ bool ParseProperty(const std::vector<std::string>& words, ShaderPropertyDecl& p,
         p.kind = ShaderPropertyKind::Texture;
         p.textureDefault = words.size() > 3 ? words[3] : "white";
         if (p.textureDefault != "white" && p.textureDefault != "black" &&
-            p.textureDefault != "gray" && p.textureDefault != "bump") {
+            p.textureDefault != "gray" && p.textureDefault != "bump" &&
+            p.textureDefault != "clear") {
             why = "unknown texture default '" + p.textureDefault + "'";
             return false;
         }

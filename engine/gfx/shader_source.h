@@ -4,7 +4,7 @@
 //   @shader Unlit/Texture            name the asset is found by (required, once)
 //   @tag RenderType Opaque           tags (replacement shaders match on them)
 //   @property _Color color 1 1 1 1   defaults: float V | vector X Y Z W | color R G B A |
-//                                    texture white|black|gray|bump
+//                                    texture white|black|gray|bump|clear
 //   @common                          GLSL shared by both stages of every pass
 //   @pass Horizontal                 a pass (name optional); passes are numbered from 0
 //   @state blend=off|alpha|add|premultiplied ztest=lequal|less|always zwrite=on|off

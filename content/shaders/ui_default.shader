@@ -1,0 +1,23 @@
+// UI quads and glyphs: texture (alpha of glyph coverage or picture) times vertex colour, which
+// carries the graphic's colour and its group alpha. Drawn in order, no depth.
+@shader UI/Default
+@tag RenderType Transparent
+@property _MainTex texture white
+@property _Color color 1 1 1 1
+@pass
+@state blend=alpha ztest=always zwrite=off cull=off
+@vertex
+uniform vec4 _Color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_UV0;
+    v_color = a_Color * _Color;
+    gl_Position = u_MVP * vec4(a_Position, 1.0);
+}
+@fragment
+uniform sampler2D _MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, v_uv) * v_color; }
