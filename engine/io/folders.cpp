@@ -36,6 +36,8 @@ fs::path FromEnv(const char* name) {
 }
 
 fs::path DefaultDataFolder() {
+    const fs::path forced = FromEnv("KORVEL_DATA_DIR");
+    if (!forced.empty()) return forced;
     const fs::path xdg = FromEnv("XDG_DATA_HOME");
     if (xdg.is_absolute()) return xdg / "korvel";
     const fs::path home = FromEnv("HOME");

@@ -24,7 +24,7 @@ class Folders {
     static std::filesystem::path MediaPath(std::string_view relative);
 
     // The persistent data folder, created on demand (with its parents). Default:
-    // $XDG_DATA_HOME/korvel, else ~/.local/share/korvel. A folder that cannot be created is
+    // $KORVEL_DATA_DIR, else $XDG_DATA_HOME/korvel, else ~/.local/share/korvel. A folder that cannot be created is
     // logged as an error once per path; the path is returned anyway and later writes fail.
     static std::filesystem::path PersistentDataPath();
     // Overrides the persistent data folder (`--data-dir`; empty: back to the default). Stored

@@ -75,8 +75,14 @@ class FoldersTest : public ::testing::Test {
     TempFolder folder_;
 };
 
-TEST_F(FoldersTest, PersistentDataFolderFollowsXdgThenHome) {
+TEST_F(FoldersTest, PersistentDataFolderFollowsTheEnvironment) {
     Folders::SetPersistentDataPath({});
+    ScopedEnv forced("KORVEL_DATA_DIR", nullptr);
+    {
+        ScopedEnv forcedHere("KORVEL_DATA_DIR", (folder_.path() / "forced").c_str());
+        ScopedEnv xdg("XDG_DATA_HOME", (folder_.path() / "xdg").c_str());
+        EXPECT_EQ(Folders::PersistentDataPath(), folder_.path() / "forced");
+    }
     {
         ScopedEnv xdg("XDG_DATA_HOME", (folder_.path() / "xdg").c_str());
         EXPECT_EQ(Folders::PersistentDataPath(), folder_.path() / "xdg" / "korvel");
