@@ -1,0 +1,50 @@
+#pragma once
+// A component belongs to one scene object; it is owned by that object (and so by the World).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class World;
+
+class Component : public Object {
+    KORVEL_TYPE(Component, Object);
+
+    ~Component() override = default;
+
+    // The object this component is attached to.
+    SceneObject& sceneObject() const { return *object_; }
+    // The object's transform.
+    Transform& transform() const;
+    // The object's name.
+    const std::string& name() const;
+    // The first component of type T on the same object, or null.
+    template <class T> T* GetComponent() const;
+    // Requests destruction of this component at the end of the frame.
+    void Destroy();
+    // True once Destroy was requested (the component still works until the end of the frame).
+    bool destroyRequested() const { return destroyRequested_; }
+
+protected:
+    Component() = default;
+    // Called on a transform's components when its parent changed.
+    virtual void OnTransformParentChanged() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class Transform;
+    SceneObject* object_ = nullptr;
+    uint64_t sequence_ = 0;  // creation order; ties of execution order run in this order
+    bool destroyRequested_ = false;
+    bool isBehaviour_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/scene/scene_object.h"
