@@ -11,7 +11,7 @@
 namespace platform::video {
 
 namespace {
-constexpr double kTimeEpsilon = 1e-9;
+constexpr double kTimeEpsilon = 1e-6;   // clock sums against frame times
 }
 
 const char* MediaEventName(MediaEvent event) {
