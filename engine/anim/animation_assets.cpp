@@ -45,20 +45,28 @@ std::shared_ptr<const ControllerAsset> AnimationAssets::ParseController(std::str
     return ControllerAsset::Parse(text, file, &AnimationAssets::Clip, error);
 }
 
-std::shared_ptr<const ControllerAsset> AnimationAssets::Controller(std::string_view path) {
+std::shared_ptr<const ControllerAsset> AnimationAssets::LoadController(std::string_view path,
+                                                                       std::string* error) {
     if (auto it = C().controllers.find(path); it != C().controllers.end()) return it->second;
     auto text = C().reader(path);
     if (!text) {
-        Log::Error("Animator: no controller asset '" + std::string(path) + "'");
+        if (error) *error = "no controller asset '" + std::string(path) + "'";
         return nullptr;
     }
-    std::string error;
-    auto asset = ParseController(*text, std::string(path), &error);
+    std::string parseError;
+    auto asset = ParseController(*text, std::string(path), &parseError);
     if (!asset) {
-        Log::Error("Animator: refused controller: " + error);
+        if (error) *error = "refused controller: " + parseError;
         return nullptr;
     }
     C().controllers.emplace(std::string(path), asset);
+    return asset;
+}
+
+std::shared_ptr<const ControllerAsset> AnimationAssets::Controller(std::string_view path) {
+    std::string error;
+    auto asset = LoadController(path, &error);
+    if (!asset) Log::Error("Animator: " + error);
     return asset;
 }
 

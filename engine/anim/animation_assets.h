@@ -15,6 +15,9 @@ public:
     static std::shared_ptr<const ControllerAsset> Controller(std::string_view path);
     // The clip at `path` (cached); null with `error` set (nothing logged) when missing or refused.
     static std::shared_ptr<const AnimationClip> Clip(std::string_view path, std::string* error);
+    // The controller at `path` (cached); null with `error` set (nothing logged).
+    static std::shared_ptr<const ControllerAsset> LoadController(std::string_view path,
+                                                                 std::string* error);
     // Parses a controller from text, loading its clips by resource path (used by tools).
     static std::shared_ptr<const ControllerAsset> ParseController(std::string_view text,
                                                                   const std::string& file,

@@ -114,7 +114,7 @@ void ControllerRuntime::Advance(float deltaTime, std::vector<FiredEvent>& events
         if (state.clip) {
             passed.clear();
             state.clip->CollectEvents(from, layer.time, layer.entered, state.loop, passed);
-            for (const auto* e : passed) events.push_back(FiredEvent{static_cast<int>(li), e});
+            for (const auto* e : passed) events.push_back(FiredEvent{static_cast<int>(li), state.clip.get(), e});
         }
         layer.entered = false;
     }

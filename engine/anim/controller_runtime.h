@@ -34,6 +34,7 @@ public:
 
     struct FiredEvent {
         int layer = 0;
+        const AnimationClip* clip = nullptr;
         const AnimationEvent* event = nullptr;
     };
     // Moves every layer on by `deltaTime` seconds (negative counts as 0) and appends the events
