@@ -50,7 +50,7 @@ std::optional<std::chrono::milliseconds> ParseRetryAfter(const std::string& valu
     // HTTP date, IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT".
     std::tm tm{};
     char weekday[4] = {}, month[4] = {}, zone[4] = {};
-    if (std::sscanf(v.c_str(), "%3s %d %3s %d %d:%d:%d %3s", weekday, &tm.tm_mday, month,
+    if (std::sscanf(v.c_str(), "%3s, %d %3s %d %d:%d:%d %3s", weekday, &tm.tm_mday, month,
                     &tm.tm_year, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, zone) != 8)
         return std::nullopt;
     static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
