@@ -1,0 +1,243 @@
+#include "platform/ar/vision/detector.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ar/vision/features.h"
+#include "platform/ar/vision/matcher.h"
+
+namespace platform::ar {
+namespace {
+
+constexpr int kMaxDistance = 80;     // of 256 bits, for any accepted match
+constexpr int kRegionDistance = 64;  // matches against a single target in its known region
+
+CvPose PoseFrom(const cv::Mat& rvec, const cv::Mat& tvec) {
+    CvPose pose;
+    cv::Mat r;
+    cv::Rodrigues(rvec, r);
+    pose.rotation = cv::Matx33d(r);
+    pose.translation = cv::Vec3d(tvec.at<double>(0), tvec.at<double>(1), tvec.at<double>(2));
+    return pose;
+}
+
+double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
+    return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
+}
+
+}  // namespace
+
+bool PlausibleOutline(const Corners& c, double minArea) {
+    for (const auto& p : c)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    double sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double z = Cross(c[i], c[(i + 1) % 4], c[(i + 2) % 4]);
+        if (std::abs(z) < 1e-6) return false;
+        if (sign == 0) sign = z;
+        else if ((z > 0) != (sign > 0)) return false;
+    }
+    std::vector<cv::Point2f> poly(c.begin(), c.end());
+    return std::abs(cv::contourArea(poly)) >= minArea;
+}
+
+Detector::Detector(DetectorSettings settings) : settings_(settings) {}
+
+void Detector::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets) {
+    targets_ = std::move(targets);
+    std::vector<cv::Mat> rows;
+    rowTarget_.clear();
+    rowFeature_.clear();
+    for (int t = 0; t < int(targets_.size()); ++t) {
+        const auto& d = targets_[t]->features.descriptors;
+        if (d.empty()) continue;
+        rows.push_back(d);
+        for (int i = 0; i < d.rows; ++i) {
+            rowTarget_.push_back(t);
+            rowFeature_.push_back(i);
+        }
+    }
+    allDescriptors_ = cv::Mat();
+    if (!rows.empty()) cv::vconcat(rows, allDescriptors_);
+}
+
+std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f>& image,
+                                       const std::vector<cv::Point3f>& model,
+                                       const Intrinsics& k) const {
+    const int n = int(image.size());
+    if (n < settings_.minInliers || target < 0 || target >= int(targets_.size())) return std::nullopt;
+    const TargetModel& t = *targets_[target];
+    const auto& g = t.geometry;
+
+    // Outliers out first with a homography between the model's flat layout and the image (loose
+    // for a bottle band, whose image is only close to a homography).
+    std::vector<cv::Point2f> flat(n);
+    for (int i = 0; i < n; ++i)
+        flat[i] = {float(model[i].x / g.width * t.imageSize.width),
+                   float(model[i].y / g.height * t.imageSize.height)};
+    if (g.band) {
+        // Band model points carry the curve; the flat layout is their (u, v) position.
+        for (int i = 0; i < n; ++i) {
+            const double r = g.topRadius + (g.bottomRadius - g.topRadius) * (model[i].y / g.height + 0.5);
+            const double arc = g.topWidth + (g.bottomWidth - g.topWidth) * (model[i].y / g.height + 0.5);
+            const double a = std::asin(std::clamp(model[i].x / r, -1.0, 1.0));
+            flat[i].x = float((a * r / arc + 0.5) * t.imageSize.width);
+        }
+    }
+    std::vector<unsigned char> mask;
+    const double threshold = g.band ? settings_.ransacPixels * 3 : settings_.ransacPixels;
+    cv::Mat h = cv::findHomography(flat, image, cv::RANSAC, threshold, mask, 2000, 0.995);
+    if (h.empty()) return std::nullopt;
+    std::vector<cv::Point2f> img;
+    std::vector<cv::Point3f> mod;
+    for (int i = 0; i < n; ++i)
+        if (mask[i]) {
+            img.push_back(image[i]);
+            mod.push_back(model[i]);
+        }
+    if (int(img.size()) < settings_.minInliers) return std::nullopt;
+
+    const cv::Mat kMat(k.Matrix());
+    cv::Mat rvec, tvec;
+    if (g.band) {
+        std::vector<int> inliers;
+        if (!cv::solvePnPRansac(mod, img, kMat, cv::noArray(), rvec, tvec, false, 300,
+                                float(settings_.ransacPixels), 0.995, inliers))
+            return std::nullopt;
+        std::vector<cv::Point2f> i2;
+        std::vector<cv::Point3f> m2;
+        for (int i : inliers) {
+            i2.push_back(img[i]);
+            m2.push_back(mod[i]);
+        }
+        img.swap(i2);
+        mod.swap(m2);
+        if (int(img.size()) < settings_.minInliers) return std::nullopt;
+    } else if (!cv::solvePnP(mod, img, kMat, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) {
+        return std::nullopt;
+    }
+    // Refinement: keep the points that agree with the pose, then least squares on them.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<cv::Point2f> projected;
+        cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
+        std::vector<cv::Point2f> i2;
+        std::vector<cv::Point3f> m2;
+        for (std::size_t i = 0; i < img.size(); ++i)
+            if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
+                i2.push_back(img[i]);
+                m2.push_back(mod[i]);
+            }
+        if (int(i2.size()) < settings_.minInliers) return std::nullopt;
+        img.swap(i2);
+        mod.swap(m2);
+        cv::solvePnPRefineLM(mod, img, kMat, cv::noArray(), rvec, tvec);
+    }
+
+    Detection d;
+    d.target = target;
+    d.pose = PoseFrom(rvec, tvec);
+    d.corners = ProjectCorners(g, d.pose, k);
+    d.inliers = int(img.size());
+    // Sanity: in front of the camera, facing it, a convex outline of some size, inliers spread
+    // over a fair part of the label (a cluster in one corner fits anything).
+    const cv::Vec3d normal = d.pose.rotation * g.ModelNormal(0.5, 0.5);
+    const cv::Vec3d& tr = d.pose.translation;
+    if (tr[2] <= 0 || -normal.dot(tr) / cv::norm(tr) < 0.15) return std::nullopt;
+    if (!PlausibleOutline(d.corners, settings_.minAreaFraction * k.width * k.height))
+        return std::nullopt;
+    cv::Rect2f spread = cv::boundingRect(img);
+    const cv::Rect2f outline = cv::boundingRect(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end()));
+    if (spread.area() < 0.04 * outline.area()) return std::nullopt;
+    d.imagePoints = std::move(img);
+    d.modelPoints = std::move(mod);
+    return d;
+}
+
+std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k,
+                                        const std::vector<bool>& skip, const cv::Mat& mask) const {
+    std::vector<Detection> found;
+    if (allDescriptors_.empty() || grey.empty()) return found;
+    const double scale =
+        std::min(1.0, double(settings_.detectLongSide) / std::max(grey.cols, grey.rows));
+    cv::Mat small = grey, smallMask = mask;
+    if (scale < 1) {
+        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+        if (!mask.empty()) cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
+    }
+    const int features = int(settings_.maxFrameFeatures * std::min(1.0, double(small.total()) / (640.0 * 480.0)) + 0.5);
+    FeatureSet f = ExtractFeatures(small, std::max(300, features), smallMask);
+    if (f.descriptors.empty()) return found;
+
+    const auto matches = MatchNearest(f.descriptors, allDescriptors_, rowTarget_);
+
+    std::vector<std::vector<cv::Point2f>> image(targets_.size());
+    std::vector<std::vector<cv::Point3f>> model(targets_.size());
+    for (int q = 0; q < int(matches.size()); ++q) {
+        const auto& m = matches[q];
+        if (m.train < 0 || m.distance > kMaxDistance) continue;
+        const int t = rowTarget_[m.train];
+        if (!skip.empty() && skip[t]) continue;
+        // Ratio against the nearest feature of any other label: features two labels share
+        // (lettering, ornaments) are left out, and so is a label mistaken for another.
+        if (m.distance >= settings_.ratio * m.otherDistance) continue;
+        const auto& uv = targets_[t]->features.uv[rowFeature_[m.train]];
+        const auto p = targets_[t]->geometry.ModelPoint(uv.x, uv.y);
+        const auto& kp = f.keypoints[q].pt;
+        image[t].emplace_back(float(kp.x / scale), float(kp.y / scale));
+        model[t].emplace_back(float(p.x), float(p.y), float(p.z));
+    }
+    for (int t = 0; t < int(targets_.size()); ++t) {
+        if (auto d = Fit(t, image[t], model[t], k)) found.push_back(std::move(*d));
+    }
+    // Two targets claiming the same place: the one with more support wins.
+    std::sort(found.begin(), found.end(),
+              [](const Detection& a, const Detection& b) { return a.inliers > b.inliers; });
+    std::vector<Detection> kept;
+    for (auto& d : found) {
+        const auto outline = [](const Corners& c) {
+            return std::vector<cv::Point2f>(c.begin(), c.end());
+        };
+        bool clash = false;
+        for (const auto& other : kept) {
+            std::vector<cv::Point2f> overlap;
+            const float area = cv::intersectConvexConvex(outline(d.corners), outline(other.corners), overlap);
+            if (area > 0.25 * cv::contourArea(outline(d.corners))) clash = true;
+        }
+        if (!clash) kept.push_back(std::move(d));
+    }
+    return kept;
+}
+
+std::optional<Detection> Detector::DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,
+                                            cv::Rect region) const {
+    if (target < 0 || target >= int(targets_.size())) return std::nullopt;
+    region &= cv::Rect(0, 0, grey.cols, grey.rows);
+    if (region.width < 32 || region.height < 32) return std::nullopt;
+    const double scale =
+        std::min(1.0, double(settings_.detectLongSide) / std::max(grey.cols, grey.rows));
+    cv::Mat crop = grey(region), small = crop;
+    if (scale < 1) cv::resize(crop, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    const double share = double(region.area()) / (double(grey.cols) * grey.rows);
+    const int features = std::max(300, int(settings_.maxFrameFeatures * std::min(1.0, share * 1.5)));
+    FeatureSet f = ExtractFeatures(small, features);
+    const auto& desc = targets_[target]->features.descriptors;
+    if (f.descriptors.empty() || desc.empty()) return std::nullopt;
+    const auto matches = MatchNearest(f.descriptors, desc, std::vector<int>(desc.rows, 0));
+    std::vector<cv::Point2f> image;
+    std::vector<cv::Point3f> model;
+    for (int q = 0; q < int(matches.size()); ++q) {
+        const auto& m = matches[q];
+        if (m.train < 0 || m.distance > kRegionDistance) continue;
+        const auto& uv = targets_[target]->features.uv[m.train];
+        const auto p = targets_[target]->geometry.ModelPoint(uv.x, uv.y);
+        const auto& kp = f.keypoints[q].pt;
+        image.emplace_back(float(kp.x / scale + region.x), float(kp.y / scale + region.y));
+        model.emplace_back(float(p.x), float(p.y), float(p.z));
+    }
+    return Fit(target, image, model, k);
+}
+
+}  // namespace platform::ar

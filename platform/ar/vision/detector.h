@@ -1,0 +1,69 @@
+#pragma once
+// Finds targets in a camera image: features at several scales, matching against every target of
+// the active data sets at once (so a feature is given to the target it fits best, which keeps
+// similar labels apart), a robust fit per target (homography for flat targets, a perspective
+// n-point fit for bottle bands), refinement on the inliers and sanity checks on the result.
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ar/vision/dataset.h"
+#include "platform/ar/vision/types.h"
+
+namespace platform::ar {
+
+struct DetectorSettings {
+    int maxFrameFeatures = 1000;  // per full detection
+    int detectLongSide = 800;     // images are scaled down to this long side for detection
+    float ratio = 0.8f;           // nearest / second-nearest descriptor distance
+    int minInliers = 15;
+    double ransacPixels = 5.0;
+    double minAreaFraction = 0.01;  // of the frame, for a found target's outline
+};
+
+// One found target: its pose, outline and the correspondences behind them.
+struct Detection {
+    int target = -1;  // index into the detector's targets
+    CvPose pose;
+    Corners corners;
+    std::vector<cv::Point2f> imagePoints;  // frame pixels
+    std::vector<cv::Point3f> modelPoints;  // model frame
+    int inliers = 0;
+};
+
+class Detector {
+public:
+    explicit Detector(DetectorSettings settings = {});
+
+    // Sets the targets to look for (the detector keeps its own references).
+    void SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets);
+    const std::vector<std::shared_ptr<const TargetModel>>& targets() const { return targets_; }
+
+    // Full detection over the whole grey image; targets with `skip[i]` set are not reported, and
+    // `mask` (optional, full size) hides regions already accounted for.
+    std::vector<Detection> Detect(const cv::Mat& grey, const Intrinsics& k,
+                                  const std::vector<bool>& skip = {}, const cv::Mat& mask = {}) const;
+
+    // Detection of one target inside a region of the image (re-detection around a known place).
+    std::optional<Detection> DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,
+                                      cv::Rect region) const;
+
+    // Fits a pose to correspondences of one target; checks it; none when it fails.
+    std::optional<Detection> Fit(int target, const std::vector<cv::Point2f>& image,
+                                 const std::vector<cv::Point3f>& model, const Intrinsics& k) const;
+
+    const DetectorSettings& settings() const { return settings_; }
+
+private:
+    DetectorSettings settings_;
+    std::vector<std::shared_ptr<const TargetModel>> targets_;
+    cv::Mat allDescriptors_;          // every target's descriptors, stacked
+    std::vector<int> rowTarget_;      // row of allDescriptors_ -> target index
+    std::vector<int> rowFeature_;     // row -> feature index within its target
+};
+
+// True when the outline is a convex quadrilateral of at least `minArea` square pixels.
+bool PlausibleOutline(const Corners& corners, double minArea);
+
+}  // namespace platform::ar

@@ -1,0 +1,20 @@
+#pragma once
+// Brute-force matching of 32-byte binary descriptors with a hardware popcount where the CPU has
+// one. For each query it keeps the nearest train row and the nearest row of any *other* target,
+// so the ratio test tells labels apart without penalising a target's own repeated views.
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace platform::ar {
+
+struct NearestMatch {
+    int train = -1;         // nearest train row
+    int distance = 256;     // its Hamming distance
+    int otherDistance = 256;  // nearest distance among rows of other targets
+};
+
+// `rowTarget[i]` is the target of train row i (all zeros for a single target).
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& rowTarget);
+
+}  // namespace platform::ar

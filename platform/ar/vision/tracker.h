@@ -1,0 +1,73 @@
+#pragma once
+// The tracker: finds the active targets in each camera image and follows the found ones from
+// frame to frame (pyramidal optical flow of points whose model positions are known, a pose fit
+// on them each frame), falling back to re-detection when too few points survive. Several targets
+// at once. One call per frame; deterministic for the same images.
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ar/vision/dataset.h"
+#include "platform/ar/vision/detector.h"
+#include "platform/ar/vision/types.h"
+
+namespace platform::ar {
+
+struct TrackerSettings {
+    DetectorSettings detector;
+    int maxTrackPoints = 100;       // points followed per target
+    int detectInterval = 15;        // full detection every N frames while some target is tracked
+    int refreshInterval = 30;       // re-detection in the target's region every N tracked frames
+    double minSurvivors = 0.4;      // of the seeded points, before a re-detection is forced
+    int minTrackPoints = 10;
+    double trackPixels = 3.0;       // reprojection tolerance while tracking
+};
+
+// Where the time of the last frame went.
+struct FrameStats {
+    double detectMs = 0;  // full and regional detection
+    double trackMs = 0;   // optical flow and pose fits
+    bool fullDetection = false;
+};
+
+class Tracker {
+public:
+    explicit Tracker(TrackerSettings settings = {});
+
+    // The targets to find and follow. Targets kept from the previous set keep their state.
+    void SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets);
+    const std::vector<std::shared_ptr<const TargetModel>>& targets() const;
+
+    // Processes one image; returns one result per target, in the order of SetTargets.
+    const std::vector<TargetResult>& Process(const cv::Mat& image, const Intrinsics& k);
+    // Forgets every pose (the camera stopped or jumped); all targets report no pose.
+    void Reset();
+
+    const std::vector<TargetResult>& results() const { return results_; }
+    const FrameStats& stats() const { return stats_; }
+
+private:
+    struct Track {
+        bool active = false;
+        std::vector<cv::Point2f> image;
+        std::vector<cv::Point3f> model;
+        int seeded = 0;
+        int sinceRefresh = 0;
+        CvPose pose;
+    };
+    void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
+    bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
+    cv::Rect Region(int target, const cv::Size& size) const;
+
+    TrackerSettings settings_;
+    Detector detector_;
+    std::vector<Track> tracks_;
+    std::vector<TargetResult> results_;
+    std::vector<cv::Mat> previous_;  // optical-flow pyramid of the previous image
+    cv::Size size_;
+    long frame_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace platform::ar

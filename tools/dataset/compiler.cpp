@@ -1,0 +1,125 @@
+#include "tools/dataset/compiler.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/ar/vision/features.h"
+
+namespace tools::dataset {
+namespace fs = std::filesystem;
+using namespace platform::ar;
+
+int Rate(int features, double coverage) {
+    const double count = std::min(1.0, features / 500.0);
+    const double spread = std::min(1.0, coverage / 0.6);
+    return std::clamp(int(std::floor(5.0 * count * spread + 0.25)), 0, 5);
+}
+
+BuildResult Build(const std::string& manifestPath, const Progress& progress) {
+    BuildResult result;
+    Manifest manifest;
+    if (!LoadManifest(manifestPath, manifest, result.error)) return result;
+    std::vector<TargetModel> models;
+    const int total = int(manifest.targets.size());
+    for (const auto& target : manifest.targets) {
+        const std::string path = ImagePath(manifest, target);
+        const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+        if (image.empty()) {
+            result.error = "target '" + target.name + "': image '" + path + "' cannot be read (PNG or JPEG expected)";
+            return result;
+        }
+        TargetModel model;
+        model.name = target.name;
+        model.imagePath = path;
+        model.imageSize = image.size();
+        model.features = ExtractTargetFeatures(image);
+        TargetRating rating;
+        rating.name = target.name;
+        rating.features = model.features.frontalCount;
+        rating.coverage = model.features.coverage;
+        rating.stars = Rate(rating.features, rating.coverage);
+        rating.accepted = rating.stars >= kMinStars && rating.features >= kMinFeatures;
+        result.ratings.push_back(rating);
+        if (progress) progress(int(models.size()) + 1, total, rating);
+        if (!rating.accepted) {
+            result.error = "target '" + target.name + "' has too few features: rating " +
+                           std::to_string(rating.stars) + "/5 (" + std::to_string(rating.features) +
+                           " features over " + std::to_string(int(std::lround(rating.coverage * 100))) +
+                           "% of the image; at least " + std::to_string(kMinStars) + "/5 needed)";
+            return result;
+        }
+        models.push_back(std::move(model));
+    }
+    result.featurePath = FeatureFilePath(manifest);
+    if (!SaveFeatureFile(result.featurePath, models, result.error)) return result;
+    result.ok = true;
+    return result;
+}
+
+bool ParseNewTarget(const std::string& text, NewTarget& out, std::string& error) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) {
+        error = "bad target '" + text + "' (expected NAME=IMAGE[:WIDTH])";
+        return false;
+    }
+    NewTarget t;
+    t.name = text.substr(0, eq);
+    std::string image = text.substr(eq + 1);
+    const auto colon = image.rfind(':');
+    if (colon != std::string::npos) {
+        const std::string width = image.substr(colon + 1);
+        char* end = nullptr;
+        const double w = std::strtod(width.c_str(), &end);
+        if (width.empty() || *end != '\0' || !(w > 0) || !std::isfinite(w)) {
+            error = "bad width '" + width + "' in target '" + text + "' (a positive number expected)";
+            return false;
+        }
+        t.width = w;
+        image = image.substr(0, colon);
+    }
+    if (image.empty()) {
+        error = "bad target '" + text + "' (no image)";
+        return false;
+    }
+    t.image = image;
+    out = t;
+    return true;
+}
+
+BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& targets, const Progress& progress) {
+    BuildResult result;
+    const fs::path folder = fs::absolute(dir).lexically_normal();
+    Manifest manifest;
+    manifest.name = (folder.filename().empty() ? folder.parent_path() : folder).filename().string();
+    if (manifest.name.empty()) {
+        result.error = "cannot name a data set after '" + dir + "'";
+        return result;
+    }
+    if (targets.empty()) {
+        result.error = "no targets given (use --target NAME=IMAGE[:WIDTH])";
+        return result;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        result.error = "cannot create folder '" + dir + "'";
+        return result;
+    }
+    for (const auto& t : targets) {
+        ManifestTarget mt;
+        mt.name = t.name;
+        mt.width = t.width;
+        const fs::path image = fs::absolute(t.image).lexically_normal();
+        const fs::path relative = image.lexically_relative(folder);
+        mt.image = relative.empty() ? image.string() : relative.string();
+        manifest.targets.push_back(mt);
+    }
+    const std::string manifestPath = (folder / kManifestFileName).string();
+    if (!SaveManifest(manifest, manifestPath, result.error)) return result;
+    return Build(manifestPath, progress);
+}
+
+}  // namespace tools::dataset
