@@ -85,6 +85,8 @@ struct GlDevice::Impl {
     GpuHandle nextTarget = 1;
     GpuHandle nextGeometry = 1;
     GLuint boundFramebuffer = 0;
+    int viewport[4] = {0, 0, 1, 1};
+    bool scissorOn = false;
 
     void ApplyState(const RenderState& s) {
         switch (s.blend) {
@@ -235,7 +237,20 @@ void GlDevice::BindRenderTarget(GpuHandle target) {
 
 void GlDevice::SetViewport(int x, int y, int width, int height) {
     glViewport(x, y, width, height);
-    glScissor(x, y, width, height);
+    impl_->viewport[0] = x;
+    impl_->viewport[1] = y;
+    impl_->viewport[2] = width;
+    impl_->viewport[3] = height;
+}
+
+void GlDevice::SetScissor(bool enabled, int x, int y, int width, int height) {
+    impl_->scissorOn = enabled;
+    if (enabled) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, width < 0 ? 0 : width, height < 0 ? 0 : height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void GlDevice::Clear(bool color, bool depth, const float rgba[4]) {
@@ -253,8 +268,9 @@ void GlDevice::Clear(bool color, bool depth, const float rgba[4]) {
     if (mask == 0) return;
     // Clears honour the viewport (a camera's viewport rectangle clears only its part).
     glEnable(GL_SCISSOR_TEST);
+    glScissor(impl_->viewport[0], impl_->viewport[1], impl_->viewport[2], impl_->viewport[3]);
     glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+    if (!impl_->scissorOn) glDisable(GL_SCISSOR_TEST);
     CheckGl("Clear");
 }
 

@@ -33,6 +33,7 @@ public:
     void DestroyRenderTarget(GpuHandle target) override;
     void BindRenderTarget(GpuHandle target) override;
     void SetViewport(int x, int y, int width, int height) override;
+    void SetScissor(bool enabled, int x, int y, int width, int height) override;
     void Clear(bool color, bool depth, const float rgba[4]) override;
     void ReadPixels(int x, int y, int width, int height, std::uint8_t* out) override;
     void CopyTarget(GpuHandle source, GpuHandle destination, int width, int height) override;

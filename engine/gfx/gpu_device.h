@@ -81,6 +81,8 @@ public:
     // Makes `target` the destination of draws and clears.
     virtual void BindRenderTarget(GpuHandle target) = 0;
     virtual void SetViewport(int x, int y, int width, int height) = 0;
+    // Limits draws to a rectangle of the bound target (UI clipping); `enabled` false lifts it.
+    virtual void SetScissor(bool enabled, int x, int y, int width, int height) = 0;
     virtual void Clear(bool color, bool depth, const float rgba[4]) = 0;
     // Reads a rectangle of the bound target as RGBA 8-bit, rows bottom first.
     virtual void ReadPixels(int x, int y, int width, int height, std::uint8_t* out) = 0;

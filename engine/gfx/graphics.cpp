@@ -94,6 +94,18 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source,
     if (copy) RenderTexture::ReleaseTemporary(copy);
 }
 
+void Graphics::BlitInto(const std::shared_ptr<Texture>& source,
+                        const std::shared_ptr<RenderTexture>& destination, const Rect& pixelRect) {
+    if (!destination) return;
+    GpuDevice& device = GraphicsDevice::Current();
+    Material& m = CopyMaterial();
+    m.SetTexture("_MainTex", source);
+    device.BindRenderTarget(destination->TargetHandle());
+    device.SetViewport(static_cast<int>(pixelRect.x), static_cast<int>(pixelRect.y),
+                       static_cast<int>(pixelRect.width), static_cast<int>(pixelRect.height));
+    DrawFullScreen(m, 0, static_cast<int>(pixelRect.width), static_cast<int>(pixelRect.height));
+}
+
 std::shared_ptr<RenderTexture> Graphics::ScreenTarget() {
     ScreenState& s = Screen();
     if (!s.target || s.target->width() != s.width || s.target->height() != s.height) {

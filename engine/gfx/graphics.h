@@ -18,6 +18,10 @@ public:
                      const std::shared_ptr<RenderTexture>& destination,
                      Material* material = nullptr, int pass = -1);
 
+    // Copies `source` into the pixel rectangle `pixelRect` of `destination` (the rest stays).
+    static void BlitInto(const std::shared_ptr<Texture>& source,
+                         const std::shared_ptr<RenderTexture>& destination, const Rect& pixelRect);
+
     // The frame the cameras draw into when they have no target texture; presented (window) or
     // read back (screenshots). Created at the screen size on first use.
     static std::shared_ptr<RenderTexture> ScreenTarget();

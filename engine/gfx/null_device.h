@@ -21,6 +21,7 @@ public:
     void DestroyRenderTarget(GpuHandle) override {}
     void BindRenderTarget(GpuHandle) override {}
     void SetViewport(int, int, int, int) override {}
+    void SetScissor(bool, int, int, int, int) override {}
     void Clear(bool, bool, const float*) override {}
     void ReadPixels(int, int, int width, int height, std::uint8_t* out) override;
     void CopyTarget(GpuHandle, GpuHandle, int, int) override {}
