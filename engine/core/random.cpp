@@ -1,9 +1,6 @@
 #include "engine/core/random.h"
 
-#if __has_include("engine/core/static_reset.h")
 #include "engine/core/static_reset.h"
-#define KORVEL_HAS_STATIC_RESET 1
-#endif
 
 namespace engine {
 namespace {
@@ -34,10 +31,7 @@ constexpr std::uint64_t Rotl(std::uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
 }
 
-#ifdef KORVEL_HAS_STATIC_RESET
-const bool kResetRegistered =
-    (StaticReset::Register([] { Random::Seed(Random::kDefaultSeed); }), true);
-#endif
+KORVEL_STATIC_RESET([] { Random::Seed(Random::kDefaultSeed); });
 
 }  // namespace
 

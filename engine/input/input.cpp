@@ -6,10 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#if __has_include("engine/core/static_reset.h")
 #include "engine/core/static_reset.h"
-#define KORVEL_HAS_STATIC_RESET 1
-#endif
 
 namespace engine {
 namespace {
@@ -141,9 +138,7 @@ bool Apply(const Event& e) {
     return true;
 }
 
-#ifdef KORVEL_HAS_STATIC_RESET
-const bool kResetRegistered = (StaticReset::Register([] { Input::Reset(); }), true);
-#endif
+KORVEL_STATIC_RESET([] { Input::Reset(); });
 
 }  // namespace
 

@@ -5,10 +5,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
-#if __has_include("engine/core/static_reset.h")
 #include "engine/core/static_reset.h"
-#define KORVEL_HAS_STATIC_RESET 1
-#endif
 #include "engine/io/atomic_file.h"
 #include "engine/io/folders.h"
 
@@ -31,9 +28,7 @@ Store& TheStore() {
     return store;
 }
 
-#ifdef KORVEL_HAS_STATIC_RESET
-const bool kResetRegistered = (StaticReset::Register([] { Prefs::Reload(); }), true);
-#endif
+KORVEL_STATIC_RESET([] { Prefs::Reload(); });
 
 // Renames a file that does not parse to the first free "<name>.corrupt-<n>".
 void KeepAside(const fs::path& file) {
