@@ -74,6 +74,12 @@ bool VideoPlayback::Open(const std::string& path, bool autoStart) {
     return true;
 }
 
+void VideoPlayback::RefuseOpen(const std::string& path, const std::string& reason) {
+    events_.clear();
+    Close();
+    Fail(path + "\": " + reason);
+}
+
 void VideoPlayback::Fail(const std::string& what) {
     engine::Log::Error("VideoPlayback: cannot open \"" + what);
     Push(MediaEvent::Error, MediaError::LoadFailed);
@@ -288,8 +294,12 @@ double VideoPlayback::Span() const {
 void VideoPlayback::Push(MediaEvent type, MediaError error) { events_.push_back({type, error}); }
 
 void VideoPlayback::SyncAudio() {
-    if (worker_) worker_->SetAudioEnabled(rate_ == 1.0f);
-    audio_->SetPlaying(playing_ && rate_ == 1.0f);
+    // Sound follows only at rate 1; what was queued for it is dropped when that stops.
+    const bool audible = rate_ == 1.0f;
+    if (worker_) worker_->SetAudioEnabled(audible);
+    if (!audible && audible_) audio_->Flush();
+    audible_ = audible;
+    audio_->SetPlaying(playing_ && audible);
 }
 
 }  // namespace platform::video

@@ -87,6 +87,12 @@ public:
 
     // Advances the clock by `seconds` times the rate (when playing) and presents its frame.
     void Update(double seconds);
+    // Deterministic mode on or off (see above); takes effect at the next Update.
+    void SetDeterministic(bool deterministic) { options_.deterministic = deterministic; }
+    bool Deterministic() const { return options_.deterministic; }
+    // Refuses an open on the caller's grounds (e.g. a path outside the media folder) exactly as a
+    // file that cannot be read: what was open is closed, one error is logged, an Error event queued.
+    void RefuseOpen(const std::string& path, const std::string& reason);
     // Events queued since the last call, oldest first.
     std::vector<MediaEventRecord> TakeEvents();
 
@@ -131,6 +137,7 @@ private:
     double knownEnd_ = std::numeric_limits<double>::quiet_NaN();
     bool errorReported_ = false;
     bool firstFrameShown_ = false;
+    bool audible_ = true;
 
     std::shared_ptr<const VideoFrame> current_;
     std::uint64_t frameVersion_ = 0;
