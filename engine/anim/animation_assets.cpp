@@ -76,6 +76,11 @@ void AnimationAssets::SetReader(AssetTextReader reader) {
     C().clips.clear();
 }
 
+void AnimationAssets::ClearCache() {
+    C().controllers.clear();
+    C().clips.clear();
+}
+
 void AnimationAssets::Reset() { SetReader(nullptr); }
 
 }  // namespace engine

@@ -24,7 +24,9 @@ public:
                                                                   std::string* error);
     // Where asset text comes from; default: the app resources. Tests point it elsewhere.
     static void SetReader(AssetTextReader reader);
-    // Forgets cached assets and restores the default reader (run when a World is created).
+    // Forgets cached assets (run when a World is created, so edited files load again).
+    static void ClearCache();
+    // Forgets cached assets and restores the default reader.
     static void Reset();
 };
 

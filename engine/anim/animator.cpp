@@ -32,8 +32,13 @@ Value ToValue(const EventArgument& argument) {
 const bool kInstalled = [] {
     RegisterAnimationAssetLoader();
     World::AddGlobalHook(FramePhase::Animation,
-                         [](World& world) { Animator::AdvanceAll(world, Time::DeltaTime()); });
-    StaticReset::Register([] { Enabled().clear(); });
+                         [](World& world) {
+                             Animator::AdvanceAll(world, static_cast<float>(world.time().deltaTime));
+                         });
+    StaticReset::Register([] {
+        Enabled().clear();
+        AnimationAssets::ClearCache();
+    });
     return true;
 }();
 

@@ -34,7 +34,7 @@ bool AudioSystem::OpenDevice() {
 }
 
 void AudioSystem::Reset() {
-    S().backend = std::make_unique<SilentAudioBackend>();
+    if (S().paused) S().backend->PauseAll(false);
     S().clock = 0.0;
     S().paused = false;
 }

@@ -17,7 +17,8 @@ public:
     static void UseBackend(std::unique_ptr<AudioBackend> backend);
     // Opens the SDL2_mixer device; keeps the silent backend (with a warning) when it cannot.
     static bool OpenDevice();
-    // Back to the silent backend, clock 0, not paused (run when a World is created).
+    // Clock back to 0 and not paused; the backend stays (run when a World is created, which may
+    // come after a window opened the device).
     static void Reset();
 
     // Audio time in seconds: the sum of the unscaled frame times while not paused.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/audio_playback.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 class PlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AudioSystem::UseBackend(std::make_unique<SilentAudioBackend>());
         AudioSystem::Reset();
         clip_ = AudioClip::Decode("one-second", MakeWavBytes(8000, 1, 8000));
         ASSERT_TRUE(clip_);
@@ -114,6 +117,32 @@ TEST_F(PlaybackTest, ApplicationPauseHoldsEveryVoice) {
     Run(0.4);
     EXPECT_TRUE(p.IsPlaying());
     EXPECT_NEAR(p.Time(), 0.9, 1e-9);
+}
+
+// The mixer backend on SDL's dummy driver: the same clock decides playing, and the mixer takes
+// the clip, pause and stop calls without complaint.
+TEST_F(PlaybackTest, MixerBackendKeepsTheSameTiming) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ScopedLogCapture log;
+    ASSERT_TRUE(AudioSystem::OpenDevice());
+    EXPECT_EQ(AudioSystem::Backend().Name(), "sdl-mixer");
+    {
+        AudioPlayback p;
+        p.SetClip(clip_);
+        p.Play();
+        Run(0.5);
+        p.Pause();
+        p.UnPause();
+        EXPECT_TRUE(p.IsPlaying());
+        auto stream = AudioSystem::OpenStream(44100, 2);
+        const float frames[4] = {0.1f, 0.1f, 0.2f, 0.2f};
+        stream->Push(frames, 2);
+        stream->Close();
+        Run(0.55);
+        EXPECT_FALSE(p.IsPlaying());
+    }
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+    AudioSystem::UseBackend(std::make_unique<SilentAudioBackend>());
 }
 
 TEST(AudioStream, ResamplesAndMixesWithVolume) {
