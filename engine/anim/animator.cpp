@@ -17,7 +17,6 @@ std::vector<Animator*>& Enabled() {
     return list;
 }
 
-void Unlist(Animator* a) { std::erase(Enabled(), a); }
 
 Value ToValue(const EventArgument& argument) {
     struct Visitor {
@@ -36,7 +35,7 @@ const bool kInstalled = [] {
                              Animator::AdvanceAll(world, static_cast<float>(world.time().deltaTime));
                          });
     StaticReset::Register([] {
-        Enabled().clear();
+        Animator::ClearEnabled();
         AnimationAssets::ClearCache();
     });
     return true;
@@ -58,7 +57,13 @@ void RegisterAnimationAssetLoader() {
         });
 }
 
-Animator::~Animator() { Unlist(this); }
+Animator::~Animator() { Unlist(); }
+
+void Animator::Unlist() {
+    if (!listed_) return;
+    listed_ = false;
+    std::erase(Enabled(), this);
+}
 
 void Animator::SetController(const Asset<ControllerAsset>& controller) {
     controller_ = controller;
@@ -71,7 +76,14 @@ void Animator::SetController(const Asset<ControllerAsset>& controller) {
 void Animator::SetControllerPath(const std::string& path) {
     std::string error;
     auto asset = AnimationAssets::LoadController(path, &error);
-    if (!asset) Log::Error("Animator: " + error);
+    if (!asset) {
+        Log::Error("Animator: " + error);
+        controller_ = Asset<ControllerAsset>(path);
+        runtime_.reset();
+        bindings_.clear();
+        loadFailed_ = true;  // reported once; not retried on every call
+        return;
+    }
     SetController(Asset<ControllerAsset>(path, std::const_pointer_cast<ControllerAsset>(asset)));
 }
 
@@ -119,13 +131,14 @@ bool Animator::IsInState(std::string_view state, int layer) const {
 void Animator::Awake() { EnsureRuntime(); }
 
 void Animator::OnEnable() {
-    if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end())
-        Enabled().push_back(this);
+    if (listed_) return;
+    listed_ = true;
+    Enabled().push_back(this);
 }
 
-void Animator::OnDisable() { Unlist(this); }
+void Animator::OnDisable() { Unlist(); }
 
-void Animator::OnDestroy() { Unlist(this); }
+void Animator::OnDestroy() { Unlist(); }
 
 const std::vector<FloatSetter>& Animator::BindingsFor(const AnimationClip& clip) {
     auto it = bindings_.find(&clip);
@@ -188,11 +201,16 @@ void Animator::Advance(float deltaTime) {
     }
 }
 
+void Animator::ClearEnabled() {
+    for (Animator* a : Enabled()) a->listed_ = false;
+    Enabled().clear();
+}
+
 void Animator::AdvanceAll(World& world, float deltaTime) {
     const std::vector<Animator*> snapshot = Enabled();
     for (Animator* a : snapshot) {
         // Earlier animators' events may disable later ones (destruction waits for the frame end).
-        if (std::find(Enabled().begin(), Enabled().end(), a) == Enabled().end()) continue;
+        if (!a->listed_) continue;
         if (&a->sceneObject().world() != &world || !a->isActiveAndEnabled()) continue;
         a->Advance(deltaTime);
     }

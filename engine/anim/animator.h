@@ -57,6 +57,8 @@ class Animator : public Behaviour {
 
     // Advances every active and enabled animator of `world`, in the order they were enabled.
     static void AdvanceAll(World& world, float deltaTime);
+    // Empties the list of enabled animators (the static reset run when a World is created).
+    static void ClearEnabled();
 
 protected:
     void Awake() override;
@@ -75,6 +77,8 @@ private:
     std::map<const AnimationClip*, std::vector<FloatSetter>> bindings_;
     std::vector<ControllerRuntime::FiredEvent> fired_;
     bool loadFailed_ = false;
+    bool listed_ = false;  // in the list of enabled animators
+    void Unlist();
 };
 
 // Loader of controller assets by resource path for scene files (registered at program start).
