@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/static_reset.h"
+
 namespace engine {
 namespace {
 
@@ -144,12 +146,13 @@ TEST_F(InputTest, TypedTextBelongsToOneFrame) {
     EXPECT_EQ(Input::InputString(), "");
 }
 
-TEST_F(InputTest, ResetForgetsStateAndQueue) {
+// Creating a World runs every static reset; input is among them.
+TEST_F(InputTest, StaticResetForgetsStateAndQueue) {
     Input::QueueKeyDown(Key::Escape);
     Input::QueuePointerDown({3, 3});
     Input::NewFrame();
     Input::QueueKeyUp(Key::Escape);
-    Input::Reset();
+    StaticReset::RunAll();
     EXPECT_EQ(Input::PendingEvents(), 0);
     EXPECT_FALSE(Input::GetKey(Key::Escape));
     EXPECT_FALSE(Input::GetPointer());

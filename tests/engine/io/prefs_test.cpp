@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "tests/engine/io/prefs_fixture.h"
 
 namespace engine {
@@ -138,6 +139,16 @@ TEST_F(PrefsTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(Prefs::Save());
     EXPECT_GE(log.Count(LogType::Error, "not writing"), 1u);
     EXPECT_TRUE(fs::is_directory(File()));
+}
+
+// Creating a World reloads the stored preferences: a change made by another process shows.
+TEST_F(PrefsTest, StaticResetReloadsFromDisk) {
+    Prefs::SetInt("ageCheck", 1);
+    WriteFile(File(), R"({"formCompleted": 1})");
+    EXPECT_TRUE(Prefs::HasKey("ageCheck"));
+    StaticReset::RunAll();
+    EXPECT_FALSE(Prefs::HasKey("ageCheck"));
+    EXPECT_TRUE(Prefs::HasKey("formCompleted"));
 }
 
 TEST_F(PrefsTest, ChangingTheDataFolderSwitchesStores) {

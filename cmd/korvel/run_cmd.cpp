@@ -1,0 +1,145 @@
+// `korvel run`: loads a scene file and runs it frame by frame.
+#include "cmd/korvel/run_cmd.h"
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "cmd/korvel/command.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/io/folders.h"
+#include "engine/io/prefs.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/world.h"
+
+namespace korvel::cli {
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+extern "C" void RequestStop(int) { gStopRequested.store(true); }
+
+// Ctrl-C and SIGTERM end the run after the current frame, so stored data is saved.
+class ScopedStopSignals {
+public:
+    ScopedStopSignals() {
+        gStopRequested.store(false);
+        oldInt_ = std::signal(SIGINT, RequestStop);
+        oldTerm_ = std::signal(SIGTERM, RequestStop);
+    }
+    ~ScopedStopSignals() {
+        std::signal(SIGINT, oldInt_);
+        std::signal(SIGTERM, oldTerm_);
+    }
+
+private:
+    void (*oldInt_)(int);
+    void (*oldTerm_)(int);
+};
+
+// Counts warnings and errors for the closing summary.
+struct LogCounter {
+    int warnings = 0;
+    int errors = 0;
+    int id;
+    LogCounter()
+        : id(engine::Log::AddListener([this](const engine::LogMessage& m) {
+              if (m.type == engine::LogType::Warning) ++warnings;
+              if (m.type == engine::LogType::Error) ++errors;
+          })) {}
+    ~LogCounter() { engine::Log::Remove(id); }
+};
+
+bool LimitReached(const RunOptions& o, long long frames, const engine::World& world) {
+    if (o.frames && frames >= *o.frames) return true;
+    // A hair of tolerance: 1.0 s at 1/60 s per frame is 60 frames, not 61.
+    if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) return true;
+    return false;
+}
+
+}  // namespace
+
+int RunScene(const RunOptions& o) {
+    engine::LogType level;
+    if (!engine::Log::ParseLevel(o.logLevel, level)) {
+        std::cerr << "korvel run: unknown log level \"" << o.logLevel
+                  << "\" (expected info, warning or error)\n";
+        return kExitBadInput;
+    }
+    engine::Log::SetLevel(level);
+    if (!o.dataDir.empty()) engine::Folders::SetPersistentDataPath(o.dataDir);
+
+    // Refuse a malformed scene before anything runs: one error naming the file and JSON path.
+    const engine::SceneLoadResult check = engine::SceneLoader::Check(o.scene);
+    if (!check) {
+        std::cerr << "korvel run: " << check.error << "\n";
+        return kExitBadInput;
+    }
+
+    LogCounter counter;
+    auto logFile = std::make_shared<engine::FileSink>(
+        (engine::Folders::PersistentDataPath() / "korvel.log").string());
+    const int logFileId = logFile->IsOpen() ? engine::Log::AddSink(logFile) : -1;
+    ScopedStopSignals signals;
+    long long frames = 0;
+    double seconds = 0;
+    int code = kExitOk;
+    try {
+        engine::World world(std::make_unique<engine::FixedStepClock>(o.fixedDt));
+        if (!engine::SceneLoader::LoadFile(world, o.scene)) {
+            code = kExitBadInput;  // the loader has logged why
+        } else {
+            while (!gStopRequested.load() && !LimitReached(o, frames, world)) {
+                world.Step();
+                ++frames;
+            }
+            seconds = world.time().unscaledTime;
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error("korvel run: failure after " + std::to_string(frames) +
+                           " frames: " + e.what());
+        code = kExitFailure;
+    }
+    if (!engine::Prefs::Save() && code == kExitOk) code = kExitFailure;
+    if (code == kExitOk) {
+        std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds
+                  << " s, " << counter.warnings << " warnings, " << counter.errors
+                  << " errors\n";
+    }
+    if (logFileId >= 0) engine::Log::Remove(logFileId);
+    return code;
+}
+
+namespace {
+
+Registrar registrar{"run", [](CLI::App& root, int& exitCode) {
+    auto options = std::make_shared<RunOptions>();
+    auto* sub = root.add_subcommand("run", "Load a scene file and run it");
+    sub->add_option("--scene", options->scene, "Scene file (JSON)")
+        ->required()
+        ->check(CLI::ExistingFile);
+    sub->add_flag("--headless", options->headless,
+                  "Pace frames with the fixed-step clock (every run is headless until the "
+                  "window arrives)");
+    sub->add_option("--frames", options->frames, "Stop after N frames")
+        ->check(CLI::PositiveNumber);
+    sub->add_option("--seconds", options->seconds, "Stop after S seconds of frame time")
+        ->check(CLI::PositiveNumber);
+    sub->add_option("--fixed-dt", options->fixedDt,
+                    "Frame interval of the fixed-step clock in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    sub->add_option("--data-dir", options->dataDir, "Persistent data folder (default: per user)");
+    sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
+        ->check(CLI::IsMember({"info", "warning", "error"}));
+    sub->footer(
+        "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
+        "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");
+    sub->callback([options, &exitCode] { exitCode = RunScene(*options); });
+}};
+
+}  // namespace
+}  // namespace korvel::cli

@@ -1,0 +1,22 @@
+#pragma once
+// Running a scene file: shared by `korvel run` and `korvel demo`.
+#include <optional>
+#include <string>
+
+namespace korvel::cli {
+
+struct RunOptions {
+    std::string scene;                 // scene file path
+    bool headless = true;              // fixed-step clock (the only mode until a window exists)
+    std::optional<long long> frames;   // stop after this many frames
+    std::optional<double> seconds;     // stop after this much frame time
+    double fixedDt = 1.0 / 60.0;       // frame interval of the fixed-step clock
+    std::string dataDir;               // persistent data folder override (empty: default)
+    std::string logLevel = "info";     // lowest level shown
+};
+
+// Loads the scene and runs it; returns the process exit code (0 done, 2 bad content, 1 failure
+// while running). Logs what happened; prints the run's summary line to stdout.
+int RunScene(const RunOptions& options);
+
+}  // namespace korvel::cli
