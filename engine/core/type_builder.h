@@ -18,7 +18,9 @@ template <class C, class T, class Access> class TypedField final : public FieldI
 public:
     using Traits = FieldTraits<T>;
     TypedField(std::string name, Access access)
-        : FieldInfo(std::move(name), Traits::kKind, Traits::TypeName()), access_(std::move(access)) {}
+        : FieldInfo(std::move(name), Traits::kKind), access_(std::move(access)) {}
+
+    std::string typeName() const override { return Traits::TypeName(); }
 
     bool Get(const Object& o, Value& out) const override {
         return Traits::ToValue(access_.Get(Of(o)), out);

@@ -80,7 +80,7 @@ public:
     // The kind Get/Set exchange; None for lists, events and assets.
     ValueKind kind() const { return kind_; }
     // Readable type for errors: "number", "bool", "string", "[x, y, z]", "list of ...".
-    const std::string& typeName() const { return typeName_; }
+    virtual std::string typeName() const = 0;
 
     // Reads the field as a Value; false when the field is not a single value.
     virtual bool Get(const Object& obj, Value& out) const = 0;
@@ -97,13 +97,11 @@ public:
     virtual bool HasReferences() const = 0;
 
 protected:
-    FieldInfo(std::string name, ValueKind kind, std::string typeName)
-        : name_(std::move(name)), kind_(kind), typeName_(std::move(typeName)) {}
+    FieldInfo(std::string name, ValueKind kind) : name_(std::move(name)), kind_(kind) {}
 
 private:
     std::string name_;
     ValueKind kind_;
-    std::string typeName_;
 };
 
 // One operation callable by name with at most one argument.

@@ -48,6 +48,7 @@ protected:
 
 private:
     friend class World;
+    friend struct SceneInternals;
     friend class SceneObject;
     friend class RoutineScheduler;
     static constexpr uint8_t kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4;

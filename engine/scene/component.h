@@ -11,6 +11,8 @@ namespace engine {
 class SceneObject;
 class Transform;
 class World;
+class Component;
+void Destroy(Component* component);
 
 class Component : public Object {
     KORVEL_TYPE(Component, Object);
@@ -38,13 +40,18 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    friend struct SceneInternals;
     friend class Transform;
+    friend class Behaviour;
+    friend class RoutineScheduler;
+    friend void Destroy(Component* component);
     SceneObject* object_ = nullptr;
     uint64_t sequence_ = 0;  // creation order; ties of execution order run in this order
     bool destroyRequested_ = false;
     bool isBehaviour_ = false;
+    bool dying_ = false;     // being destroyed in this destruction pass
 };
 
 }  // namespace engine
 
-#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"

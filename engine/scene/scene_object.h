@@ -13,6 +13,11 @@
 
 namespace engine {
 
+// Requests destruction of an object (and everything below it) or of a component at the end of the
+// frame; null and repeated requests are ignored.
+void Destroy(SceneObject* object);
+void Destroy(Component* component);
+
 class SceneObject : public Object {
     KORVEL_TYPE(SceneObject, Object);
 
@@ -68,9 +73,13 @@ class SceneObject : public Object {
 
 private:
     friend class World;
+    friend struct SceneInternals;
     friend class Transform;
     friend class Component;
     friend class SceneLoaderImpl;
+    friend class RoutineScheduler;
+    friend void Destroy(SceneObject* object);
+    friend void Destroy(Component* component);
     SceneObject(World& world, std::string name);
     template <class T> static void CollectInChildren(const SceneObject& o, bool includeInactive,
                                                      std::vector<T*>& out, bool firstOnly);
@@ -89,10 +98,6 @@ private:
     bool awakened_ = false;  // components got Awake (the object has been active once)
     int routineCount_ = 0;   // routines owned by behaviours of this object
 };
-
-// Requests destruction of an object or component at the end of the frame (null is ignored).
-void Destroy(SceneObject* object);
-void Destroy(Component* component);
 
 // ---- templates ---------------------------------------------------------------------------------
 

@@ -101,6 +101,7 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    friend struct SceneInternals;
     void MarkDirty();
     void DetachFromParent();
 
@@ -114,3 +115,5 @@ private:
 };
 
 }  // namespace engine
+
+#include "engine/scene/scene_object.h"

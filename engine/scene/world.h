@@ -100,14 +100,17 @@ public:
     Clock& clock() { return *clock_; }
     RoutineScheduler& routines() { return *routines_; }
 
+    // Private state (defined only inside the scene library).
+    struct Impl;
+
 private:
     friend class SceneObject;
+    friend struct SceneInternals;
     friend class Transform;
     friend class Behaviour;
     friend class Component;
     friend class SceneLoaderImpl;
     friend class RoutineScheduler;
-    struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Clock> clock_;
     TimeState time_;
