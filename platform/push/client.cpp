@@ -252,6 +252,7 @@ private:
         server->set_read_timeout(5, 0);
         server->set_keep_alive_max_count(100);
         server->set_keep_alive_timeout(1);
+        server->set_tcp_nodelay(true);
         server->Post(kMessagePath, [this, token](const httplib::Request& req, httplib::Response& res) {
             if (!ConstantTimeEquals(req.get_header_value(kTokenHeader), token)) {
                 res.status = 401;

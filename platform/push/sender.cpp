@@ -26,6 +26,7 @@ SendResult SendPayload(std::uint16_t port, const std::string& token, const std::
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(2, 0);
     client.set_read_timeout(5, 0);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers{{kTokenHeader, token}};
     auto res = client.Post(kMessagePath, headers, payload, "application/json");
     if (!res) {

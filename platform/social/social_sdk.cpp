@@ -2,6 +2,7 @@
 #include "platform/social/social_sdk.h"
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 
 namespace platform::social {
 
@@ -22,6 +23,8 @@ State& S() {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET([] { Reset(); });
 
 bool IsInitialized() { return S().initialized; }
 
