@@ -19,6 +19,14 @@ namespace platform::ar {
 enum class FocusMode { Normal, TriggerAuto, ContinuousAuto, Infinity, Macro };
 const char* FocusModeName(FocusMode mode);
 
+// Labels a synthetic source can show, normally the targets of the loaded data sets.
+struct LabelArt {
+    std::string name;
+    std::string imagePath;  // read on open when `image` is empty
+    cv::Mat image;
+    TargetGeometry geometry;
+};
+
 class CameraSource {
 public:
     virtual ~CameraSource() = default;
@@ -31,6 +39,9 @@ public:
     virtual Intrinsics intrinsics() const = 0;
     // Asks the device for a focus mode; false when it has no such control.
     virtual bool SetFocusMode(FocusMode) { return false; }
+    // Labels loaded since the source opened (a synthetic source without labels starts showing
+    // them; other sources ignore them). Any thread.
+    virtual void OfferLabels(const std::vector<LabelArt>&) {}
     // Synthetic sources are paced by the caller; devices and files by their own clock.
     virtual bool IsLive() const { return false; }
     // Intrinsics from a calibration (scaled to the frame size); ignored by synthetic sources.
@@ -40,14 +51,6 @@ public:
 protected:
     std::string description_;
     Intrinsics calibration_;
-};
-
-// Labels a synthetic source can show, normally the targets of the loaded data sets.
-struct LabelArt {
-    std::string name;
-    std::string imagePath;  // read on open when `image` is empty
-    cv::Mat image;
-    TargetGeometry geometry;
 };
 
 // Makes the source a string names; null with a message for an unknown or malformed string.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include "platform/ar/vision/target_geometry.h"
 
@@ -396,12 +397,56 @@ namespace {
 
 class SyntheticSource : public CameraSource {
 public:
-    SyntheticSource(SyntheticScript script, std::vector<LabelArt> labels, cv::Size size)
-        : script_(std::move(script)), labels_(std::move(labels)), size_(size) {
+    SyntheticSource(SyntheticScript script, std::vector<std::string> wanted, std::vector<LabelArt> labels, cv::Size size)
+        : script_(std::move(script)), wanted_(std::move(wanted)), labels_(std::move(labels)), size_(size) {
         description_ = "synthetic:" + script_.name;
     }
     bool Open(std::string& error) override {
-        for (auto& l : labels_) {
+        if (!Prepare(labels_, error)) return false;
+        next_ = 0;
+        return true;
+    }
+    void OfferLabels(const std::vector<LabelArt>& labels) override {
+        std::lock_guard lock(offerMutex_);
+        offered_ = labels;
+        hasOffer_ = true;
+    }
+    bool Read(Frame& frame) override {
+        {
+            std::lock_guard lock(offerMutex_);
+            if (hasOffer_ && labels_.empty()) {
+                std::vector<LabelArt> chosen = Choose(offered_);
+                std::string error;
+                if (!chosen.empty() && Prepare(chosen, error)) next_ = 0;  // the sequence starts now
+            }
+            hasOffer_ = false;
+        }
+        if (!renderer_ || next_ >= renderer_->frameCount()) return false;
+        frame = renderer_->Render(next_++);
+        return true;
+    }
+    Intrinsics intrinsics() const override { return Intrinsics::FromFieldOfView(size_.width, size_.height, 60.0); }
+    bool SetFocusMode(FocusMode) override { return true; }
+
+    // The labels a script shows: the wanted ones by name, then others up to the script's count.
+    std::vector<LabelArt> Choose(const std::vector<LabelArt>& labels) const {
+        std::vector<LabelArt> chosen;
+        for (const auto& w : wanted_)
+            for (const auto& l : labels)
+                if (l.name == w) {
+                    chosen.push_back(l);
+                    break;
+                }
+        if (chosen.size() < wanted_.size()) return {};
+        for (std::size_t i = 0; int(chosen.size()) < script_.labels && i < labels.size(); ++i)
+            if (std::none_of(chosen.begin(), chosen.end(), [&](const LabelArt& l) { return l.name == labels[i].name; }))
+                chosen.push_back(labels[i]);
+        return chosen;
+    }
+
+private:
+    bool Prepare(std::vector<LabelArt> labels, std::string& error) {
+        for (auto& l : labels) {
             if (l.image.empty()) l.image = cv::imread(l.imagePath, cv::IMREAD_COLOR);
             if (l.image.empty()) {
                 error = "label image '" + l.imagePath + "' of '" + l.name + "' cannot be read";
@@ -410,24 +455,20 @@ public:
             if (script_.bottle && !l.geometry.band)
                 l.geometry = BottleGeometry(l.geometry.width, double(l.image.rows) / l.image.cols);
         }
+        labels_ = std::move(labels);
         renderer_ = std::make_unique<SyntheticRenderer>(script_, labels_, size_);
-        next_ = 0;
         return true;
     }
-    bool Read(Frame& frame) override {
-        if (!renderer_ || next_ >= renderer_->frameCount()) return false;
-        frame = renderer_->Render(next_++);
-        return true;
-    }
-    Intrinsics intrinsics() const override { return Intrinsics::FromFieldOfView(size_.width, size_.height, 60.0); }
-    bool SetFocusMode(FocusMode) override { return true; }
 
-private:
     SyntheticScript script_;
+    std::vector<std::string> wanted_;
     std::vector<LabelArt> labels_;
     cv::Size size_;
     std::unique_ptr<SyntheticRenderer> renderer_;
     int next_ = 0;
+    std::mutex offerMutex_;
+    std::vector<LabelArt> offered_;
+    bool hasOffer_ = false;
 };
 
 }  // namespace
@@ -461,23 +502,24 @@ std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const
     }
     SyntheticScript script;
     if (!MakeScript(rest, script, error)) return nullptr;
-    std::vector<LabelArt> chosen;
-    for (const auto& w : wanted) {
-        auto it = std::find_if(labels.begin(), labels.end(), [&](const LabelArt& l) { return l.name == w; });
-        if (it == labels.end()) {
-            error = "synthetic:" + name + ": no label named '" + w + "' among the loaded targets";
+    auto source = std::make_unique<SyntheticSource>(script, wanted, std::vector<LabelArt>{}, size);
+    // Without labels yet (no data set loaded) the source shows its surroundings until labels are
+    // offered; with labels, the wanted ones must be among them.
+    if (!labels.empty() && rest != "empty") {
+        auto chosen = source->Choose(labels);
+        if (chosen.empty()) {
+            error = "synthetic:" + name + ": no label named '" +
+                    (wanted.empty() ? std::string("?") : wanted.front()) + "' among the loaded targets";
+            for (const auto& w : wanted)
+                if (std::none_of(labels.begin(), labels.end(), [&](const LabelArt& l) { return l.name == w; })) {
+                    error = "synthetic:" + name + ": no label named '" + w + "' among the loaded targets";
+                    break;
+                }
             return nullptr;
         }
-        chosen.push_back(*it);
+        source = std::make_unique<SyntheticSource>(script, wanted, std::move(chosen), size);
     }
-    for (std::size_t i = 0; int(chosen.size()) < script.labels && i < labels.size(); ++i)
-        if (std::none_of(chosen.begin(), chosen.end(), [&](const LabelArt& l) { return l.name == labels[i].name; }))
-            chosen.push_back(labels[i]);
-    if (chosen.empty() && rest != "empty") {
-        error = "synthetic:" + name + ": no label to show (load a data set first)";
-        return nullptr;
-    }
-    return std::make_unique<SyntheticSource>(std::move(script), std::move(chosen), size);
+    return source;
 }
 
 }  // namespace platform::ar

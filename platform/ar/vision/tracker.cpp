@@ -46,6 +46,7 @@ void Tracker::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets
     std::vector<TargetResult> results(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         results[i].name = targets[i]->name;
+        results[i].model = targets[i].get();
         const auto& old = detector_.targets();
         for (std::size_t j = 0; j < old.size(); ++j)
             if (old[j] == targets[i]) {

@@ -55,9 +55,12 @@ inline bool IsFound(TargetStatus s) {
 
 using Corners = std::array<cv::Point2f, 4>;  // top-left, top-right, bottom-right, bottom-left
 
+struct TargetModel;
+
 // What the tracker knows of one target after a frame.
 struct TargetResult {
     std::string name;
+    const TargetModel* model = nullptr;  // the tracked target this result belongs to
     TargetStatus status = TargetStatus::NoPose;
     CvPose pose;      // valid when found
     Corners corners;  // in frame pixels, valid when found

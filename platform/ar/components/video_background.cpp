@@ -1,0 +1,65 @@
+#include "platform/ar/components/video_background.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/type_builder.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+
+namespace platform::ar {
+
+KORVEL_REGISTER(VideoBackgroundBehaviour) { KORVEL_FIELD(distance); }
+
+VideoBackgroundBehaviour::VideoBackgroundBehaviour() = default;
+
+void VideoBackgroundBehaviour::Awake() {
+    auto& object = sceneObject();
+    if (!object.GetComponent<engine::MeshFilter>()) object.AddComponent<engine::MeshFilter>();
+    auto* renderer = object.GetComponent<engine::MeshRenderer>();
+    if (!renderer) renderer = object.AddComponent<engine::MeshRenderer>();
+    if (!renderer->sharedMaterial()) renderer->setSharedMaterial(engine::Material::FromShaderName("Video/Background"));
+    Fit(4, 3, 60.0);
+}
+
+void VideoBackgroundBehaviour::Fit(int width, int height, double verticalFov) {
+    if (width == fittedWidth_ && height == fittedHeight_ && verticalFov == fittedFov_) return;
+    fittedWidth_ = width;
+    fittedHeight_ = height;
+    fittedFov_ = verticalFov;
+    // Spans the view's height at `distance`; as wide as the image's aspect asks.
+    const float h = float(2.0 * distance * std::tan(0.5 * verticalFov * CV_PI / 180.0));
+    const float w = h * float(width) / float(height);
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->setName("VideoBackground");
+    mesh->SetVertices({{-w / 2, -h / 2, distance}, {w / 2, -h / 2, distance}, {w / 2, h / 2, distance},
+                       {-w / 2, h / 2, distance}});
+    mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    mesh->SetTriangles({0, 2, 1, 0, 3, 2});
+    if (auto* filter = sceneObject().GetComponent<engine::MeshFilter>()) filter->setSharedMesh(mesh);
+}
+
+void VideoBackgroundBehaviour::ShowFrame(const cv::Mat& image, double verticalFov) {
+    if (image.empty()) return;
+    if (!texture_ || texture_->width() != image.cols || texture_->height() != image.rows) {
+        texture_ = std::make_shared<engine::Texture2D>(image.cols, image.rows, false);
+        texture_->setName("CameraImage");
+        if (auto* renderer = sceneObject().GetComponent<engine::MeshRenderer>())
+            if (auto material = renderer->sharedMaterial()) material->setMainTexture(texture_);
+    }
+    // Texture rows run from the bottom; camera rows from the top.
+    cv::Mat rgba;
+    cv::cvtColor(image, rgba, cv::COLOR_BGR2RGBA);
+    cv::flip(rgba, rgba, 0);
+    std::vector<engine::Color32> pixels(std::size_t(rgba.total()));
+    std::memcpy(pixels.data(), rgba.data, pixels.size() * 4);
+    texture_->SetPixels32(pixels);
+    texture_->Apply(false);
+    Fit(image.cols, image.rows, verticalFov);
+}
+
+}  // namespace platform::ar

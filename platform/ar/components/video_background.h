@@ -1,0 +1,36 @@
+#pragma once
+// The video-background plane: a quad below the AR camera, facing it, that fills the camera's view
+// with the camera image (kept at the image's aspect: it spans the view's height and is cropped at
+// the sides when the image is wider than the view). Its renderer's material has the camera image
+// as its main texture.
+#include <memory>
+
+#include "engine/gfx/texture.h"
+#include "engine/scene/behaviour.h"
+#include "platform/ar/vision/types.h"
+
+namespace platform::ar {
+
+class VideoBackgroundBehaviour : public engine::Behaviour {
+    KORVEL_TYPE(VideoBackgroundBehaviour, engine::Behaviour);
+
+    VideoBackgroundBehaviour();
+
+    float distance = 100.0f;  // scene setting: distance of the plane in front of the camera
+
+    // The texture that holds the camera image (null before the first frame).
+    const std::shared_ptr<engine::Texture2D>& texture() const { return texture_; }
+    // Uploads a camera image (BGR) and fits the plane to the view for `verticalFov` degrees.
+    void ShowFrame(const cv::Mat& image, double verticalFov);
+
+protected:
+    void Awake() override;
+
+private:
+    void Fit(int width, int height, double verticalFov);
+    std::shared_ptr<engine::Texture2D> texture_;
+    int fittedWidth_ = 0, fittedHeight_ = 0;
+    double fittedFov_ = 0;
+};
+
+}  // namespace platform::ar
