@@ -19,7 +19,7 @@ namespace engine {
 
 class Texture;
 class Material;
-class Camera;
+class Component;
 
 // How a canvas is placed: over the screen in pixels, in front of a camera, or in the 3D world.
 enum class CanvasRenderMode { ScreenOverlay, ScreenCamera, WorldSpace };
@@ -59,7 +59,8 @@ using UiDrawItem = std::variant<UiQuad, UiGlyphRun>;
 // One canvas's items, back to front.
 struct CanvasDrawList {
     CanvasRenderMode renderMode = CanvasRenderMode::ScreenOverlay;
-    const Camera* camera = nullptr;  // ScreenCamera and WorldSpace; null: overlay or main camera
+    // The canvas's camera component (ScreenCamera and WorldSpace); null: overlay or main camera.
+    const Component* camera = nullptr;
     int sortOrder = 0;
     float scaleFactor = 1;
     std::vector<UiDrawItem> items;

@@ -1,0 +1,73 @@
+#include "engine/ui/graphic.h"
+
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/group_opacity.h"
+#include "engine/ui/ui_rect.h"
+
+namespace engine {
+
+void Graphic::SetColor(Color c) {
+    if (c == color_) return;
+    color_ = c;
+    SetVerticesDirty();
+}
+
+float Graphic::InheritedAlpha() const { return EffectiveGroupState(sceneObject()).alpha; }
+
+Color Graphic::DrawColor() const {
+    return color_.WithAlpha(color_.a * rendererAlpha_ * InheritedAlpha());
+}
+
+UIRect* Graphic::rectTransform() const { return dynamic_cast<UIRect*>(&transform()); }
+Canvas* Graphic::canvas() const { return FindCanvas(sceneObject()); }
+
+Rect Graphic::localRect() const {
+    if (UIRect* r = rectTransform()) return r->rect();
+    return {};
+}
+
+const UiMesh& Graphic::mesh() {
+    const Rect r = localRect();
+    if (verticesDirty_ || !(r == meshRect_)) {
+        meshRect_ = r;
+        mesh_.Clear();
+        OnPopulateMesh(mesh_);
+        verticesDirty_ = false;
+        ++meshBuildCount_;
+    }
+    return mesh_;
+}
+
+void Graphic::AppendDrawItems(std::vector<UiDrawItem>& out) {
+    const UiMesh& m = mesh();
+    if (m.quads.empty()) return;
+    const Mat4& toWorld = transform().localToWorld();
+    const float alpha = rendererAlpha_ * InheritedAlpha();
+    for (const UiQuad& q : m.quads) {
+        UiQuad w = q;
+        for (auto& c : w.corners) c = toWorld.MultiplyPoint3x4(c);
+        w.color.a *= alpha;
+        if (!w.material) w.material = material_.get();
+        out.emplace_back(std::move(w));
+    }
+}
+
+bool Graphic::HitTest(Vec2 screen, const UiCameraView* camera) const {
+    return RectContainsScreenPoint(transform().localToWorld(), localRect(), screen, camera);
+}
+
+void UIImage::OnPopulateMesh(UiMesh& mesh) {
+    mesh.Clear();
+    const Rect r = localRect();
+    UiQuad q;
+    q.corners = WorldCorners(Mat4::Identity(), r);
+    const Rect uv = uvRect_;
+    q.uv = {Vec2{uv.xMin(), uv.yMin()}, Vec2{uv.xMin(), uv.yMax()}, Vec2{uv.xMax(), uv.yMax()},
+            Vec2{uv.xMax(), uv.yMin()}};
+    q.color = color_;
+    q.texture = texture_.get();
+    mesh.quads.push_back(q);
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/ui/ui_rect.h"
+
+namespace engine {
+
+namespace {
+const UIRect* UiParent(const Transform& t) { return dynamic_cast<const UIRect*>(t.parent()); }
+}  // namespace
+
+Rect UIRect::parentRect() const {
+    if (const UIRect* p = UiParent(*this)) return p->rect();
+    return {};
+}
+
+Rect UIRect::rect() const {
+    if (hasRootSize_ && !UiParent(*this)) {
+        return {-layout_.pivot.x * rootSize_.x, -layout_.pivot.y * rootSize_.y, rootSize_.x,
+                rootSize_.y};
+    }
+    return LocalRect(parentRect().size(), layout_);
+}
+
+void UIRect::PlaceSelf() {
+    if (hasRootSize_ && !UiParent(*this)) return;  // the canvas places its root itself
+    if (!UiParent(*this)) return;                   // nothing to anchor to
+    const Vec2 p = PivotPosition(parentRect(), layout_);
+    const Vec3 lp = localPosition();
+    if (lp.x == p.x && lp.y == p.y) return;
+    placing_ = true;
+    SetLocalPosition({p.x, p.y, lp.z});
+    placing_ = false;
+}
+
+void UIRect::ApplyChildren() {
+    for (Transform* child : children())
+        if (auto* r = dynamic_cast<UIRect*>(child)) r->ApplyLayout();
+}
+
+void UIRect::ApplyLayout() {
+    PlaceSelf();
+    ApplyChildren();
+}
+
+void UIRect::SetRootSize(Vec2 size) {
+    if (hasRootSize_ && rootSize_ == size) return;
+    hasRootSize_ = true;
+    rootSize_ = size;
+    ApplyChildren();
+}
+
+void UIRect::SetLayout(const RectLayout& layout) {
+    layout_ = layout;
+    ApplyLayout();
+}
+
+void UIRect::SetAnchorMin(Vec2 v) { layout_.anchorMin = v; ApplyLayout(); }
+void UIRect::SetAnchorMax(Vec2 v) { layout_.anchorMax = v; ApplyLayout(); }
+void UIRect::SetAnchoredPosition(Vec2 v) { layout_.anchoredPosition = v; PlaceSelf(); }
+void UIRect::SetSizeDelta(Vec2 v) { layout_.sizeDelta = v; ApplyLayout(); }
+
+void UIRect::SetPivot(Vec2 v) {
+    // Keep the pivot's place: the anchored position follows the pivot's move inside the rect.
+    const Vec2 size = rect().size();
+    const Vec2 shift{(v.x - layout_.pivot.x) * size.x, (v.y - layout_.pivot.y) * size.y};
+    layout_.pivot = v;
+    layout_.anchoredPosition += shift;
+    ApplyLayout();
+}
+
+void UIRect::SetSizeWithCurrentAnchors(int axis, float size) {
+    const Vec2 parent = parentRect().size();
+    if (axis == 0) layout_.sizeDelta.x = size - parent.x * (layout_.anchorMax.x - layout_.anchorMin.x);
+    else layout_.sizeDelta.y = size - parent.y * (layout_.anchorMax.y - layout_.anchorMin.y);
+    ApplyLayout();
+}
+
+void UIRect::OnLocalPoseChanged() {
+    if (placing_ || !UiParent(*this)) return;
+    const Vec3 lp = localPosition();
+    layout_.anchoredPosition = AnchoredPositionFor(parentRect(), layout_, {lp.x, lp.y});
+}
+
+void UIRect::OnParentChanged() {
+    // The world pose stays (or the local one, as the caller chose): the anchored position is
+    // read back from the local position under the new parent.
+    OnLocalPoseChanged();
+    ApplyChildren();
+}
+
+}  // namespace engine
