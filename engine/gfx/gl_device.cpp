@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/gfx/graphics_device.h"
 
 namespace engine {
 namespace {
@@ -131,6 +132,8 @@ GlDevice::GlDevice() : impl_(std::make_unique<Impl>()) {
 }
 
 GlDevice::~GlDevice() {
+    // Resources still alive must not reach a dead device: they see a new generation.
+    if (&GraphicsDevice::Current() == this) GraphicsDevice::Install(nullptr);
     for (auto& [h, t] : impl_->targets) {
         glDeleteFramebuffers(1, &t.framebuffer);
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);

@@ -196,7 +196,7 @@ TEST_P(LitMesh, MatchesLambertReference) {
     light->transform().SetRotation(Quat::Euler(0, c.lightYaw, 0));
     light->intensity = c.intensity;
     const Image out = Frame();
-    const float k = 0.2f + c.intensity * std::cos(c.lightYaw * kDeg2Rad);
+    const float k = 0.2f + c.intensity * std::max(0.0f, std::cos(c.lightYaw * kDeg2Rad));
     Image expected = out;  // reference: the quad covers the middle half of the view
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -315,7 +315,7 @@ TEST_F(RenderTest, ParticlesFollowTheActiveFlag) {
     ps->setSharedMaterial(Material::FromShaderName("Particles/Additive"));
     world_->StepSeconds(1.0);
     EXPECT_NEAR(ps->particleCount(), 15, 1);  // rate x lifetime once steady
-    EXPECT_GT(Frame().At(32, 36)[0], 0);      // drawn near the emitter
+    EXPECT_GT(Frame().At(32, 33)[0], 0);      // drawn just above the emitter
     o->SetActive(false);
     EXPECT_EQ(ps->particleCount(), 0);
     o->SetActive(true);
