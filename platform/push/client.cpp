@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -253,30 +254,40 @@ private:
         server->set_keep_alive_max_count(100);
         server->set_keep_alive_timeout(1);
         server->set_tcp_nodelay(true);
-        server->Post(kMessagePath, [this, token](const httplib::Request& req, httplib::Response& res) {
-            if (!ConstantTimeEquals(req.get_header_value(kTokenHeader), token)) {
-                res.status = 401;
-                res.set_content("wrong or missing token", "text/plain");
-                return;
+        // Refusals are logged before the answer goes out, so a sender that sees the answer
+        // also finds the log line. Bodies without a length are cut by the payload limit.
+        auto refuse = [](httplib::Response& res, int status, const std::string& reason) {
+            engine::Log::Warning("Push endpoint refused a request (" + std::to_string(status) +
+                                 "): " + reason);
+            res.status = status;
+            res.set_header("X-Refusal-Logged", "1");
+            res.set_content(reason, "text/plain");
+        };
+        server->set_pre_routing_handler([refuse](const httplib::Request& req, httplib::Response& res) {
+            const std::string length = req.get_header_value("Content-Length");
+            if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > kMaxPayloadBytes) {
+                refuse(res, 413, "payload over " + std::to_string(kMaxPayloadBytes) + " bytes");
+                return httplib::Server::HandlerResponse::Handled;
             }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server->Post(kMessagePath, [this, token, refuse](const httplib::Request& req,
+                                                         httplib::Response& res) {
+            if (!ConstantTimeEquals(req.get_header_value(kTokenHeader), token))
+                return refuse(res, 401, "wrong or missing token");
             std::string parseError;
             std::optional<Message> message = ParseMessage(req.body, parseError);
-            if (!message) {
-                res.status = 400;
-                res.set_content(parseError, "text/plain");
-                return;
-            }
+            if (!message) return refuse(res, 400, parseError);
             if (message->messageId.empty())
                 message->messageId = "desktop-" + std::to_string(++generatedIds_);
             AcceptReply(res, message->messageId);
             Deliver(std::move(*message));
         });
         server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            if (res.status < 400) return;
-            std::string reason = res.body;
+            if (res.status < 400 || res.has_header("X-Refusal-Logged")) return;
+            std::string reason = "bad request";
             if (res.status == 413) reason = "payload over " + std::to_string(kMaxPayloadBytes) + " bytes";
             if (res.status == 404) reason = "no such path " + req.path;
-            if (reason.empty()) reason = "bad request";
             engine::Log::Warning("Push endpoint refused a request (" + std::to_string(res.status) +
                                  "): " + reason);
         });
