@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gfx/mesh_renderer.h"
+#include "engine/scene/scene_loader.h"
 #include "scene_fixture.h"
 
 namespace platform::video {
@@ -102,6 +103,43 @@ TEST(MeshVideoSurfaceTest, ShowsAPlayerOnAnotherObject) {
     ASSERT_TRUE(surface->ShowingVideo());
     EXPECT_EQ(renderer->material()->mainTexture(), surface->VideoTexture());
     EXPECT_EQ(surface->VideoTexture()->width(), 96);
+}
+
+}  // namespace
+}  // namespace platform::video
+
+namespace platform::video {
+namespace {
+
+TEST(MeshVideoSurfaceTest, PlayerAndSurfaceComeFromASceneFileByName) {
+    engine::Folders::SetMediaFolder(testing::MediaDir());
+    engine::World world;
+    const auto result = engine::SceneLoader::LoadText(world, R"({
+      "objects": [{
+        "name": "Screen",
+        "components": [
+          {"type": "MeshRenderer"},
+          {"type": "MediaPlayer", "mediaPath": "other.mp4", "startWhenOpened": true,
+           "loop": true, "playbackRate": 2},
+          {"type": "MeshVideoSurface", "mediaPlayer": ".", "textureProperty": "_VideoTex"}
+        ]
+      }]
+    })", "screen.json");
+    ASSERT_TRUE(result) << result.error;
+    world.StepFrames(3);
+    engine::SceneObject* screen = world.Find("Screen");
+    ASSERT_NE(screen, nullptr);
+    auto* player = screen->GetComponent<MediaPlayer>();
+    auto* surface = screen->GetComponent<MeshVideoSurface>();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(player->Control(), nullptr);
+    EXPECT_TRUE(player->Control()->IsLooping());
+    EXPECT_FLOAT_EQ(player->Control()->GetPlaybackRate(), 2.0f);
+    EXPECT_TRUE(surface->ShowingVideo());
+    EXPECT_EQ(screen->GetComponent<engine::MeshRenderer>()->material()->GetTexture("_VideoTex"),
+              surface->VideoTexture());
+    engine::Folders::SetMediaFolder({});
 }
 
 }  // namespace
