@@ -98,9 +98,10 @@ void Scene2000(benchmark::State& state) {
     auto material = Material::FromShaderName("Lit/Diffuse");
     for (int i = 0; i < 2000; ++i) {
         SceneObject* o = world.CreateObject("Cube");
-        o->transform().SetPosition(Vec3{static_cast<float>(i % 40) * 0.5f - 10.0f,
-                                        static_cast<float>((i / 40) % 50) * 0.5f - 12.0f,
-                                        20.0f + static_cast<float>(i % 7)});
+        // 25 x 80 grid, all inside the portrait view.
+        o->transform().SetPosition(Vec3{static_cast<float>(i % 25) * 0.4f - 4.8f,
+                                        static_cast<float>(i / 25) * 0.4f - 15.8f,
+                                        30.0f + static_cast<float>(i % 7) * 0.5f});
         o->AddComponent<MeshFilter>()->setSharedMesh(cube);
         o->AddComponent<MeshRenderer>()->setSharedMaterial(material);
     }
