@@ -73,10 +73,19 @@ int RunScene(const RunOptions& o) {
     engine::Log::SetLevel(level);
     if (!o.dataDir.empty()) engine::Folders::SetPersistentDataPath(o.dataDir);
 
-    // Refuse a malformed scene before anything runs: one error naming the file and JSON path.
-    const engine::SceneLoadResult check = engine::SceneLoader::Check(o.scene);
+    // Refuse a malformed scene before anything runs: one error naming the file and JSON path
+    // (the loader logs it; printed here only when it did not).
+    bool errorLogged = false;
+    engine::SceneLoadResult check;
+    {
+        const int watch = engine::Log::AddListener([&](const engine::LogMessage& m) {
+            errorLogged |= m.type == engine::LogType::Error;
+        });
+        check = engine::SceneLoader::Check(o.scene);
+        engine::Log::Remove(watch);
+    }
     if (!check) {
-        std::cerr << "korvel run: " << check.error << "\n";
+        if (!errorLogged) std::cerr << "korvel run: " << check.error << "\n";
         return kExitBadInput;
     }
 
