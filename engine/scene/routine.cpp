@@ -303,9 +303,10 @@ void RoutineScheduler::RunFrameWaits() {
         if (st->waitFrame < t.frameCount) {
             switch (st->wait) {
                 case detail::WaitKind::NextFrame: ready = true; break;
-                case detail::WaitKind::Seconds: ready = t.time + 1e-9 >= st->deadline; break;
+                // A small tolerance absorbs the rounding of float durations and summed steps.
+                case detail::WaitKind::Seconds: ready = t.time + 1e-5 >= st->deadline; break;
                 case detail::WaitKind::SecondsRealtime:
-                    ready = t.realtimeSinceStartup + 1e-9 >= st->deadline;
+                    ready = t.realtimeSinceStartup + 1e-5 >= st->deadline;
                     break;
                 case detail::WaitKind::Until:
                     try {

@@ -152,6 +152,12 @@ public:
             return {&state, detail::WaitKind::Until, 0, [c] { return c->IsSet(); }};
         }
         detail::HandleAwaiter await_transform(const RoutineHandle& h);
+        detail::HandleAwaiter await_transform(RoutineHandle& h) {
+            return await_transform(static_cast<const RoutineHandle&>(h));
+        }
+        detail::WaitAwaiter await_transform(Completion& c) {
+            return await_transform(static_cast<const Completion&>(c));
+        }
         detail::NestedAwaiter await_transform(Routine&& r);
         // Anything else cannot be awaited in a frame routine (it would resume off the schedule).
         template <class T> void await_transform(T&&) = delete;

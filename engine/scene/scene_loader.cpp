@@ -371,20 +371,37 @@ private:
         return nullptr;
     }
 
+    // The root named `name`: this file's roots first, then the World's.
+    SceneObject* RootByName(std::string_view name) const {
+        for (SceneObject* root : roots_)
+            if (root->name() == name) return root;
+        for (SceneObject* root : world_.RootObjects(true))
+            if (root->name() == name) return root;
+        return nullptr;
+    }
+
+    // Follows "a/b", "..", "." from `o`; ".." above a root reaches the scene level, where the
+    // next name picks a root.
     SceneObject* Descend(SceneObject* o, std::string_view rest) const {
-        while (o && !rest.empty()) {
+        bool sceneLevel = false;
+        while ((o || sceneLevel) && !rest.empty()) {
             auto s = rest.find('/');
             std::string_view seg = rest.substr(0, s);
             rest = s == std::string_view::npos ? std::string_view{} : rest.substr(s + 1);
             if (seg.empty() || seg == ".") continue;
-            if (seg == "..") {
+            if (sceneLevel) {
+                if (seg == "..") return nullptr;
+                o = RootByName(seg);
+                sceneLevel = false;
+            } else if (seg == "..") {
                 Transform* p = o->transform().parent();
                 o = p ? &p->sceneObject() : nullptr;
+                sceneLevel = !p;
             } else {
                 o = ChildByName(*o, seg);
             }
         }
-        return o;
+        return sceneLevel ? nullptr : o;
     }
 
     SceneObject* Resolve(SceneObject* from, const std::string& ref) const {
@@ -404,11 +421,8 @@ private:
             auto s = r.find('/');
             std::string_view first = r.substr(0, s);
             std::string_view rest = s == std::string_view::npos ? std::string_view{} : r.substr(s + 1);
-            for (SceneObject* root : roots_)
-                if (root->name() == first) return Descend(root, rest);
-            for (SceneObject* root : world_.RootObjects(true))
-                if (root->name() == first) return Descend(root, rest);
-            return nullptr;
+            SceneObject* root = RootByName(first);
+            return root ? Descend(root, rest) : nullptr;
         }
         return Descend(from, r);
     }

@@ -470,7 +470,8 @@ void World::Step() {
 
     // 1. time
     phase_ = FramePhase::Time;
-    time_.BeginFrame(clock_->NextInterval(), clock_->Now());
+    double interval = clock_->NextInterval();
+    time_.BeginFrame(interval, clock_->Now());
     RunHooks(*this, impl.hooks, FramePhase::Time);
 
     // 2. input
