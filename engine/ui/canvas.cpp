@@ -42,6 +42,12 @@ void Canvas::OnDisable() { std::erase(State().enabled, this); }
 
 const std::vector<Canvas*>& Canvas::All() { return State().enabled; }
 
+void Canvas::UpdateAllLayouts() {
+    const auto roots = RootsInDrawOrder();
+    for (Canvas* c : roots) c->UpdateLayout();
+    UIRect::ClearLayoutPending();
+}
+
 std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     std::vector<std::pair<Canvas*, std::vector<int>>> roots;
     for (Canvas* c : State().enabled)
@@ -103,14 +109,16 @@ void Canvas::UpdateLayout() {
             r->SetLocalScale({local.x * k / std::max(1e-9f, ls.x), local.y * k / std::max(1e-9f, ls.y),
                               local.z * k / std::max(1e-9f, ls.z)});
         } else {
-            r->SetLocalPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
-            r->SetLocalRotation(Quat::Identity());
-            r->SetLocalScale({s, s, 1});
+            // Only touch the pose when it differs: a write marks the whole hierarchy dirty.
+            const Vec3 p{screen.x * 0.5f, screen.y * 0.5f, 0};
+            if (!(r->localPosition() == p)) r->SetLocalPosition(p);
+            if (!(r->localRotation() == Quat::Identity())) r->SetLocalRotation(Quat::Identity());
+            if (!(r->localScale() == Vec3{s, s, 1})) r->SetLocalScale({s, s, 1});
         }
-        r->SetRootSize({screen.x / s, screen.y / s});
-        r->SetPivot({0.5f, 0.5f});
+        if (!(r->pivot() == Vec2{0.5f, 0.5f})) r->SetPivot({0.5f, 0.5f});
+        r->SetRootSize({screen.x / s, screen.y / s});  // lays the children out when it changed
     }
-    r->ApplyLayout();
+    if (UIRect::LayoutPending()) r->ApplyLayout();
 }
 
 Canvas* FindCanvas(const SceneObject& object) {

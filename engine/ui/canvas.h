@@ -43,8 +43,11 @@ class Canvas : public Behaviour {
     bool isRootCanvas() const;
     // The canvas's own UI rectangle (null when the object has a plain transform).
     UIRect* rect() const;
-    // Sizes and places the canvas's rectangle for its mode and lays out everything below.
+    // Sizes and places the canvas's rectangle for its mode and lays out everything below when a
+    // rectangle was added or re-parented (setters lay out their children at once).
     void UpdateLayout();
+    // UpdateLayout on every root canvas.
+    static void UpdateAllLayouts();
 
     // Every enabled canvas, in the order they were enabled.
     static const std::vector<Canvas*>& All();

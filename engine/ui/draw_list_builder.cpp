@@ -9,17 +9,19 @@ namespace engine {
 
 void BuildUiDrawList(UiDrawList& out) {
     out.Clear();
+    std::vector<CanvasGraphic> graphics;
+    Canvas::UpdateAllLayouts();
     for (Canvas* canvas : Canvas::RootsInDrawOrder()) {
-        canvas->UpdateLayout();
         CanvasDrawList& list = out.canvases.emplace_back();
         list.renderMode = canvas->renderMode();
         list.camera = canvas->worldCamera();
         list.sortOrder = canvas->sortOrder();
         list.scaleFactor = canvas->scaleFactor();
-        for (Graphic* g : GraphicsInDrawOrder(*canvas)) {
-            if (g->color().a * g->rendererAlpha() <= 0) continue;
-            if (g->InheritedAlpha() <= 0) continue;
-            g->AppendDrawItems(list.items);
+        CollectCanvasGraphics(*canvas, graphics);
+        for (const CanvasGraphic& cg : graphics) {
+            Graphic* g = cg.graphic;
+            if (g->color().a * g->rendererAlpha() <= 0 || cg.groups.alpha <= 0) continue;
+            g->AppendDrawItems(list.items, cg.groups.alpha);
         }
     }
 }

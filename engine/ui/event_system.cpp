@@ -1,6 +1,11 @@
+#include "engine/ui/type_cast.h"
 #include "engine/ui/event_system.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/static_reset.h"
+#include "engine/ui/rect_math.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -15,13 +20,30 @@ std::vector<EventSystem*>& Systems() {
 }
 KORVEL_STATIC_RESET([] { Systems().clear(); });
 
-void Collect(const Transform& t, std::vector<Graphic*>& out) {
+// Depth-first walk carrying the group values down: `above` is what the parents impose.
+void Collect(const Transform& t, GroupState above, std::vector<CanvasGraphic>& out) {
     const SceneObject& o = t.sceneObject();
     if (!o.activeInHierarchy()) return;
+    GroupState here = above;
+    bool ignoreParents = false;
+    GroupState own;
+    for (const auto& c : o.components()) {
+        auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get()));
+        if (!g || !g->isActiveAndEnabled()) continue;
+        own.alpha *= std::clamp(g->alpha_, 0.0f, 1.0f);
+        own.interactable = own.interactable && g->interactable_;
+        own.blocksInput = own.blocksInput && g->blocksInput_;
+        ignoreParents = ignoreParents || g->ignoreParentGroups_;
+    }
+    if (ignoreParents) here = own;
+    else here = {above.alpha * own.alpha, above.interactable && own.interactable,
+                 above.blocksInput && own.blocksInput};
     for (const auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
-    for (Transform* child : t.children()) Collect(*child, out);
+        if (auto* g = As<Graphic>(c.get()); g && g->isActiveAndEnabled())
+            out.push_back({g, here});
+    for (Transform* child : t.children()) Collect(*child, here, out);
 }
+
 
 // Runs H's handler on every active component of `target` that implements it.
 template <class H, class F> void Execute(SceneObject* target, F&& call) {
@@ -38,25 +60,36 @@ template <class H, class F> void Execute(SceneObject* target, F&& call) {
 
 }  // namespace
 
+void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out) {
+    out.clear();
+    GroupState above;
+    if (const Transform* parent = canvas.transform().parent())
+        above = EffectiveGroupState(parent->sceneObject());
+    Collect(canvas.transform(), above, out);
+}
+
 std::vector<Graphic*> GraphicsInDrawOrder(const Canvas& canvas) {
+    std::vector<CanvasGraphic> all;
+    CollectCanvasGraphics(canvas, all);
     std::vector<Graphic*> out;
-    Collect(canvas.transform(), out);
+    out.reserve(all.size());
+    for (auto& g : all) out.push_back(g.graphic);
     return out;
 }
 
 Graphic* RaycastUi(Vec2 screen) {
+    Canvas::UpdateAllLayouts();  // writes nothing when the layout did not change
     auto roots = Canvas::RootsInDrawOrder();
+    std::vector<CanvasGraphic> graphics;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
         Canvas* canvas = *it;
-        canvas->UpdateLayout();
         const auto view = canvas->cameraView();
         const UiCameraView* cam = view ? &*view : nullptr;
-        auto graphics = GraphicsInDrawOrder(*canvas);
+        CollectCanvasGraphics(*canvas, graphics);
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = *g;
-            if (!graphic->touchTarget()) continue;
+            Graphic* graphic = g->graphic;
+            if (!graphic->touchTarget() || !g->groups.blocksInput) continue;
             if (!graphic->HitTest(screen, cam)) continue;
-            if (!EffectiveGroupState(graphic->sceneObject()).blocksInput) continue;
             return graphic;
         }
     }
@@ -83,6 +116,7 @@ void EventSystem::Update() {
 
 void EventSystem::ProcessPointer(Vec2 position, bool down, bool held, bool up) {
     PointerEventData& e = pointer_;
+    if (!down && !held && !up && !pressed_) return;  // nothing to tell anyone
     Graphic* hitGraphic = RaycastUi(position);
     SceneObject* hit = hitGraphic ? &hitGraphic->sceneObject() : nullptr;
     e.position = position;

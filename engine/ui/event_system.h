@@ -8,6 +8,7 @@
 
 #include "engine/scene/behaviour.h"
 #include "engine/scene/ref.h"
+#include "engine/ui/group_opacity.h"
 #include "engine/ui/pointer_event.h"
 
 namespace engine {
@@ -48,8 +49,15 @@ private:
     Ref<SceneObject> selected_;
 };
 
+// A graphic of a canvas with the group values in force on it.
+struct CanvasGraphic {
+    Graphic* graphic = nullptr;
+    GroupState groups;
+};
 // Every graphic of a root canvas in draw order (active and enabled, depth first).
 std::vector<Graphic*> GraphicsInDrawOrder(const Canvas& canvas);
+// The same walk, with the combined group values of each graphic.
+void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out);
 // The topmost touch target under a screen point, or null. Lays the canvases out first.
 Graphic* RaycastUi(Vec2 screen);
 

@@ -1,3 +1,4 @@
+#include "engine/ui/type_cast.h"
 #include "engine/ui/graphic.h"
 
 #include "engine/scene/scene_object.h"
@@ -19,7 +20,7 @@ Color Graphic::DrawColor() const {
     return color_.WithAlpha(color_.a * rendererAlpha_ * InheritedAlpha());
 }
 
-UIRect* Graphic::rectTransform() const { return dynamic_cast<UIRect*>(&transform()); }
+UIRect* Graphic::rectTransform() const { return As<UIRect>(&transform()); }
 Canvas* Graphic::canvas() const { return FindCanvas(sceneObject()); }
 
 Rect Graphic::localRect() const {
@@ -39,11 +40,11 @@ const UiMesh& Graphic::mesh() {
     return mesh_;
 }
 
-void Graphic::AppendDrawItems(std::vector<UiDrawItem>& out) {
+void Graphic::AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha) {
     const UiMesh& m = mesh();
     if (m.quads.empty()) return;
     const Mat4& toWorld = transform().localToWorld();
-    const float alpha = rendererAlpha_ * InheritedAlpha();
+    const float alpha = rendererAlpha_ * groupAlpha;
     for (const UiQuad& q : m.quads) {
         UiQuad w = q;
         for (auto& c : w.corners) c = toWorld.MultiplyPoint3x4(c);
@@ -54,7 +55,21 @@ void Graphic::AppendDrawItems(std::vector<UiDrawItem>& out) {
 }
 
 bool Graphic::HitTest(Vec2 screen, const UiCameraView* camera) const {
-    return RectContainsScreenPoint(transform().localToWorld(), localRect(), screen, camera);
+    const Rect r = localRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    if (!camera) {
+        // Overlay: the world corners seen straight along z are the screen area.
+        const auto c = WorldCorners(transform().localToWorld(), r);
+        bool pos = false, neg = false;
+        for (int i = 0; i < 4; ++i) {
+            const Vec3 a = c[i], b = c[(i + 1) % 4];
+            const float cross = (b.x - a.x) * (screen.y - a.y) - (b.y - a.y) * (screen.x - a.x);
+            pos = pos || cross > 0;
+            neg = neg || cross < 0;
+        }
+        return !(pos && neg);
+    }
+    return RectContainsScreenPoint(transform().localToWorld(), r, screen, camera);
 }
 
 void UIImage::OnPopulateMesh(UiMesh& mesh) {

@@ -64,8 +64,10 @@ class Graphic : public Behaviour {
     // Times the geometry was rebuilt.
     int meshBuildCount() const { return meshBuildCount_; }
 
-    // Appends this graphic's draw items (world space) for the frame.
-    virtual void AppendDrawItems(std::vector<UiDrawItem>& out);
+    // Appends this graphic's draw items (world space) for the frame; `groupAlpha` is the alpha
+    // the groups above impose (InheritedAlpha()).
+    virtual void AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha);
+    void AppendDrawItems(std::vector<UiDrawItem>& out) { AppendDrawItems(out, InheritedAlpha()); }
     // True when a screen point hits this graphic (its rectangle by default).
     virtual bool HitTest(Vec2 screen, const UiCameraView* camera) const;
 

@@ -1,3 +1,4 @@
+#include "engine/ui/type_cast.h"
 #include "engine/ui/group_opacity.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ GroupState EffectiveGroupState(const SceneObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         bool stop = false;
         for (const auto& c : t->sceneObject().components()) {
-            auto* g = dynamic_cast<const GroupOpacity*>(c.get());
+            auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get()));
             if (!g || !g->isActiveAndEnabled()) continue;
             s.alpha *= std::clamp(g->alpha_, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable_;

@@ -59,7 +59,7 @@ std::shared_ptr<const TextLayout> Text::layout() {
 float Text::preferredWidth() { return PreferredTextSize(text_, settings()).x; }
 float Text::preferredHeight() { return PreferredTextSize(text_, settings()).y; }
 
-void Text::AppendDrawItems(std::vector<UiDrawItem>& out) {
+void Text::AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha) {
     auto l = layout();
     if (l->glyphs.empty()) return;
     UiGlyphRun run;
@@ -67,7 +67,7 @@ void Text::AppendDrawItems(std::vector<UiDrawItem>& out) {
     run.layout = std::move(l);
     run.localToWorld = transform().localToWorld();
     run.pixelScale = transform().lossyScale().y;
-    run.color = DrawColor();
+    run.color = color_.WithAlpha(color_.a * rendererAlpha_ * groupAlpha);
     run.material = material_.get();
     out.emplace_back(std::move(run));
 }

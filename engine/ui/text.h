@@ -44,7 +44,8 @@ class Text : public Graphic {
     // Times the text was laid out (a cache hit counts too; an unchanged frame does not).
     int layoutCount() const { return layoutCount_; }
 
-    void AppendDrawItems(std::vector<UiDrawItem>& out) override;
+    void AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha) override;
+    using Graphic::AppendDrawItems;
 
     // Benchmarks switch caching off to measure layout; on by default.
     static void SetLayoutCaching(bool on);

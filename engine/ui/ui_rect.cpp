@@ -1,10 +1,19 @@
+#include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
 
 namespace {
-const UIRect* UiParent(const Transform& t) { return dynamic_cast<const UIRect*>(t.parent()); }
+// Set by new or re-parented rectangles: the canvases then lay out everything once. Setters
+// cascade to the children themselves, so unchanged frames need no layout walk.
+bool gLayoutPending = true;
+const UIRect* UiParent(const Transform& t) { return As<UIRect>(static_cast<const Object*>(t.parent())); }
 }  // namespace
+
+UIRect::UIRect() { gLayoutPending = true; }
+UIRect::~UIRect() = default;
+bool UIRect::LayoutPending() { return gLayoutPending; }
+void UIRect::ClearLayoutPending() { gLayoutPending = false; }
 
 Rect UIRect::parentRect() const {
     if (const UIRect* p = UiParent(*this)) return p->rect();
@@ -32,7 +41,7 @@ void UIRect::PlaceSelf() {
 
 void UIRect::ApplyChildren() {
     for (Transform* child : children())
-        if (auto* r = dynamic_cast<UIRect*>(child)) r->ApplyLayout();
+        if (auto* r = As<UIRect>(child)) r->ApplyLayout();
 }
 
 void UIRect::ApplyLayout() {
@@ -84,6 +93,7 @@ void UIRect::OnParentChanged() {
     // read back from the local position under the new parent.
     OnLocalPoseChanged();
     ApplyChildren();
+    gLayoutPending = true;
 }
 
 }  // namespace engine

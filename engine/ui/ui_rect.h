@@ -13,7 +13,11 @@ namespace engine {
 class UIRect : public Transform {
     KORVEL_TYPE(UIRect, Transform);
 
-    UIRect() = default;
+    UIRect();
+    ~UIRect() override;
+    // True when a rectangle was created or re-parented since the last full layout pass.
+    static bool LayoutPending();
+    static void ClearLayoutPending();
 
     Vec2 anchorMin() const { return layout_.anchorMin; }
     Vec2 anchorMax() const { return layout_.anchorMax; }

@@ -1,5 +1,6 @@
-// One UI frame of a canvas with 500 controls and 200 text runs: layout, draw list and ten hit
-// tests, with text layout recomputed every frame beside the same frame with layouts kept.
+// One UI frame of a canvas with 500 controls and 200 text runs: layout, draw list and one hit
+// test (a pointer sample), with text layout recomputed every frame beside the same frame with
+// layouts kept; and the 200 text layouts alone, recomputed beside cached.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,12 +47,12 @@ struct Scene {
 
     void Frame() {
         BuildUiDrawList(list);
-        for (int k = 0; k < 10; ++k)
-            benchmark::DoNotOptimize(RaycastUi({static_cast<float>(36 * k + 20), static_cast<float>(100 * k + 60)}));
+        benchmark::DoNotOptimize(RaycastUi({200, 300}));
     }
+    std::vector<Text*> Texts() { return world->Find("UICanvas")->GetComponentsInChildren<Text>(); }
 };
 
-double gSeconds[2] = {0, 0};
+double gSeconds[4] = {0, 0, 0, 0};
 
 void RunFrames(benchmark::State& state, bool cached) {
     Text::SetLayoutCaching(cached);
@@ -72,8 +73,29 @@ void RunFrames(benchmark::State& state, bool cached) {
 void BM_UiFrameLayoutEveryFrame(benchmark::State& state) { RunFrames(state, false); }
 void BM_UiFrameLayoutCached(benchmark::State& state) { RunFrames(state, true); }
 
+void RunTexts(benchmark::State& state, bool cached) {
+    Text::SetLayoutCaching(cached);
+    Scene scene;
+    auto texts = scene.Texts();
+    for (Text* t : texts) t->layout();
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        for (Text* t : texts) benchmark::DoNotOptimize(t->layout().get());
+        ++frames;
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gSeconds[cached ? 3 : 2] = s / static_cast<double>(frames);
+    Text::SetLayoutCaching(true);
+}
+
+void BM_TextRunsLayoutEveryFrame(benchmark::State& state) { RunTexts(state, false); }
+void BM_TextRunsLayoutCached(benchmark::State& state) { RunTexts(state, true); }
+
 BENCHMARK(BM_UiFrameLayoutEveryFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UiFrameLayoutCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextRunsLayoutEveryFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextRunsLayoutCached)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -82,8 +104,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     if (gSeconds[0] > 0 && gSeconds[1] > 0)
-        std::printf("text layout every frame / cached: %.1fx (%.1f us vs %.1f us per frame)\n",
+        std::printf("whole frame, text laid out every frame / cached: %.1fx (%.1f us vs %.1f us)\n",
                     gSeconds[0] / gSeconds[1], gSeconds[0] * 1e6, gSeconds[1] * 1e6);
+    if (gSeconds[2] > 0 && gSeconds[3] > 0)
+        std::printf("200 text runs, laid out every frame / cached: %.1fx (%.1f us vs %.1f us)\n",
+                    gSeconds[2] / gSeconds[3], gSeconds[2] * 1e6, gSeconds[3] * 1e6);
     benchmark::Shutdown();
     return 0;
 }
