@@ -38,7 +38,8 @@ protected:
     virtual void OnEnable() {}
     virtual void Start() {}
     // The default implementations take the behaviour off the per-frame lists after one call,
-    // so only types that override them cost anything per frame.
+    // so only types that override them cost anything per frame (an override must therefore not
+    // call the base version).
     virtual void Update() { callbacks_ &= ~kUpdate; }
     virtual void FixedUpdate() { callbacks_ &= ~kFixedUpdate; }
     virtual void LateUpdate() { callbacks_ &= ~kLateUpdate; }

@@ -348,6 +348,37 @@ void RunHooks(World& w, std::vector<HookEntry>& hooks, FramePhase phase) {
     }
 }
 
+// Calls one per-frame callback on every started behaviour that is active and enabled. The
+// exception handler sits outside the loop so the common path is a tight loop; after a throw the
+// walk goes on with the next behaviour.
+// Behaviours whose type does not override the callback drop off its list after one call.
+template <class F> void RunPerFrame(std::vector<Behaviour*>& list, uint8_t flag, const char* what, F call) {
+    size_t i = 0;
+    bool dropped = false;
+    while (i < list.size()) {
+        try {
+            for (; i < list.size(); ++i) {
+                Behaviour* b = list[i];
+                if (b->isActiveAndEnabled()) {
+                    call(b);
+                    if (!(SceneInternals::Callbacks(*b) & flag)) dropped = true;
+                }
+            }
+        } catch (const std::exception& e) {
+            Log::Error(std::string(what) + "(): " + list[i]->Type().name() + " on '" + list[i]->name() +
+                       "' threw: " + e.what());
+            ++i;
+        } catch (...) {
+            Log::Error(std::string(what) + "(): " + list[i]->Type().name() + " on '" + list[i]->name() + "' threw");
+            ++i;
+        }
+    }
+    if (dropped)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [flag](Behaviour* b) { return !(SceneInternals::Callbacks(*b) & flag); }),
+                   list.end());
+}
+
 }  // namespace
 
 void SceneInternals::RunDestroyPhase(World& w) {
@@ -390,7 +421,8 @@ void SceneInternals::RunDestroyPhase(World& w) {
             if (b->awoken_) detail::SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
         for (Component* c : components) c->dying_ = true;
         auto dying = [](Behaviour* b) { return b->dying_; };
-        impl.started.erase(std::remove_if(impl.started.begin(), impl.started.end(), dying), impl.started.end());
+        for (auto* list : {&impl.updateList, &impl.fixedList, &impl.lateList})
+            list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
         impl.pendingStart.erase(std::remove_if(impl.pendingStart.begin(), impl.pendingStart.end(), dying),
                                 impl.pendingStart.end());
         // Single components leave their objects.
@@ -493,10 +525,12 @@ void World::Step() {
             detail::SafeCall(*b, "Start", [&] { b->Start(); });
         }
         if (!begun.empty()) {
-            auto& s = impl.started;
-            size_t mid = s.size();
-            s.insert(s.end(), begun.begin(), begun.end());
-            std::inplace_merge(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(mid), s.end(), OrderLess);
+            for (auto* list : {&impl.updateList, &impl.fixedList, &impl.lateList}) {
+                auto& s = *list;
+                size_t mid = s.size();
+                s.insert(s.end(), begun.begin(), begun.end());
+                std::inplace_merge(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(mid), s.end(), OrderLess);
+            }
         }
     }
     RunHooks(*this, impl.hooks, FramePhase::Start);
@@ -506,12 +540,8 @@ void World::Step() {
     time_.inFixedStep = true;
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
-        auto& s = impl.started;
-        for (size_t i = 0; i < s.size(); ++i) {
-            Behaviour* b = s[i];
-            if ((b->callbacks_ & Behaviour::kFixedUpdate) && b->activeAndEnabled_)
-                detail::SafeCall(*b, "FixedUpdate", [&] { b->FixedUpdate(); });
-        }
+        RunPerFrame(impl.fixedList, Behaviour::kFixedUpdate, "FixedUpdate",
+                    [](Behaviour* b) { SceneInternals::CallFixedUpdate(*b); });
         routines_->RunFixedStep();
         RunHooks(*this, impl.hooks, FramePhase::FixedUpdate);
     }
@@ -523,14 +553,7 @@ void World::Step() {
 
     // 6. Update
     phase_ = FramePhase::Update;
-    {
-        auto& s = impl.started;
-        for (size_t i = 0; i < s.size(); ++i) {
-            Behaviour* b = s[i];
-            if ((b->callbacks_ & Behaviour::kUpdate) && b->activeAndEnabled_)
-                detail::SafeCall(*b, "Update", [&] { b->Update(); });
-        }
-    }
+    RunPerFrame(impl.updateList, Behaviour::kUpdate, "Update", [](Behaviour* b) { SceneInternals::CallUpdate(*b); });
     RunHooks(*this, impl.hooks, FramePhase::Update);
 
     // 7. routines waiting for the next frame, seconds or a condition
@@ -544,14 +567,8 @@ void World::Step() {
 
     // 9. LateUpdate
     phase_ = FramePhase::LateUpdate;
-    {
-        auto& s = impl.started;
-        for (size_t i = 0; i < s.size(); ++i) {
-            Behaviour* b = s[i];
-            if ((b->callbacks_ & Behaviour::kLateUpdate) && b->activeAndEnabled_)
-                detail::SafeCall(*b, "LateUpdate", [&] { b->LateUpdate(); });
-        }
-    }
+    RunPerFrame(impl.lateList, Behaviour::kLateUpdate, "LateUpdate",
+                [](Behaviour* b) { SceneInternals::CallLateUpdate(*b); });
     RunHooks(*this, impl.hooks, FramePhase::LateUpdate);
 
     // 10. rendering

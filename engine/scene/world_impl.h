@@ -20,7 +20,8 @@ struct World::Impl {
     std::vector<std::unique_ptr<SceneObject>> objects;  // every object, templates included
     std::vector<SceneObject*> roots;                    // scene roots in order (no templates)
     std::vector<SceneObject*> templates;                // template roots
-    std::vector<Behaviour*> started;                    // per-frame list, sorted by order key
+    // Started behaviours per callback, sorted by execution order then creation.
+    std::vector<Behaviour*> updateList, fixedList, lateList;
     std::vector<Behaviour*> pendingStart;
     std::vector<Object*> destroyQueue;
     std::vector<HookEntry> hooks, incomingHooks;
@@ -59,6 +60,10 @@ struct SceneInternals {
     // (a scene file refused while it was being built).
     static void DiscardUnborn(SceneObject& root);
     static World::Impl& ImplOf(World& w) { return *w.impl_; }
+    static uint8_t Callbacks(const Behaviour& b) { return b.callbacks_; }
+    static void CallUpdate(Behaviour& b) { b.Update(); }
+    static void CallFixedUpdate(Behaviour& b) { b.FixedUpdate(); }
+    static void CallLateUpdate(Behaviour& b) { b.LateUpdate(); }
 };
 
 }  // namespace engine
