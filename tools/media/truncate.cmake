@@ -1,6 +1,10 @@
-# cmake -DIN=file -DOUT=file -P truncate.cmake: writes the first half of IN to OUT.
+# cmake -DIN=file -DOUT=file [-DPERCENT=n] -P truncate.cmake: writes the first n % (default 50)
+# of IN to OUT.
+if(NOT DEFINED PERCENT)
+  set(PERCENT 50)
+endif()
 file(SIZE ${IN} size)
-math(EXPR half "${size} / 2")
+math(EXPR half "${size} * ${PERCENT} / 100")
 execute_process(COMMAND head -c ${half} ${IN} OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "truncate.cmake: cannot write ${OUT}")

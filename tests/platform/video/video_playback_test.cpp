@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -350,6 +352,48 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"NoVideoStream", "audio_only.m4a", "no video stream"},
                       BadInput{"AFolder", "", "Is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace platform::video
+
+namespace platform::video {
+namespace {
+
+TEST(VideoPlaybackTest, AFileWhoseDataEndsEarlyPlaysWhatItHasThenFinishes) {
+    engine::ScopedLogCapture log;
+    Stepper s;
+    ASSERT_TRUE(s.player.Open(Clip("cut.mp4"), true));
+    EXPECT_DOUBLE_EQ(s.player.DurationMs(), 1000.0);   // the index still tells the full length
+    s.RunToFinish();
+    ASSERT_TRUE(s.Has(MediaEvent::FinishedPlaying));
+    EXPECT_GT(s.FrameTime(), 0.2);
+    EXPECT_LT(s.FrameTime(), 0.96);   // the last frames are missing
+    EXPECT_LT(s.player.TimeMs(), 1000.0);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
+}
+
+TEST(VideoPlaybackTest, WithoutWaitingForFramesPlaybackStillReachesTheEnd) {
+    // The windowed mode: Update never blocks; frames show once decoded, never out of order.
+    VideoPlayback player;
+    ASSERT_FALSE(player.Deterministic());
+    ASSERT_TRUE(player.Open(Clip("short.mp4"), true));
+    std::vector<MediaEvent> events;
+    double last = -1.0;
+    for (int i = 0; i < 2000 && !player.IsFinished(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        player.Update(kStep);
+        for (const auto& e : player.TakeEvents()) events.push_back(e.type);
+        if (player.CurrentFrame()) {
+            EXPECT_GE(player.CurrentFrame()->time, last);
+            last = player.CurrentFrame()->time;
+        }
+    }
+    ASSERT_TRUE(player.IsFinished());
+    const auto first = std::find(events.begin(), events.end(), MediaEvent::FirstFrameReady);
+    const auto finished = std::find(events.begin(), events.end(), MediaEvent::FinishedPlaying);
+    EXPECT_LT(first, finished);
+    EXPECT_NE(finished, events.end());
+}
 
 }  // namespace
 }  // namespace platform::video
