@@ -1,0 +1,1 @@
+target_link_libraries(korvel_app PUBLIC engine_scene engine_ui engine_io engine_input platform_social platform_android)
