@@ -390,6 +390,7 @@ void SceneInternals::RunDestroyPhase(World& w) {
         std::vector<SceneObject*> objects;
         std::vector<Component*> components;
         std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+            o.destroyRequested_ = true;  // the whole subtree dies with its root
             objects.push_back(&o);
             for (Transform* c : o.transform().children()) collect(c->sceneObject());
         };
