@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cmd/korvel/command.h"
+#include "cmd/korvel/run_host.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/io/folders.h"
@@ -97,16 +98,21 @@ int RunScene(const RunOptions& o) {
     long long frames = 0;
     double seconds = 0;
     int code = kExitOk;
+    bool badHostOptions = false;
+    std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
+    if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
     try {
         engine::World world(std::make_unique<engine::FixedStepClock>(o.fixedDt));
+        host->Attach(world);
         if (!engine::SceneLoader::LoadFile(world, o.scene)) {
             code = kExitBadInput;  // the loader has logged why
         } else {
-            while (!gStopRequested.load() && !LimitReached(o, frames, world)) {
+            while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
                 world.Step();
                 ++frames;
             }
             seconds = world.time().unscaledTime;
+            host->FlushScreenshots();  // those due after the run stopped show its last frame
         }
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +
@@ -144,6 +150,7 @@ Registrar registrar{"run", [](CLI::App& root, int& exitCode) {
     sub->add_option("--data-dir", options->dataDir, "Persistent data folder (default: per user)");
     sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
         ->check(CLI::IsMember({"info", "warning", "error"}));
+    AddRunHostOptions(sub);
     sub->footer(
         "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
         "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");

@@ -228,6 +228,13 @@ void RenderPipeline::RenderCamera(Camera& camera) {
 
 void RenderPipeline::RenderFrame() {
     g_drawCount = 0;
+    // Each frame starts from opaque black (a screen has no transparency and no old frame).
+    GpuDevice& device = GraphicsDevice::Current();
+    std::shared_ptr<RenderTexture> screen = Graphics::ScreenTarget();
+    device.BindRenderTarget(screen->TargetHandle());
+    device.SetViewport(0, 0, screen->width(), screen->height());
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(true, true, black);
     for (Camera* camera : Camera::allCameras()) RenderCamera(*camera);
     if (g_uiSource) {
         if (const UiDrawList* list = g_uiSource()) DrawUi(*list);

@@ -67,6 +67,11 @@ std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& erro
     if (want == "null") {
         host->device_ = std::make_unique<NullDevice>();
     } else if (want == "window") {
+        if (!hasDisplay) {
+            error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                    "use --headless to render without one";
+            return nullptr;
+        }
         std::string why;
         auto window = SdlWindowContext::Create(options.width, options.height, options.title, why);
         if (!window) {
@@ -150,7 +155,9 @@ int Host::FlushScreenshots() {
 
 bool Host::WriteScreenshot(ScreenshotRequest& request) {
     request.taken = true;
-    const Image frame = Graphics::ReadScreen();
+    Image frame = Graphics::ReadScreen();
+    // The screen shows no transparency: a screenshot is opaque.
+    for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(request.file).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

@@ -73,7 +73,6 @@ TEST(Host, NullBackendKeepsTheApiAndTheScreenSize) {
 TEST(Host, WindowWithoutADisplayFailsAtOnceWithAClearMessage) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);  // never fall back to a console driver here
     HostOptions options;
     options.backend = "window";
     std::string error;

@@ -1,0 +1,62 @@
+// Rendering host options of `korvel run` (see run_host.h).
+#include "cmd/korvel/run_host.h"
+
+#include <iostream>
+
+namespace korvel::cli {
+namespace {
+
+struct HostCli {
+    CLI::App* sub = nullptr;
+    std::string size;
+    std::vector<std::string> screenshots;
+    std::string backend;
+};
+
+HostCli& Options() {
+    static HostCli options;
+    return options;
+}
+
+}  // namespace
+
+void AddRunHostOptions(CLI::App* sub) {
+    HostCli& o = Options();
+    o.sub = sub;
+    sub->add_option("--size", o.size, "Screen size WIDTHxHEIGHT (default 720x1280, portrait)");
+    sub->add_option("--screenshot-at", o.screenshots,
+                    "Write the frame at SECONDS of frame time to FILE (PNG); repeatable")
+        ->type_name("SECONDS:FILE");
+    sub->add_option("--backend", o.backend, "Rendering backend: window, headless or null")
+        ->check(CLI::IsMember({"window", "headless", "null"}));
+}
+
+std::unique_ptr<engine::platform::Host> StartRunHost(bool& badInput) {
+    badInput = false;
+    const HostCli& o = Options();
+    engine::platform::HostOptions options;
+    // Only `korvel run` may open a window; other commands that run scenes stay headless.
+    options.headless = !o.sub || !o.sub->parsed() || o.sub->count("--headless") > 0;
+    options.backend = o.backend;
+    std::string error;
+    if (!o.size.empty() &&
+        !engine::platform::ParseScreenSize(o.size, options.width, options.height, error)) {
+        std::cerr << "korvel: --size: " << error << "\n";
+        badInput = true;
+        return nullptr;
+    }
+    for (const std::string& spec : o.screenshots) {
+        engine::platform::ScreenshotRequest r;
+        if (!engine::platform::ParseScreenshotSpec(spec, r, error)) {
+            std::cerr << "korvel: --screenshot-at: " << error << "\n";
+            badInput = true;
+            return nullptr;
+        }
+        options.screenshots.push_back(r);
+    }
+    auto host = engine::platform::Host::Create(options, error);
+    if (!host) std::cerr << "korvel: " << error << "\n";
+    return host;
+}
+
+}  // namespace korvel::cli

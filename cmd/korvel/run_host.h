@@ -1,0 +1,21 @@
+#pragma once
+// The rendering host of `korvel run` / `korvel demo`: its command-line options (--size,
+// --screenshot-at, --backend) and starting it before the World of the run.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/platform/host.h"
+
+namespace korvel::cli {
+
+// Adds --size WxH, --screenshot-at SECONDS:FILE (repeatable) and --backend to `sub`.
+void AddRunHostOptions(CLI::App* sub);
+// Starts the host the options ask for: a window when a display exists and --headless was not
+// given, else headless EGL. Null after printing a clear message when no backend can start
+// (the caller exits with code 1) or the options are malformed (`badInput` set: code 2).
+std::unique_ptr<engine::platform::Host> StartRunHost(bool& badInput);
+
+}  // namespace korvel::cli
