@@ -22,7 +22,7 @@ extern "C" {
 namespace {
 
 const std::string kClip = std::string(KORVEL_BINARY_DIR) + "/media/bench/clip_720p.mp4";
-constexpr int kThreads = 0;   // the player's default: FFmpeg chooses
+constexpr int kThreads = 0;  // the player's default: FFmpeg chooses
 
 // The reference: demux, decode and convert every frame to RGBA, nothing else.
 long BareDecode(benchmark::State& state) {
@@ -89,7 +89,7 @@ long PlayerDecode(benchmark::State& state) {
     const double step = 1.0 / player.Info().frameRate;
     long frames = 0;
     std::uint64_t version = player.FrameVersion();
-    player.Update(0.0);   // the first frame, before the clock moves
+    player.Update(0.0);  // the first frame, before the clock moves
     if (player.FrameVersion() != version) ++frames;
     version = player.FrameVersion();
     while (!player.IsFinished()) {
@@ -189,7 +189,7 @@ void BM_PeakMemoryTenPlays(benchmark::State& state) {
 
 // Prints the player's overhead against the bare loop measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -206,7 +206,7 @@ public:
                     (ratio - 1.0) * 100.0);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 
@@ -214,7 +214,10 @@ private:
 
 BENCHMARK(BM_BareFfmpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PlayerDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlayerOverheadInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_PlayerOverheadInterleaved)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
 BENCHMARK(BM_PeakMemoryTenPlays)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -19,13 +19,15 @@ int Probe(const std::string& file) {
     return korvel::cli::kExitOk;
 }
 
-korvel::cli::Registrar registrar{"video", [](CLI::App& root, int& exitCode) {
-    auto* video = root.add_subcommand("video", "Video tools");
-    video->require_subcommand(1);
-    auto* probe = video->add_subcommand("probe", "Print a media file's duration, size, rate, streams");
-    auto file = std::make_shared<std::string>();
-    probe->add_option("FILE", *file, "The media file")->required();
-    probe->callback([file, &exitCode] { exitCode = Probe(*file); });
-}};
+korvel::cli::Registrar registrar{
+    "video", [](CLI::App& root, int& exitCode) {
+        auto* video = root.add_subcommand("video", "Video tools");
+        video->require_subcommand(1);
+        auto* probe =
+            video->add_subcommand("probe", "Print a media file's duration, size, rate, streams");
+        auto file = std::make_shared<std::string>();
+        probe->add_option("FILE", *file, "The media file")->required();
+        probe->callback([file, &exitCode] { exitCode = Probe(*file); });
+    }};
 
 }  // namespace

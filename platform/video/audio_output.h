@@ -6,7 +6,7 @@
 namespace platform::video {
 
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     // Called once per opened file before any samples: interleaved float samples at this layout.
     virtual void Configure(int sampleRate, int channels) = 0;
@@ -23,7 +23,7 @@ public:
 // Keeps the sound silent while consuming it at the player's pace: the media clock alone drives
 // the picture, so nothing waits for a device.
 class SilentAudioOutput : public AudioOutput {
-public:
+  public:
     void Configure(int sampleRate, int channels) override {
         sampleRate_ = sampleRate;
         channels_ = channels;
@@ -38,7 +38,7 @@ public:
     long long framesSeen() const { return framesSeen_.load(); }
     float volume() const { return volume_; }
 
-private:
+  private:
     std::atomic<int> sampleRate_{0}, channels_{0};
     std::atomic<long long> framesSeen_{0};
     float volume_ = 1.0f;

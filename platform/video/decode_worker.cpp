@@ -47,7 +47,9 @@ void DecodeWorker::Pop() {
     changed_.notify_all();
 }
 
-void DecodeWorker::SetAudioEnabled(bool enabled) { audioEnabled_.store(enabled); }
+void DecodeWorker::SetAudioEnabled(bool enabled) {
+    audioEnabled_.store(enabled);
+}
 
 std::size_t DecodeWorker::PoolSize() const {
     std::lock_guard lock(mutex_);
@@ -66,9 +68,8 @@ std::shared_ptr<VideoFrame> DecodeWorker::AcquireLocked() {
 void DecodeWorker::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] {
-            return quit_ || restart_ || (!ended_ && queue_.size() < capacity_);
-        });
+        changed_.wait(
+            lock, [this] { return quit_ || restart_ || (!ended_ && queue_.size() < capacity_); });
         if (quit_) return;
         const bool seek = restart_;
         const double seekTime = restartTime_;
@@ -83,7 +84,7 @@ void DecodeWorker::Run() {
         frame.reset();
 
         lock.lock();
-        if (serial != serial_) continue;   // restarted meanwhile: this entry is stale
+        if (serial != serial_) continue;  // restarted meanwhile: this entry is stale
         if (item.end) ended_ = true;
         queue_.push_back(std::move(item));
         changed_.notify_all();

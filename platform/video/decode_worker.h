@@ -19,14 +19,14 @@ namespace platform::video {
 
 // One entry of the queue: a frame, or the end of what can be decoded in the current direction.
 struct QueuedFrame {
-    std::shared_ptr<const VideoFrame> frame;   // null at an end
-    bool end = false;       // forwards: the stream ended; backwards: the first frame was passed
-    double endTime = 0.0;   // forwards end: the time just after the last frame
-    std::string error;      // set when decoding failed; the stream ends there
+    std::shared_ptr<const VideoFrame> frame;  // null at an end
+    bool end = false;      // forwards: the stream ended; backwards: the first frame was passed
+    double endTime = 0.0;  // forwards end: the time just after the last frame
+    std::string error;     // set when decoding failed; the stream ends there
 };
 
 class DecodeWorker {
-public:
+  public:
     // Starts decoding forwards from the beginning at once.
     DecodeWorker(std::unique_ptr<MediaDecoder> decoder, std::size_t capacity);
     ~DecodeWorker();
@@ -44,7 +44,7 @@ public:
     // Frames the pool has allocated so far.
     std::size_t PoolSize() const;
 
-private:
+  private:
     void Run();
     std::shared_ptr<VideoFrame> AcquireLocked();
     QueuedFrame Produce(VideoFrame& frame, bool seek, double seekTime, int direction);
@@ -65,8 +65,8 @@ private:
     std::atomic<bool> audioEnabled_{true};
 
     // Worker-thread state.
-    std::int64_t cursor_ = 0;           // backwards: the timestamp of the next frame wanted
-    double lastEnd_ = 0.0;              // forwards: end time of the latest frame decoded
+    std::int64_t cursor_ = 0;  // backwards: the timestamp of the next frame wanted
+    double lastEnd_ = 0.0;     // forwards: end time of the latest frame decoded
 
     std::thread thread_;
 };

@@ -13,7 +13,7 @@ class AudioStream;
 namespace platform::video {
 
 class EngineAudioOutput : public AudioOutput {
-public:
+  public:
     EngineAudioOutput() = default;
     ~EngineAudioOutput() override;
 
@@ -26,8 +26,8 @@ public:
     // The stream in use (null before the first sound); for tests.
     std::shared_ptr<engine::AudioStream> stream() const;
 
-private:
-    mutable std::mutex mutex_;   // Configure/Push run on the decoding thread, the rest on main
+  private:
+    mutable std::mutex mutex_;  // Configure/Push run on the decoding thread, the rest on main
     std::shared_ptr<engine::AudioStream> stream_;
     float volume_ = 1.0f;
     bool playing_ = false;

@@ -34,8 +34,8 @@ struct MediaDecoder::Impl {
     MediaInfo info;
     int videoIndex = -1, audioIndex = -1;
     AVRational timeBase{1, 1};
-    std::int64_t start = 0;             // first timestamp of the video stream
-    std::int64_t frameTicks = 1;        // one frame interval, for frames without timestamps
+    std::int64_t start = 0;       // first timestamp of the video stream
+    std::int64_t frameTicks = 1;  // one frame interval, for frames without timestamps
     std::int64_t skipBefore = AV_NOPTS_VALUE;
     std::int64_t lastTimestamp = AV_NOPTS_VALUE;
     bool draining = false;
@@ -94,7 +94,8 @@ struct MediaDecoder::Impl {
             if (rc == 0) {
                 timestamp = into->best_effort_timestamp;
                 if (timestamp == AV_NOPTS_VALUE) {
-                    timestamp = lastTimestamp == AV_NOPTS_VALUE ? start : lastTimestamp + frameTicks;
+                    timestamp =
+                        lastTimestamp == AV_NOPTS_VALUE ? start : lastTimestamp + frameTicks;
                 }
                 duration = into->pkt_duration > 0 ? into->pkt_duration : frameTicks;
                 lastTimestamp = timestamp;
@@ -105,7 +106,7 @@ struct MediaDecoder::Impl {
                 reason = AvErrorText(rc);
                 return Result::Error;
             }
-            if (rc == AVERROR_INVALIDDATA) continue;   // a damaged picture: go on with the next
+            if (rc == AVERROR_INVALIDDATA) continue;  // a damaged picture: go on with the next
             if (draining) return Result::EndOfStream;
             rc = av_read_frame(format, packet);
             if (rc < 0) {
@@ -119,7 +120,7 @@ struct MediaDecoder::Impl {
                 continue;
             }
             if (packet->stream_index == videoIndex) {
-                avcodec_send_packet(video, packet);   // a damaged packet is skipped
+                avcodec_send_packet(video, packet);  // a damaged packet is skipped
             } else if (packet->stream_index == audioIndex && audio && output && audioEnabled) {
                 DecodeAudio();
             }
@@ -160,10 +161,9 @@ struct MediaDecoder::Impl {
         if (outChannels <= 0) return;
         AVChannelLayout layout;
         av_channel_layout_default(&layout, outChannels);
-        const int rc = swr_alloc_set_opts2(&resampler, &layout, AV_SAMPLE_FMT_FLT,
-                                           sound->sample_rate, &sound->ch_layout,
-                                           static_cast<AVSampleFormat>(sound->format),
-                                           sound->sample_rate, 0, nullptr);
+        const int rc = swr_alloc_set_opts2(
+            &resampler, &layout, AV_SAMPLE_FMT_FLT, sound->sample_rate, &sound->ch_layout,
+            static_cast<AVSampleFormat>(sound->format), sound->sample_rate, 0, nullptr);
         if (rc < 0 || swr_init(resampler) < 0) {
             engine::Log::Warning("MediaDecoder: \"" + info.path + "\": sound cannot be converted");
             swr_free(&resampler);
@@ -172,8 +172,8 @@ struct MediaDecoder::Impl {
         output->Configure(sound->sample_rate, outChannels);
     }
 
-    bool Convert(AVFrame* source, std::int64_t timestamp, std::int64_t duration,
-                 VideoFrame& frame, std::string& reason) {
+    bool Convert(AVFrame* source, std::int64_t timestamp, std::int64_t duration, VideoFrame& frame,
+                 std::string& reason) {
         const int w = source->width, h = source->height;
         scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(source->format), w,
                                       h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -250,7 +250,8 @@ std::unique_ptr<MediaDecoder> MediaDecoder::Open(const std::string& path,
     const AVStream* stream = d.format->streams[d.videoIndex];
     d.timeBase = stream->time_base;
     d.start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) {
         d.frameTicks = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), d.timeBase));
     }
@@ -265,7 +266,9 @@ std::unique_ptr<MediaDecoder> MediaDecoder::Open(const std::string& path,
     return decoder;
 }
 
-const MediaInfo& MediaDecoder::Info() const { return impl_->info; }
+const MediaInfo& MediaDecoder::Info() const {
+    return impl_->info;
+}
 
 MediaDecoder::Result MediaDecoder::Next(VideoFrame& frame, std::string& reason) {
     Impl& d = *impl_;
@@ -288,7 +291,7 @@ bool MediaDecoder::Seek(double seconds, std::string& reason) {
     Impl& d = *impl_;
     const std::int64_t target = seconds > 0 ? ToTimestamp(seconds) : d.start;
     if (!d.SeekTo(target, reason)) return false;
-    if (seconds > 0) d.skipBefore = target;   // frames that end by `target` are passed over
+    if (seconds > 0) d.skipBefore = target;  // frames that end by `target` are passed over
     return true;
 }
 
@@ -312,7 +315,7 @@ MediaDecoder::Result MediaDecoder::DecodeAt(std::int64_t timestamp, VideoFrame& 
         heldTs = ts;
         heldDuration = duration;
         have = true;
-        if (ts + duration > timestamp) break;   // this frame covers the wanted time
+        if (ts + duration > timestamp) break;  // this frame covers the wanted time
     }
     if (!have) return Result::EndOfStream;
     const bool ok = d.Convert(d.held, heldTs, heldDuration, frame, reason);
@@ -325,10 +328,16 @@ std::int64_t MediaDecoder::ToTimestamp(double seconds) const {
     return d.start + static_cast<std::int64_t>(std::floor(seconds / av_q2d(d.timeBase) + 1e-6));
 }
 
-double MediaDecoder::ToSeconds(std::int64_t timestamp) const { return impl_->ToSeconds(timestamp); }
+double MediaDecoder::ToSeconds(std::int64_t timestamp) const {
+    return impl_->ToSeconds(timestamp);
+}
 
-void MediaDecoder::SetAudioOutput(AudioOutput* output) { impl_->output = output; }
+void MediaDecoder::SetAudioOutput(AudioOutput* output) {
+    impl_->output = output;
+}
 
-void MediaDecoder::SetAudioEnabled(bool enabled) { impl_->audioEnabled = enabled; }
+void MediaDecoder::SetAudioEnabled(bool enabled) {
+    impl_->audioEnabled = enabled;
+}
 
 }  // namespace platform::video

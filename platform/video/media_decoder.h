@@ -14,12 +14,12 @@ namespace platform::video {
 class AudioOutput;
 
 struct DecoderOptions {
-    bool decodeAudio = true;   // decode the audio track (if any) for the AudioOutput
-    int threads = 0;           // decoding threads; 0 lets FFmpeg choose
+    bool decodeAudio = true;  // decode the audio track (if any) for the AudioOutput
+    int threads = 0;          // decoding threads; 0 lets FFmpeg choose
 };
 
 class MediaDecoder {
-public:
+  public:
     enum class Result { Frame, EndOfStream, Error };
 
     ~MediaDecoder();
@@ -28,8 +28,8 @@ public:
 
     // Opens `path` and its video decoder. Null on failure, with FFmpeg's reason (or "no video
     // stream") in `reason`.
-    static std::unique_ptr<MediaDecoder> Open(const std::string& path, const DecoderOptions& options,
-                                              std::string& reason);
+    static std::unique_ptr<MediaDecoder> Open(const std::string& path,
+                                              const DecoderOptions& options, std::string& reason);
 
     const MediaInfo& Info() const;
 
@@ -54,7 +54,7 @@ public:
     // Skips the audio track without decoding it (playing backwards or at another rate).
     void SetAudioEnabled(bool enabled);
 
-private:
+  private:
     MediaDecoder();
     struct Impl;
     std::unique_ptr<Impl> impl_;

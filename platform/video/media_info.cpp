@@ -13,11 +13,16 @@ namespace platform::video {
 
 const char* StreamKindName(StreamKind kind) {
     switch (kind) {
-        case StreamKind::Video: return "video";
-        case StreamKind::Audio: return "audio";
-        case StreamKind::Subtitle: return "subtitle";
-        case StreamKind::Data: return "data";
-        case StreamKind::Other: break;
+        case StreamKind::Video:
+            return "video";
+        case StreamKind::Audio:
+            return "audio";
+        case StreamKind::Subtitle:
+            return "subtitle";
+        case StreamKind::Data:
+            return "data";
+        case StreamKind::Other:
+            break;
     }
     return "other";
 }
@@ -26,11 +31,16 @@ namespace {
 
 StreamKind KindOf(AVMediaType type) {
     switch (type) {
-        case AVMEDIA_TYPE_VIDEO: return StreamKind::Video;
-        case AVMEDIA_TYPE_AUDIO: return StreamKind::Audio;
-        case AVMEDIA_TYPE_SUBTITLE: return StreamKind::Subtitle;
-        case AVMEDIA_TYPE_DATA: return StreamKind::Data;
-        default: return StreamKind::Other;
+        case AVMEDIA_TYPE_VIDEO:
+            return StreamKind::Video;
+        case AVMEDIA_TYPE_AUDIO:
+            return StreamKind::Audio;
+        case AVMEDIA_TYPE_SUBTITLE:
+            return StreamKind::Subtitle;
+        case AVMEDIA_TYPE_DATA:
+            return StreamKind::Data;
+        default:
+            return StreamKind::Other;
     }
 }
 
@@ -114,12 +124,14 @@ std::string FormatMediaInfo(const MediaInfo& info) {
     out += "file: " + info.path + "\n";
     out += "format: " + info.format + "\n";
     out += "duration: " + number(info.durationSeconds, "s") + "\n";
-    out += "size: " + (info.videoStream >= 0
-                           ? std::to_string(info.width) + "x" + std::to_string(info.height)
-                           : std::string("none")) + "\n";
+    out += "size: " +
+           (info.videoStream >= 0 ? std::to_string(info.width) + "x" + std::to_string(info.height)
+                                  : std::string("none")) +
+           "\n";
     out += "frame rate: " +
            (info.videoStream >= 0 && info.frameRate > 0 ? number(info.frameRate, "fps")
-                                                         : std::string("unknown")) + "\n";
+                                                        : std::string("unknown")) +
+           "\n";
     out += "streams: " + std::to_string(info.streams.size()) + "\n";
     for (const StreamInfo& s : info.streams) {
         out += "  #" + std::to_string(s.index) + " " + StreamKindName(s.kind) + " " + s.codec;

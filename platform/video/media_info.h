@@ -12,20 +12,20 @@ enum class StreamKind { Video, Audio, Subtitle, Data, Other };
 struct StreamInfo {
     int index = 0;
     StreamKind kind = StreamKind::Other;
-    std::string codec;                                            // codec name, "unknown" if none
-    int width = 0, height = 0;                                    // video only
-    double frameRate = 0.0;                                       // video only, frames per second
-    int sampleRate = 0, channels = 0;                             // audio only
+    std::string codec;                 // codec name, "unknown" if none
+    int width = 0, height = 0;         // video only
+    double frameRate = 0.0;            // video only, frames per second
+    int sampleRate = 0, channels = 0;  // audio only
     double durationSeconds = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct MediaInfo {
     std::string path;
-    std::string format;                                           // the container's short name
+    std::string format;  // the container's short name
     double durationSeconds = std::numeric_limits<double>::quiet_NaN();  // NaN: the stream has none
-    int width = 0, height = 0;                                    // of the first video stream
-    double frameRate = 0.0;                                       // of the first video stream
-    int videoStream = -1, audioStream = -1;                       // indices of the streams played
+    int width = 0, height = 0;                                          // of the first video stream
+    double frameRate = 0.0;                                             // of the first video stream
+    int videoStream = -1, audioStream = -1;  // indices of the streams played
     std::vector<StreamInfo> streams;
 };
 

@@ -35,8 +35,7 @@ bool HeadlessWorld() {
 }
 }  // namespace
 
-MediaPlayer::MediaPlayer()
-    : playback_(std::make_unique<VideoPlayback>()), control_(*playback_) {
+MediaPlayer::MediaPlayer() : playback_(std::make_unique<VideoPlayback>()), control_(*playback_) {
     playback_->SetAudioOutput(std::make_shared<EngineAudioOutput>());
 }
 
@@ -72,11 +71,21 @@ void MediaPlayer::CloseMedia() {
     openedPath_.clear();
 }
 
-void MediaPlayer::Play() { playback_->Play(); }
-void MediaPlayer::Pause() { playback_->Pause(); }
-void MediaPlayer::Stop() { playback_->Stop(); }
-void MediaPlayer::Rewind() { playback_->Rewind(); }
-void MediaPlayer::Seek(float ms) { playback_->Seek(ms); }
+void MediaPlayer::Play() {
+    playback_->Play();
+}
+void MediaPlayer::Pause() {
+    playback_->Pause();
+}
+void MediaPlayer::Stop() {
+    playback_->Stop();
+}
+void MediaPlayer::Rewind() {
+    playback_->Rewind();
+}
+void MediaPlayer::Seek(float ms) {
+    playback_->Seek(ms);
+}
 
 int MediaPlayer::AddListener(Listener listener) {
     listeners_.emplace_back(++nextListenerId_, std::move(listener));
@@ -108,6 +117,8 @@ void MediaPlayer::DeliverEvents() {
     }
 }
 
-void MediaPlayer::OnDestroy() { playback_->Close(); }
+void MediaPlayer::OnDestroy() {
+    playback_->Close();
+}
 
 }  // namespace platform::video

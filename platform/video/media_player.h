@@ -23,7 +23,7 @@ class MediaPlayer;
 
 // The transport of an open video: what the app calls to play, pause, seek and ask.
 class MediaControl {
-public:
+  public:
     explicit MediaControl(VideoPlayback& playback) : playback_(playback) {}
 
     void Play() { playback_.Play(); }
@@ -49,7 +49,7 @@ public:
     // 0 to 1.
     void SetVolume(float volume) { playback_.SetVolume(volume); }
 
-private:
+  private:
     VideoPlayback& playback_;
 };
 
@@ -59,8 +59,8 @@ class MediaPlayer : public engine::Behaviour {
     MediaPlayer();
     ~MediaPlayer() override;
 
-    std::string mediaPath;          // opened at Start when not empty
-    bool startWhenOpened = true;    // OpenMedia(path) starts at once
+    std::string mediaPath;        // opened at Start when not empty
+    bool startWhenOpened = true;  // OpenMedia(path) starts at once
     bool loop = false;
     float volume = 1.0f;
 
@@ -97,12 +97,12 @@ class MediaPlayer : public engine::Behaviour {
     const VideoPlayback& playback() const { return *playback_; }
     VideoPlayback& playback() { return *playback_; }
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void DeliverEvents();
 
     std::unique_ptr<VideoPlayback> playback_;

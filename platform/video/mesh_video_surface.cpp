@@ -42,7 +42,7 @@ void MeshVideoSurface::LateUpdate() {
     const std::shared_ptr<const VideoFrame> frame =
         player ? player->playback().CurrentFrame() : nullptr;
     if (!frame) {
-        ShowDefault();   // also covers a renderer added after this surface
+        ShowDefault();  // also covers a renderer added after this surface
         return;
     }
     if (showingVideo_ && player == shownPlayer_ &&

@@ -25,8 +25,8 @@ class MeshVideoSurface : public engine::Behaviour {
 
     MeshVideoSurface() = default;
 
-    engine::Ref<MediaPlayer> mediaPlayer;                 // null: the player on the same object
-    engine::Asset<engine::Texture2D> defaultTexture;       // shown while there is no frame
+    engine::Ref<MediaPlayer> mediaPlayer;             // null: the player on the same object
+    engine::Asset<engine::Texture2D> defaultTexture;  // shown while there is no frame
     std::string textureProperty = "_MainTex";
 
     // Replaces the default texture (shown at once when no frame is on show).
@@ -37,17 +37,17 @@ class MeshVideoSurface : public engine::Behaviour {
     // True while the renderer shows a video frame rather than the default texture.
     bool ShowingVideo() const { return showingVideo_; }
 
-protected:
+  protected:
     void Awake() override;
     void LateUpdate() override;
 
-private:
+  private:
     MediaPlayer* Player();
     void ShowDefault();
     void ShowFrame(const VideoFrame& frame);
     void SetOnMaterial(std::shared_ptr<engine::Texture> texture);
 
-    std::shared_ptr<engine::Texture> override_;   // set at run time; wins over `defaultTexture`
+    std::shared_ptr<engine::Texture> override_;  // set at run time; wins over `defaultTexture`
     bool overrideSet_ = false;
     std::shared_ptr<engine::Texture2D> videoTexture_;
     std::vector<engine::Color32> pixels_;

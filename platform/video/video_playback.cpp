@@ -11,18 +11,25 @@
 namespace platform::video {
 
 namespace {
-constexpr double kTimeEpsilon = 1e-6;   // clock sums against frame times
+constexpr double kTimeEpsilon = 1e-6;  // clock sums against frame times
 }
 
 const char* MediaEventName(MediaEvent event) {
     switch (event) {
-        case MediaEvent::MetaDataReady: return "MetaDataReady";
-        case MediaEvent::ReadyToPlay: return "ReadyToPlay";
-        case MediaEvent::Started: return "Started";
-        case MediaEvent::FirstFrameReady: return "FirstFrameReady";
-        case MediaEvent::FinishedPlaying: return "FinishedPlaying";
-        case MediaEvent::Closing: return "Closing";
-        case MediaEvent::Error: return "Error";
+        case MediaEvent::MetaDataReady:
+            return "MetaDataReady";
+        case MediaEvent::ReadyToPlay:
+            return "ReadyToPlay";
+        case MediaEvent::Started:
+            return "Started";
+        case MediaEvent::FirstFrameReady:
+            return "FirstFrameReady";
+        case MediaEvent::FinishedPlaying:
+            return "FinishedPlaying";
+        case MediaEvent::Closing:
+            return "Closing";
+        case MediaEvent::Error:
+            return "Error";
     }
     return "Unknown";
 }
@@ -139,7 +146,9 @@ void VideoPlayback::Stop() {
     SyncAudio();
 }
 
-void VideoPlayback::Rewind() { Seek(0.0); }
+void VideoPlayback::Rewind() {
+    Seek(0.0);
+}
 
 void VideoPlayback::Seek(double ms) {
     if (!worker_) return;
@@ -156,7 +165,9 @@ void VideoPlayback::Seek(double ms) {
     Restart(seconds);
 }
 
-double VideoPlayback::DurationMs() const { return info_.durationSeconds * 1000.0; }
+double VideoPlayback::DurationMs() const {
+    return info_.durationSeconds * 1000.0;
+}
 
 void VideoPlayback::SetRate(float rate) {
     if (!std::isfinite(rate)) {
@@ -179,7 +190,9 @@ void VideoPlayback::SetAudioOutput(std::shared_ptr<AudioOutput> output) {
     if (output) audio_ = std::move(output);
 }
 
-std::size_t VideoPlayback::PooledFrames() const { return worker_ ? worker_->PoolSize() : 0; }
+std::size_t VideoPlayback::PooledFrames() const {
+    return worker_ ? worker_->PoolSize() : 0;
+}
 
 void VideoPlayback::Update(double seconds) {
     if (!worker_) return;
@@ -291,7 +304,9 @@ double VideoPlayback::Span() const {
     return knownEnd_;
 }
 
-void VideoPlayback::Push(MediaEvent type, MediaError error) { events_.push_back({type, error}); }
+void VideoPlayback::Push(MediaEvent type, MediaError error) {
+    events_.push_back({type, error});
+}
 
 void VideoPlayback::SyncAudio() {
     // Sound follows only at rate 1; what was queued for it is dropped when that stops.

@@ -27,9 +27,9 @@ class AudioOutput;
 class DecodeWorker;
 
 struct PlaybackOptions {
-    bool deterministic = false;     // Update waits for the frame the clock needs
-    std::size_t queueFrames = 4;    // frames decoded ahead
-    int decoderThreads = 0;         // 0: FFmpeg chooses
+    bool deterministic = false;   // Update waits for the frame the clock needs
+    std::size_t queueFrames = 4;  // frames decoded ahead
+    int decoderThreads = 0;       // 0: FFmpeg chooses
 };
 
 struct MediaEventRecord {
@@ -38,7 +38,7 @@ struct MediaEventRecord {
 };
 
 class VideoPlayback {
-public:
+  public:
     explicit VideoPlayback(PlaybackOptions options = {});
     ~VideoPlayback();
     VideoPlayback(const VideoPlayback&) = delete;
@@ -91,7 +91,8 @@ public:
     void SetDeterministic(bool deterministic) { options_.deterministic = deterministic; }
     bool Deterministic() const { return options_.deterministic; }
     // Refuses an open on the caller's grounds (e.g. a path outside the media folder) exactly as a
-    // file that cannot be read: what was open is closed, one error is logged, an Error event queued.
+    // file that cannot be read: what was open is closed, one error is logged, an Error event
+    // queued.
     void RefuseOpen(const std::string& path, const std::string& reason);
     // Events queued since the last call, oldest first.
     std::vector<MediaEventRecord> TakeEvents();
@@ -103,7 +104,7 @@ public:
     // Frames the decoding pool holds (for memory checks).
     std::size_t PooledFrames() const;
 
-private:
+  private:
     void Fail(const std::string& reason);
     void Restart(double seconds);
     void PresentForward();
@@ -131,7 +132,7 @@ private:
     bool finished_ = false;
     bool loop_ = false;
     bool showPicture_ = false;
-    bool restartPending_ = false;   // the next queued frame is the first after a restart
+    bool restartPending_ = false;  // the next queued frame is the first after a restart
     bool endSeen_ = false;
     double endTime_ = 0.0;
     double knownEnd_ = std::numeric_limits<double>::quiet_NaN();

@@ -14,7 +14,7 @@ using testing::Clip;
 struct ProbeCase {
     const char* name;
     const char* file;
-    const char* lines;   // lines the probe text must hold, '\n'-separated
+    const char* lines;  // lines the probe text must hold, '\n'-separated
 };
 
 class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};

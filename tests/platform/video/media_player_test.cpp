@@ -28,7 +28,7 @@ TEST(MediaPlayerTest, PlaysAClipRelativeToTheMediaFolderWithEventsOnTheMainThrea
     ASSERT_TRUE(scene.Has(MediaEvent::FirstFrameReady));
     ASSERT_TRUE(scene.Has(MediaEvent::FinishedPlaying));
     EXPECT_EQ(scene.FrameOf(MediaEvent::FirstFrameReady), 1);
-    EXPECT_NEAR(scene.FrameOf(MediaEvent::FinishedPlaying), 61, 1);   // 1 s at 60 frames a second
+    EXPECT_NEAR(scene.FrameOf(MediaEvent::FinishedPlaying), 61, 1);  // 1 s at 60 frames a second
     for (const auto& e : scene.events) {
         EXPECT_EQ(e.thread, std::this_thread::get_id()) << MediaEventName(e.type);
         EXPECT_EQ(e.player, scene.player);
@@ -80,7 +80,7 @@ TEST(MediaPlayerTest, SettingsApplyAtOpenAndTheRateSettingAtOnce) {
     EXPECT_FLOAT_EQ(control->GetPlaybackRate(), 2.0f);
     scene.player->SetPlaybackRate(1.0f);
     EXPECT_FLOAT_EQ(control->GetPlaybackRate(), 1.0f);
-    control->SetPlaybackRate(-1.0f);   // the control's rate leaves the setting alone
+    control->SetPlaybackRate(-1.0f);  // the control's rate leaves the setting alone
     EXPECT_FLOAT_EQ(scene.player->playbackRate(), 1.0f);
 
     ASSERT_TRUE(engine::InvokeOperation(*scene.player, "Play"));
@@ -106,7 +106,7 @@ TEST(MediaPlayerTest, ASecondOpenReplacesTheFirst) {
     EXPECT_EQ(scene.player->MediaPath(), "other.mp4");
     scene.events.clear();
     const int frames = scene.StepUntil(MediaEvent::FinishedPlaying);
-    EXPECT_NEAR(frames, 31, 1);   // other.mp4 lasts 0.5 s
+    EXPECT_NEAR(frames, 31, 1);  // other.mp4 lasts 0.5 s
     EXPECT_EQ(scene.player->playback().CurrentFrame()->width, 96);
     EXPECT_EQ(scene.events.front().type, MediaEvent::Closing);
 }
@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedOpen{"Missing", "missing.mp4", "No such file"},
                       RefusedOpen{"Truncated", "truncated.mp4", "Invalid data"},
                       RefusedOpen{"NoVideoStream", "audio_only.m4a", "no video stream"},
-                      RefusedOpen{"ParentFolder", "../test/short.mp4", "leaves the app media folder"},
+                      RefusedOpen{"ParentFolder", "../test/short.mp4",
+                                  "leaves the app media folder"},
                       RefusedOpen{"AbsolutePath", "/etc/hostname", "leaves the app media folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -165,7 +166,7 @@ TEST(MediaPlayerTest, SoundGoesToAnEngineAudioStreamAtThePlayersVolume) {
     scene.player->Control()->Pause();
     EXPECT_TRUE(stream->Paused());
     scene.player->Control()->Play();
-    scene.player->Control()->SetPlaybackRate(2.0f);   // no sound away from rate 1
+    scene.player->Control()->SetPlaybackRate(2.0f);  // no sound away from rate 1
     EXPECT_TRUE(stream->Paused());
 }
 

@@ -8,8 +8,12 @@
 namespace platform::video::testing {
 
 // Folder of the generated clips: short.mp4, short_audio.mp4, other.mp4, stream.h264, ...
-inline std::string MediaDir() { return std::string(KORVEL_BINARY_DIR) + "/media/test"; }
-inline std::string Clip(const std::string& name) { return MediaDir() + "/" + name; }
+inline std::string MediaDir() {
+    return std::string(KORVEL_BINARY_DIR) + "/media/test";
+}
+inline std::string Clip(const std::string& name) {
+    return MediaDir() + "/" + name;
+}
 
 // FNV-1a of a frame's pixels: tells frames apart cheaply.
 inline std::uint64_t PixelHash(const VideoFrame& frame) {

@@ -13,7 +13,7 @@ using testing::PlayerScene;
 
 // A player object that also draws: renderer, surface and a default texture of its own.
 class SurfaceTest : public ::testing::Test {
-protected:
+  protected:
     SurfaceTest() {
         renderer = scene.object->AddComponent<engine::MeshRenderer>();
         renderer->setSharedMaterial(std::make_shared<engine::Material>(nullptr));
@@ -31,7 +31,7 @@ protected:
 TEST_F(SurfaceTest, ShowsTheDefaultBeforeTheFirstFrameAndAfterAStop) {
     EXPECT_EQ(Shown(), idle);
     ASSERT_TRUE(scene.player->OpenMedia("short.mp4", true));
-    EXPECT_EQ(Shown(), idle);   // nothing decoded on show yet
+    EXPECT_EQ(Shown(), idle);  // nothing decoded on show yet
 
     scene.world.StepFrames(12);
     ASSERT_TRUE(surface->ShowingVideo());
@@ -70,11 +70,11 @@ TEST_F(SurfaceTest, CopiesTheFrameUprightIntoTheTexture) {
 TEST_F(SurfaceTest, TheDefaultTextureCanChangeAtAnyTime) {
     auto other = std::make_shared<engine::Texture2D>(4, 4, false);
     surface->SetDefaultTexture(other);
-    EXPECT_EQ(Shown(), other);   // no frame: shown at once
+    EXPECT_EQ(Shown(), other);  // no frame: shown at once
 
     ASSERT_TRUE(scene.player->OpenMedia("short.mp4", true));
     scene.world.StepFrames(3);
-    surface->SetDefaultTexture(idle);   // a frame is on show: it stays
+    surface->SetDefaultTexture(idle);  // a frame is on show: it stays
     EXPECT_EQ(Shown(), surface->VideoTexture());
 
     scene.player->Control()->Stop();
@@ -124,7 +124,8 @@ TEST(MeshVideoSurfaceTest, PlayerAndSurfaceComeFromASceneFileByName) {
           {"type": "MeshVideoSurface", "mediaPlayer": ".", "textureProperty": "_VideoTex"}
         ]
       }]
-    })", "screen.json");
+    })",
+                                                      "screen.json");
     ASSERT_TRUE(result) << result.error;
     world.StepFrames(3);
     engine::SceneObject* screen = world.Find("Screen");

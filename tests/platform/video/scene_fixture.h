@@ -20,7 +20,7 @@ struct RecordedEvent {
 };
 
 class PlayerScene {
-public:
+  public:
     PlayerScene() {
         engine::Folders::SetMediaFolder(MediaDir());
         object = world.CreateObject("Video");
@@ -33,12 +33,14 @@ public:
     ~PlayerScene() { engine::Folders::SetMediaFolder({}); }
 
     bool Has(MediaEvent type) const {
-        for (const auto& e : events) if (e.type == type) return true;
+        for (const auto& e : events)
+            if (e.type == type) return true;
         return false;
     }
     // The frame number of the first `type` event, or -1.
     long long FrameOf(MediaEvent type) const {
-        for (const auto& e : events) if (e.type == type) return e.frame;
+        for (const auto& e : events)
+            if (e.type == type) return e.frame;
         return -1;
     }
     // Steps frames until `type` is reported (at most `limit` frames); returns the frames stepped.

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -64,12 +64,12 @@ TEST(VideoPlaybackTest, OpenReportsMetaDataThenFirstFrameThenFinished) {
               (std::vector<MediaEvent>{MediaEvent::MetaDataReady, MediaEvent::ReadyToPlay,
                                        MediaEvent::Started, MediaEvent::FirstFrameReady,
                                        MediaEvent::FinishedPlaying}));
-    EXPECT_NEAR(steps, 60, 1);   // 1 s at 60 steps a second
+    EXPECT_NEAR(steps, 60, 1);  // 1 s at 60 steps a second
     EXPECT_FALSE(s.player.IsPlaying());
     EXPECT_TRUE(s.player.IsFinished());
     EXPECT_DOUBLE_EQ(s.player.TimeMs(), 1000.0);
     ASSERT_NE(s.player.CurrentFrame(), nullptr);
-    EXPECT_NEAR(s.FrameTime(), 0.96, 1e-9);   // the last frame stays on show
+    EXPECT_NEAR(s.FrameTime(), 0.96, 1e-9);  // the last frame stays on show
 }
 
 TEST(VideoPlaybackTest, OpenWithoutAutoStartShowsTheFirstFrameAndHoldsTime) {
@@ -116,7 +116,7 @@ TEST(VideoPlaybackTest, PauseAndAZeroTimeStepHoldTimeAndPicture) {
     for (int i = 0; i < 12; ++i) s.Step();
     const double time = s.player.TimeMs();
     const auto version = s.player.FrameVersion();
-    for (int i = 0; i < 10; ++i) s.Step(0.0);   // time scale 0
+    for (int i = 0; i < 10; ++i) s.Step(0.0);  // time scale 0
     EXPECT_DOUBLE_EQ(s.player.TimeMs(), time);
     EXPECT_EQ(s.player.FrameVersion(), version);
 
@@ -145,7 +145,7 @@ TEST(VideoPlaybackTest, SeekShowsTheSameFrameAsPlayingThere) {
     sought.Step();
     sought.player.Seek(time);
     EXPECT_DOUBLE_EQ(sought.player.TimeMs(), time);
-    sought.Step();   // paused: the sought frame shows all the same
+    sought.Step();  // paused: the sought frame shows all the same
     ASSERT_NE(sought.player.CurrentFrame(), nullptr);
     EXPECT_DOUBLE_EQ(sought.FrameTime(), played.FrameTime());
     EXPECT_EQ(PixelHash(*sought.player.CurrentFrame()), PixelHash(*played.player.CurrentFrame()));
@@ -186,9 +186,9 @@ TEST(VideoPlaybackTest, NegativeRatePlaysBackwardsToTheStartThenFinishes) {
         times.push_back(s.FrameTime());
         const double t = s.player.TimeMs() / 1000.0;
         EXPECT_LE(s.FrameTime(), t + 1e-9);
-        EXPECT_GT(s.FrameTime() + 0.04, t - 1e-9);   // the frame covers the clock
+        EXPECT_GT(s.FrameTime() + 0.04, t - 1e-9);  // the frame covers the clock
     }
-    EXPECT_NEAR(s.steps, 30, 1);   // 0.5 s back to the start
+    EXPECT_NEAR(s.steps, 30, 1);  // 0.5 s back to the start
     EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
     EXPECT_DOUBLE_EQ(s.player.TimeMs(), 0.0);
     EXPECT_DOUBLE_EQ(s.FrameTime(), 0.0);
@@ -206,7 +206,7 @@ TEST(VideoPlaybackTest, LoopGoesOnFromTheStartWithoutFinishing) {
         s.player.SetLoop(true);
         s.player.SetRate(rate);
         ASSERT_TRUE(s.player.Open(Clip("short.mp4"), true));
-        for (int i = 0; i < 90; ++i) s.Step();   // 1.5 s over a 1 s clip
+        for (int i = 0; i < 90; ++i) s.Step();  // 1.5 s over a 1 s clip
         EXPECT_TRUE(s.player.IsPlaying()) << rate;
         EXPECT_FALSE(s.Has(MediaEvent::FinishedPlaying)) << rate;
         EXPECT_NEAR(s.player.TimeMs(), 500.0, 20.0) << rate;
@@ -249,31 +249,30 @@ TEST(VideoPlaybackTest, PlayAfterTheEndStartsAgain) {
     s.player.Play();
     EXPECT_DOUBLE_EQ(s.player.TimeMs(), 0.0);
     EXPECT_NEAR(s.RunToFinish(), 60, 1);
-    EXPECT_EQ(Types(s.events), (std::vector<MediaEvent>{MediaEvent::Started,
-                                                        MediaEvent::FinishedPlaying}));
+    EXPECT_EQ(Types(s.events),
+              (std::vector<MediaEvent>{MediaEvent::Started, MediaEvent::FinishedPlaying}));
 }
 
 TEST(VideoPlaybackTest, ASecondOpenReplacesTheFirst) {
     Stepper s;
     ASSERT_TRUE(s.player.Open(Clip("short.mp4"), true));
-    ASSERT_TRUE(s.player.Open(Clip("other.mp4"), true));   // before any update of the first
+    ASSERT_TRUE(s.player.Open(Clip("other.mp4"), true));  // before any update of the first
     EXPECT_EQ(s.player.Path(), Clip("other.mp4"));
     const int steps = s.RunToFinish();
-    EXPECT_NEAR(steps, 30, 1);   // other.mp4 lasts 0.5 s
+    EXPECT_NEAR(steps, 30, 1);  // other.mp4 lasts 0.5 s
     ASSERT_NE(s.player.CurrentFrame(), nullptr);
     EXPECT_EQ(s.player.CurrentFrame()->width, 96);
     EXPECT_EQ(Types(s.events),
               (std::vector<MediaEvent>{MediaEvent::Closing, MediaEvent::MetaDataReady,
                                        MediaEvent::ReadyToPlay, MediaEvent::Started,
-                                       MediaEvent::FirstFrameReady,
-                                       MediaEvent::FinishedPlaying}));
+                                       MediaEvent::FirstFrameReady, MediaEvent::FinishedPlaying}));
 }
 
 TEST(VideoPlaybackTest, AStreamWithoutDurationReportsNaNAndStillFinishes) {
     Stepper s;
     ASSERT_TRUE(s.player.Open(Clip("stream.h264"), true));
     EXPECT_TRUE(std::isnan(s.player.DurationMs()));
-    EXPECT_NEAR(s.RunToFinish(), 24, 1);   // 10 frames at 25 fps
+    EXPECT_NEAR(s.RunToFinish(), 24, 1);  // 10 frames at 25 fps
     EXPECT_NEAR(s.player.TimeMs(), 400.0, 1e-6);
 }
 
@@ -319,7 +318,7 @@ TEST(VideoPlaybackTest, ControlsWithNothingOpenDoNothing) {
 struct BadInput {
     const char* name;
     const char* file;
-    const char* reason;   // a fragment of FFmpeg's (or the player's) reason
+    const char* reason;  // a fragment of FFmpeg's (or the player's) reason
 };
 
 class VideoPlaybackBadInputTest : public ::testing::TestWithParam<BadInput> {};
@@ -363,11 +362,11 @@ TEST(VideoPlaybackTest, AFileWhoseDataEndsEarlyPlaysWhatItHasThenFinishes) {
     engine::ScopedLogCapture log;
     Stepper s;
     ASSERT_TRUE(s.player.Open(Clip("cut.mp4"), true));
-    EXPECT_DOUBLE_EQ(s.player.DurationMs(), 1000.0);   // the index still tells the full length
+    EXPECT_DOUBLE_EQ(s.player.DurationMs(), 1000.0);  // the index still tells the full length
     s.RunToFinish();
     ASSERT_TRUE(s.Has(MediaEvent::FinishedPlaying));
     EXPECT_GT(s.FrameTime(), 0.2);
-    EXPECT_LT(s.FrameTime(), 0.96);   // the last frames are missing
+    EXPECT_LT(s.FrameTime(), 0.96);  // the last frames are missing
     EXPECT_LT(s.player.TimeMs(), 1000.0);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
 }
