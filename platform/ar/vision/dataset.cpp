@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[8] = {'K', 'V', 'A', 'R', 'F', 'E', 'A', 'T'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kMaxTargets = 4096;
 constexpr std::uint32_t kMaxFeatures = 200000;
 constexpr int kDescriptorBytes = 32;
@@ -195,6 +195,10 @@ bool SaveFeatureFile(const std::string& path, const std::vector<TargetModel>& ta
         }
         for (int r = 0; r < f.descriptors.rows; ++r)
             out.append(reinterpret_cast<const char*>(f.descriptors.ptr(r)), kDescriptorBytes);
+        const cv::Mat thumb = f.thumbnail.isContinuous() ? f.thumbnail : f.thumbnail.clone();
+        Put(out, std::int32_t(thumb.cols));
+        Put(out, std::int32_t(thumb.rows));
+        out.append(reinterpret_cast<const char*>(thumb.data), thumb.total());
     }
     Put(out, Fnv1a(out.data(), out.size()));
     return WriteAtomically(path, out, error);
@@ -240,6 +244,10 @@ bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets,
         t.features.descriptors.create(int(n), kDescriptorBytes, CV_8U);
         if (n > 0 && !r.Bytes(t.features.descriptors.data, std::size_t(n) * kDescriptorBytes))
             return corrupt("truncated");
+        std::int32_t tw = 0, th = 0;
+        if (!r.Get(tw) || !r.Get(th) || tw <= 0 || th <= 0 || tw > 1024 || th > 1024) return corrupt("bad thumbnail");
+        t.features.thumbnail.create(th, tw, CV_8U);
+        if (!r.Bytes(t.features.thumbnail.data, std::size_t(tw) * th)) return corrupt("truncated");
     }
     if (r.pos != data.size()) return corrupt("trailing bytes");
     targets = std::move(out);

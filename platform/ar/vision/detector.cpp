@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxDistance = 80;     // of 256 bits, for any accepted match
 constexpr int kRegionDistance = 64;  // matches against a single target in its known region
+constexpr int kAgreementSamples = 3;  // samples per thumbnail pixel and axis
 
 CvPose PoseFrom(const cv::Mat& rvec, const cv::Mat& tvec) {
     CvPose pose;
@@ -62,11 +63,72 @@ void Detector::SetTargets(std::vector<std::shared_ptr<const TargetModel>> target
     }
     allDescriptors_ = cv::Mat();
     if (!rows.empty()) cv::vconcat(rows, allDescriptors_);
+    grids_.clear();
+    for (const auto& t : targets_) {
+        std::vector<cv::Point3d> grid;
+        const cv::Mat& thumb = t->features.thumbnail;
+        const int w = thumb.cols * kAgreementSamples, h = thumb.rows * kAgreementSamples;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) grid.push_back(t->geometry.ModelPoint((x + 0.5) / w, (y + 0.5) / h));
+        grids_.push_back(std::move(grid));
+    }
+}
+
+double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose) const {
+    const cv::Mat& thumb = targets_[target]->features.thumbnail;
+    if (thumb.empty()) return 1.0;  // nothing to compare with
+    const int w = thumb.cols * kAgreementSamples, h = thumb.rows * kAgreementSamples;
+    const auto pixels = ProjectPoints(grids_[target], pose, k);
+    cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F), inside(h, w, CV_32F);
+    for (int i = 0; i < w * h; ++i) {
+        const auto& p = pixels[i];
+        const bool in = p.x >= 0 && p.y >= 0 && p.x <= grey.cols - 1 && p.y <= grey.rows - 1;
+        mapX.at<float>(i) = in ? p.x : -1.f;
+        mapY.at<float>(i) = in ? p.y : -1.f;
+        inside.at<float>(i) = in ? 1.f : 0.f;
+    }
+    cv::Mat sampled, small, coverage;
+    cv::remap(grey, sampled, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    sampled.convertTo(sampled, CV_32F);
+    cv::resize(sampled, small, thumb.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(inside, coverage, thumb.size(), 0, 0, cv::INTER_AREA);
+    // Correlation per block of a 4 x 4 grid: a label of the same layout (a shared frame, brand
+    // name or heading) agrees in some blocks, the right label in nearly all it shows.
+    constexpr int kBlocks = 4;
+    int counted = 0, agreeing = 0;
+    for (int by = 0; by < kBlocks; ++by)
+        for (int bx = 0; bx < kBlocks; ++bx) {
+            const int x0 = bx * thumb.cols / kBlocks, x1 = (bx + 1) * thumb.cols / kBlocks;
+            const int y0 = by * thumb.rows / kBlocks, y1 = (by + 1) * thumb.rows / kBlocks;
+            double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            bool full = true;
+            for (int y = y0; y < y1 && full; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (coverage.at<float>(y, x) < 0.99f) {
+                        full = false;
+                        break;
+                    }
+                    const double a = small.at<float>(y, x), b = thumb.at<unsigned char>(y, x);
+                    n += 1;
+                    sa += a;
+                    sb += b;
+                    saa += a * a;
+                    sbb += b * b;
+                    sab += a * b;
+                }
+            if (!full || n < 4) continue;
+            const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+            if (vb < 4.0 * n) continue;  // a plain block of the picture tells nothing
+            ++counted;
+            if (va > 1e-6 && (sab - sa * sb / n) / std::sqrt(va * vb) >= 0.5) ++agreeing;
+        }
+    if (counted < 4) return 0.0;  // too little of the label in view to tell
+    return double(agreeing) / counted;
 }
 
 std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f>& image,
-                                       const std::vector<cv::Point3f>& model,
-                                       const Intrinsics& k) const {
+                                       const std::vector<cv::Point3f>& model, const Intrinsics& k,
+                                       const cv::Mat& grey) const {
     const int n = int(image.size());
     if (n < settings_.minInliers || target < 0 || target >= int(targets_.size())) return std::nullopt;
     const TargetModel& t = *targets_[target];
@@ -151,6 +213,10 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     cv::Rect2f spread = cv::boundingRect(img);
     const cv::Rect2f outline = cv::boundingRect(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end()));
     if (spread.area() < 0.04 * outline.area()) return std::nullopt;
+    if (!grey.empty()) {
+        const double agreement = Agreement(grey, k, target, d.pose);
+        if (agreement < settings_.minAgreement) return std::nullopt;
+    }
     d.imagePoints = std::move(img);
     d.modelPoints = std::move(mod);
     return d;
@@ -190,7 +256,7 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         model[t].emplace_back(float(p.x), float(p.y), float(p.z));
     }
     for (int t = 0; t < int(targets_.size()); ++t) {
-        if (auto d = Fit(t, image[t], model[t], k)) found.push_back(std::move(*d));
+        if (auto d = Fit(t, image[t], model[t], k, grey)) found.push_back(std::move(*d));
     }
     // Two targets claiming the same place: the one with more support wins.
     std::sort(found.begin(), found.end(),
@@ -237,7 +303,7 @@ std::optional<Detection> Detector::DetectIn(const cv::Mat& grey, const Intrinsic
         image.emplace_back(float(kp.x / scale + region.x), float(kp.y / scale + region.y));
         model.emplace_back(float(p.x), float(p.y), float(p.z));
     }
-    return Fit(target, image, model, k);
+    return Fit(target, image, model, k, grey);
 }
 
 }  // namespace platform::ar

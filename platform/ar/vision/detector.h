@@ -20,6 +20,7 @@ struct DetectorSettings {
     int minInliers = 15;
     double ransacPixels = 5.0;
     double minAreaFraction = 0.01;  // of the frame, for a found target's outline
+    double minAgreement = 0.5;      // share of the label's blocks that look like the target's picture
 };
 
 // One found target: its pose, outline and the correspondences behind them.
@@ -49,11 +50,17 @@ public:
     std::optional<Detection> DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,
                                       cv::Rect region) const;
 
-    // Fits a pose to correspondences of one target; checks it; none when it fails.
+    // Fits a pose to correspondences of one target; checks it (against the picture in `grey`
+    // when given); none when it fails.
     std::optional<Detection> Fit(int target, const std::vector<cv::Point2f>& image,
-                                 const std::vector<cv::Point3f>& model, const Intrinsics& k) const;
+                                 const std::vector<cv::Point3f>& model, const Intrinsics& k,
+                                 const cv::Mat& grey = {}) const;
 
     const DetectorSettings& settings() const { return settings_; }
+
+    // How well the image under a pose looks like the target's picture: normalised correlation
+    // of the label's area, resampled to the target's thumbnail, over the part inside the frame.
+    double Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose) const;
 
 private:
     DetectorSettings settings_;
@@ -61,6 +68,7 @@ private:
     cv::Mat allDescriptors_;          // every target's descriptors, stacked
     std::vector<int> rowTarget_;      // row of allDescriptors_ -> target index
     std::vector<int> rowFeature_;     // row -> feature index within its target
+    std::vector<std::vector<cv::Point3d>> grids_;  // per target: model points sampled for Agreement
 };
 
 // True when the outline is a convex quadrilateral of at least `minArea` square pixels.

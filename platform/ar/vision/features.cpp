@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ar {
 namespace {
@@ -31,6 +32,13 @@ FeatureSet ExtractFeatures(const cv::Mat& grey, int maxFeatures, const cv::Mat& 
     auto orb = cv::ORB::create(maxFeatures, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
     orb->detectAndCompute(grey, mask, out.keypoints, out.descriptors);
     return out;
+}
+
+cv::Mat MakeThumbnail(const cv::Mat& grey) {
+    const int h = std::max(1, int(std::lround(double(kThumbnailWidth) * grey.rows / grey.cols)));
+    cv::Mat small;
+    cv::resize(grey, small, cv::Size(kThumbnailWidth, h), 0, 0, cv::INTER_AREA);
+    return small;
 }
 
 TargetFeatures ExtractTargetFeatures(const cv::Mat& image) {
@@ -68,6 +76,7 @@ TargetFeatures ExtractTargetFeatures(const cv::Mat& image) {
     int filled = 0;
     for (auto& row : cells) filled += int(std::count(std::begin(row), std::end(row), true));
     out.coverage = filled / 64.0;
+    out.thumbnail = MakeThumbnail(grey);
     return out;
 }
 

@@ -25,7 +25,12 @@ struct TargetFeatures {
     cv::Mat descriptors;
     int frontalCount = 0;      // features of the frontal view (the first rows)
     double coverage = 0;       // fraction of an 8 x 8 grid over the image holding a frontal feature
+    cv::Mat thumbnail;         // small grey picture of the whole image, for checking a found pose
 };
+
+inline constexpr int kThumbnailWidth = 64;
+// The grey thumbnail of an image (kThumbnailWidth wide, height by the aspect ratio).
+cv::Mat MakeThumbnail(const cv::Mat& grey);
 
 TargetFeatures ExtractTargetFeatures(const cv::Mat& image);
 

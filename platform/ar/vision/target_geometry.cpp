@@ -66,8 +66,8 @@ std::optional<cv::Point2d> TargetGeometry::Intersect(const CvPose& pose,
             const cv::Vec3d ju = (cv::Vec3d(mu.x, mu.y, mu.z) - cv::Vec3d(m.x, m.y, m.z)) / h;
             const cv::Vec3d jv = (cv::Vec3d(mv.x, mv.y, mv.z) - cv::Vec3d(m.x, m.y, m.z)) / h;
             const cv::Matx33d j(ju[0], jv[0], -d[0], ju[1], jv[1], -d[1], ju[2], jv[2], -d[2]);
-            cv::Vec3d step;
-            if (!cv::solve(cv::Mat(j), cv::Mat(-f), cv::Mat(step))) return std::nullopt;
+            if (std::abs(cv::determinant(j)) < 1e-15) return std::nullopt;
+            const cv::Vec3d step = j.solve(-f, cv::DECOMP_LU);
             u += step[0];
             v += step[1];
             s += step[2];

@@ -1,0 +1,135 @@
+// Detection and tracking on short synthetic sequences with ground truth: corner error within a
+// generous bound, labels found soon after entering the view, nothing reported on frames without
+// labels, no label taken for another, status sequences for a label entering, held, covered,
+// leaving and coming back.
+#include <gtest/gtest.h>
+
+#include "platform/ar/vision/evaluation.h"
+#include "platform/ar/vision/synthetic.h"
+#include "platform/ar/vision/tracker.h"
+#include "tests/platform/ar/ar_test_data.h"
+
+namespace platform::ar {
+namespace {
+
+class TrackingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testing::TempDir;
+        flat_ = testing::LoadTargets(testing::MakeWineDataSet(*dir_, "flat", {"merlot", "chardonnay", "pinot-noir"}));
+        bottle_ = testing::LoadTargets(testing::MakeWineDataSet(*dir_, "bottle", {"merlot", "petite-sirah"}, true));
+    }
+    static void TearDownTestSuite() { delete dir_; }
+
+    // Runs a synthetic sequence through a fresh tracker; returns the evaluation and the status
+    // of `watch` per frame.
+    static Evaluation Run(const std::string& name, const testing::LoadedTargets& set,
+                          std::vector<TargetStatus>* statuses = nullptr, const std::string& watch = "") {
+        std::string error;
+        auto source = MakeCameraSource("synthetic:" + name, set.art, error);
+        EXPECT_TRUE(source) << error;
+        if (!source || !source->Open(error)) return {};
+        Tracker tracker;
+        tracker.SetTargets(set.models);
+        Evaluator evaluator;
+        Frame frame;
+        while (source->Read(frame)) {
+            const auto& results = tracker.Process(frame.image, source->intrinsics());
+            evaluator.Add(frame, results, tracker.stats());
+            if (statuses)
+                for (const auto& r : results)
+                    if (r.name == watch) statuses->push_back(r.status);
+        }
+        return evaluator.Finish();
+    }
+
+    static inline testing::TempDir* dir_ = nullptr;
+    static inline testing::LoadedTargets flat_, bottle_;
+};
+
+struct SequenceCase {
+    const char* name;
+    const char* sequence;
+    bool bottle;
+};
+
+class Sequences : public TrackingTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(Sequences, CornersWithinBoundAndNoWrongLabel) {
+    const auto& c = GetParam();
+    ASSERT_FALSE(flat_.models.empty());
+    ASSERT_FALSE(bottle_.models.empty());
+    const Evaluation e = Run(c.sequence, c.bottle ? bottle_ : flat_);
+    ASSERT_GT(e.frames, 0);
+    EXPECT_GT(e.eligible + int(e.errors.size()), 0);
+    EXPECT_GE(e.SuccessRate(), 0.9) << e.successes << "/" << e.eligible;
+    EXPECT_LT(e.MeanError(), 4.0);
+    EXPECT_EQ(e.wrongTarget, 0);
+    EXPECT_EQ(e.falsePositiveFrames, 0);
+    EXPECT_EQ(e.missedEntries, 0);
+    EXPECT_LE(e.MaxEntryDelay(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, Sequences,
+                         ::testing::Values(SequenceCase{"Approach", "approach/merlot-full", false},
+                                           SequenceCase{"Tilt", "tilt/chardonnay-full", false},
+                                           SequenceCase{"Cover", "cover/pinot-noir-full", false},
+                                           SequenceCase{"BottleTurn", "bottle-turn/petite-sirah-full", true},
+                                           SequenceCase{"Pair", "pair/merlot-full+chardonnay-full", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrackingTest, NothingIsReportedWithoutLabels) {
+    const Evaluation e = Run("empty", flat_);
+    EXPECT_EQ(e.emptyFrames, e.frames);
+    EXPECT_EQ(e.framesFound, 0);
+}
+
+// Entering: detected, then tracked; held; leaving: no pose; coming back: detected again.
+TEST_F(TrackingTest, StatusesOfALabelLeavingAndComingBack) {
+    std::vector<TargetStatus> s;
+    const Evaluation e = Run("leave/merlot-full", flat_, &s, "merlot-full");
+    ASSERT_EQ(int(s.size()), e.frames);
+    EXPECT_EQ(s.front(), TargetStatus::Detected);
+    EXPECT_EQ(s[1], TargetStatus::Tracked);
+    // Compress runs of the same status.
+    std::vector<TargetStatus> runs;
+    for (auto st : s)
+        if (runs.empty() || runs.back() != st) runs.push_back(st);
+    const std::vector<TargetStatus> expected{TargetStatus::Detected, TargetStatus::Tracked, TargetStatus::NoPose,
+                                             TargetStatus::Detected, TargetStatus::Tracked};
+    EXPECT_EQ(runs, expected);
+    // The label is out of view in the middle of the sequence.
+    EXPECT_EQ(s[s.size() / 2 - 4], TargetStatus::NoPose);
+    EXPECT_EQ(s.back(), TargetStatus::Tracked);
+}
+
+// A label that is not in the active set is never reported, even when a known one is on screen.
+TEST_F(TrackingTest, OnlyActiveTargetsAreReported) {
+    testing::LoadedTargets onlyChardonnay;
+    for (std::size_t i = 0; i < flat_.models.size(); ++i)
+        if (flat_.models[i]->name == "chardonnay-full") onlyChardonnay.models.push_back(flat_.models[i]);
+    onlyChardonnay.art = flat_.art;
+    std::string error;
+    auto source = MakeCameraSource("synthetic:shake/merlot-full", flat_.art, error);
+    ASSERT_TRUE(source && source->Open(error)) << error;
+    Tracker tracker;
+    tracker.SetTargets(onlyChardonnay.models);
+    Frame frame;
+    while (source->Read(frame))
+        for (const auto& r : tracker.Process(frame.image, source->intrinsics()))
+            EXPECT_EQ(r.status, TargetStatus::NoPose) << frame.index;
+}
+
+TEST_F(TrackingTest, EmptyAndResizedImagesResetInsteadOfFailing) {
+    Tracker tracker;
+    tracker.SetTargets(flat_.models);
+    const auto k = Intrinsics::FromFieldOfView(640, 480);
+    for (const auto& r : tracker.Process(cv::Mat(), k)) EXPECT_EQ(r.status, TargetStatus::NoPose);
+    cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(90));
+    for (const auto& r : tracker.Process(grey, k)) EXPECT_EQ(r.status, TargetStatus::NoPose);
+    cv::Mat tiny(8, 8, CV_8UC3, cv::Scalar(1, 2, 3));
+    for (const auto& r : tracker.Process(tiny, Intrinsics::FromFieldOfView(8, 8))) EXPECT_EQ(r.status, TargetStatus::NoPose);
+}
+
+}  // namespace
+}  // namespace platform::ar
