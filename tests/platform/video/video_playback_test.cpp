@@ -396,3 +396,23 @@ TEST(VideoPlaybackTest, WithoutWaitingForFramesPlaybackStillReachesTheEnd) {
 
 }  // namespace
 }  // namespace platform::video
+
+namespace platform::video {
+namespace {
+
+TEST(VideoPlaybackTest, FramesAreRecycledRatherThanAllocatedPerFrame) {
+    Stepper s;
+    ASSERT_TRUE(s.player.Open(Clip("short.mp4"), true));
+    for (int play = 0; play < 3; ++play) {
+        s.events.clear();
+        s.player.Play();
+        s.RunToFinish();
+    }
+    // 75 frames went through a pool no larger than the queue plus the frame on show, the one
+    // being decoded and the one being looked at.
+    EXPECT_GT(s.player.PooledFrames(), 0u);
+    EXPECT_LE(s.player.PooledFrames(), PlaybackOptions{}.queueFrames + 3);
+}
+
+}  // namespace
+}  // namespace platform::video
