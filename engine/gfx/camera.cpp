@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>();  // outlives every camera
+    return *cameras;
 }
 std::uint64_t g_nextOrder = 0;
 

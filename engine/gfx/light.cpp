@@ -7,8 +7,8 @@
 namespace engine {
 namespace {
 std::vector<Light*>& Registry() {
-    static std::vector<Light*> lights;
-    return lights;
+    static auto* lights = new std::vector<Light*>();  // outlives every light
+    return *lights;
 }
 Color g_ambient{0.2f, 0.2f, 0.2f, 1.0f};
 }  // namespace

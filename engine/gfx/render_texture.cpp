@@ -18,8 +18,9 @@ struct PoolEntry {
 };
 
 std::vector<PoolEntry>& Pool() {
-    static std::vector<PoolEntry> pool;
-    return pool;
+    // Never destroyed: devices uninstalling at exit may still empty it.
+    static auto* pool = new std::vector<PoolEntry>();
+    return *pool;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 namespace engine {
 namespace {
 std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+    static auto* renderers = new std::vector<Renderer*>();  // outlives every renderer
+    return *renderers;
 }
 }  // namespace
 
