@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/static_reset.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 namespace {
@@ -139,6 +140,10 @@ bool Apply(const Event& e) {
 }
 
 KORVEL_STATIC_RESET([] { Input::Reset(); });
+
+// Every World polls input in frame phase 2, after the hooks that feed device events (order 0).
+[[maybe_unused]] const int kPollHook = World::AddGlobalHook(
+    FramePhase::Input, [](World&) { Input::NewFrame(); }, 1000);
 
 }  // namespace
 

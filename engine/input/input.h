@@ -2,8 +2,8 @@
 // Frame input: keys, the pointer (mouse or primary touch), touches and typed text.
 //
 // Everything arrives as queued events: a window backend feeds real device events, tests and
-// scenarios queue their own, through the same Queue* calls. The World calls NewFrame() once per
-// frame (phase 2), which applies the queued events, so that "went down this frame" holds for the
+// scenarios queue their own, through the same Queue* calls. Every World calls NewFrame() once per
+// frame (phase 2, through a global hook registered here), which applies the queued events, so that "went down this frame" holds for the
 // whole frame. Each transition is seen for at least one frame: when a key, the pointer or a
 // finger would change twice in one poll (a press and release queued together), the second change
 // and every event after it wait for the next poll, keeping their order.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/static_reset.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 namespace {
@@ -135,6 +137,26 @@ TEST_F(InputTest, TouchPhasesAcrossFrames) {
     Input::NewFrame();
     EXPECT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(5).fingerId, 0);  // out of range: default
+}
+
+// A World polls input in phase 2: what went down is seen as down by every later phase of that
+// frame, and no longer in the next one.
+TEST_F(InputTest, AWorldPollsOncePerFrameBeforeUpdate) {
+    World world;
+    std::vector<std::string> seen;
+    const auto record = [&seen](const char* phase) {
+        return [&seen, phase](World&) {
+            seen.push_back(std::string(phase) + (Input::GetKeyDown(Key::Escape) ? " down" : "") +
+                           (Input::GetKey(Key::Escape) ? " held" : ""));
+        };
+    };
+    world.AddHook(FramePhase::Update, record("update"));
+    world.AddHook(FramePhase::EndOfFrame, record("end"));
+    Input::QueueKeyDown(Key::Escape);
+    world.Step();
+    world.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"update down held", "end down held", "update held",
+                                              "end held"}));
 }
 
 TEST_F(InputTest, TypedTextBelongsToOneFrame) {
