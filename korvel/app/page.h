@@ -6,6 +6,8 @@
 //
 // A page class that overrides one of the TransitionIn / TransitionOut overloads should add
 // `using Page::TransitionIn;` (or Out) so the other overload stays visible.
+#include <string>
+
 #include "engine/scene/behaviour.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/routine.h"

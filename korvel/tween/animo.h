@@ -8,6 +8,7 @@
 // the last value is exactly `end`. Progress follows the smoothed frame interval, so tweens stand
 // still while the global time scale is 0. Main thread only.
 #include <functional>
+#include <utility>
 
 #include "engine/core/time.h"
 #include "engine/math/math.h"
@@ -78,6 +79,9 @@ private:
     // The runner, created (and made persistent) when none exists; null without a World.
     static Animo* Instance();
     template <class T>
+    static engine::Routine AnimusRoutine(T start, T end, float duration, Lerper<T> lerper,
+                                         Setter<T> setter, TimeCurve timeCurve);
+    template <class T>
     static engine::RoutineHandle Start(T start, T end, float duration, Lerper<T> lerper,
                                        Setter<T> setter, TimeCurve timeCurve);
 
@@ -87,10 +91,17 @@ private:
     static engine::Quat quaternionLerper(engine::Quat a, engine::Quat b, float t);
 };
 
-// One step per frame at the end of the frame; the first runs synchronously when started.
 template <class T>
 engine::Routine Animo::Animus(T start, T end, float duration, Lerper<T> lerper, Setter<T> setter,
                               TimeCurve timeCurve) {
+    return AnimusRoutine<T>(start, end, duration, std::move(lerper), std::move(setter),
+                            std::move(timeCurve));
+}
+
+// One step per frame at the end of the frame; the first runs synchronously when started.
+template <class T>
+engine::Routine Animo::AnimusRoutine(T start, T end, float duration, Lerper<T> lerper,
+                                     Setter<T> setter, TimeCurve timeCurve) {
     float u = 0;
     setter(start);
     while (u < 1) {
