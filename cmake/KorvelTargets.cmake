@@ -33,10 +33,12 @@ if(KORVEL_SANITIZE)
 endif()
 
 # korvel_library(NAME SOURCES... [DEPS libs...] [PUBLIC_DEPS libs...])
-# A static library with the project's include root and warnings.
+# A shared library with the project's include root and warnings. Shared, because component types
+# register themselves from static initialisers in files nothing else refers to; a static archive
+# would let the linker drop those objects and their types would be missing from scenes.
 function(korvel_library name)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
-  add_library(${name} STATIC ${K_SOURCES})
+  add_library(${name} SHARED ${K_SOURCES})
   add_library(korvel::${name} ALIAS ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${K_PUBLIC_DEPS} PRIVATE ${K_DEPS})
