@@ -110,6 +110,7 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
         }
     }
     t.seeded = int(t.image.size());
+    t.seededArea = std::abs(cv::contourArea(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end())));
     auto& r = results_[target];
     r.pose = d.pose;
     r.corners = d.corners;
@@ -207,8 +208,13 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             tracked[i] = true;
             Track& t = tracks_[i];
             ++t.sinceRefresh;
+            // A label seen much larger or smaller than when seeded shows detail (and the error of
+            // its first pose) that the seeded points do not: detect again.
+            const double area =
+                std::abs(cv::contourArea(std::vector<cv::Point2f>(results_[i].corners.begin(), results_[i].corners.end())));
+            const double growth = t.seededArea > 0 ? area / t.seededArea : 1.0;
             check[i] = t.sinceRefresh >= settings_.refreshInterval ||
-                       t.image.size() < settings_.minSurvivors * t.seeded;
+                       t.image.size() < settings_.minSurvivors * t.seeded || growth > 1.6 || growth < 0.6;
         } else {
             tracks_[i].active = false;
             check[i] = true;  // try to catch it again where it was

@@ -54,6 +54,7 @@ private:
         std::vector<cv::Point3f> model;
         int seeded = 0;
         int sinceRefresh = 0;
+        double seededArea = 0;  // outline area when seeded: a large change of scale refreshes
         CvPose pose;
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
