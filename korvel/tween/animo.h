@@ -7,6 +7,7 @@
 // A tween's setter gets `start` at once (inside Anim), then one value at the end of every frame;
 // the last value is exactly `end`. Progress follows the smoothed frame interval, so tweens stand
 // still while the global time scale is 0. Main thread only.
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -102,16 +103,19 @@ engine::Routine Animo::Animus(T start, T end, float duration, Lerper<T> lerper, 
 template <class T>
 engine::Routine Animo::AnimusRoutine(T start, T end, float duration, Lerper<T> lerper,
                                      Setter<T> setter, TimeCurve timeCurve) {
-    float u = 0;
+    // Progress is summed in double precision so that a tween of n frames' length ends after
+    // exactly n frames instead of one late step that repeats the end value.
+    double u = 0;
     setter(start);
     while (u < 1) {
         co_await engine::EndOfFrame{};
         if (duration > 0) {
-            u = engine::Clamp01(u + engine::Time::SmoothDeltaTime() / duration);
+            u = std::min(1.0, u + static_cast<double>(engine::Time::SmoothDeltaTime()) / duration);
+            if (static_cast<float>(u) >= 1.0f) u = 1;
         } else {
             u = 1;
         }
-        setter(lerper(start, end, timeCurve(u)));
+        setter(lerper(start, end, timeCurve(static_cast<float>(u))));
     }
 }
 
