@@ -1,0 +1,1 @@
+target_link_libraries(korvel_app PUBLIC platform_ar engine_render engine_input)
