@@ -1,7 +1,8 @@
 #pragma once
 // Shared test set-up of the app's tests: a fresh persistent data folder, a deterministic World
 // (1/60 s frames), the analytics client queueing into that folder without sending, the push
-// client without its network endpoint, and the desktop Android runtime recording its calls.
+// client without its network endpoint, the desktop Android runtime recording its calls and the
+// social SDK driven by the frame loop.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/android/desktop_runtime.h"
 #include "platform/push/client.h"
+#include "platform/social/frame_hook.h"
 
 namespace korvel::test {
 
@@ -49,6 +51,7 @@ protected:
         android.dataFolder = dataDir;
         platform::android::InstallDesktopRuntime(android);
         platform::android::ClearRecorded();
+        platform::social::InstallFrameHook();
         world = std::make_unique<engine::World>();
     }
 
