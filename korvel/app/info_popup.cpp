@@ -1,0 +1,27 @@
+#include "korvel/app/info_popup.h"
+
+#include "engine/core/type_builder.h"
+#include "engine/input/input.h"
+#include "korvel/app/page_manager.h"
+#include "korvel/util/utils.h"
+
+namespace korvel {
+
+KORVEL_REGISTER(InfoPopup) {
+    KORVEL_OP(HandleCloseButton);
+}
+
+void InfoPopup::Initialize() {
+    panel_ = Utils::FindComponent<engine::UIRect>(this, "Panel");
+    engine::Button* close =
+        panel_ ? Utils::FindComponent<engine::Button>(panel_.get(), "CloseButton") : nullptr;
+    Utils::SetListener(close, [this] { HandleCloseButton(); });
+}
+
+void InfoPopup::HandleCloseButton() { PageManager::CloseModalPopup(this); }
+
+void InfoPopup::Update() {
+    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnTop()) HandleCloseButton();
+}
+
+}  // namespace korvel

@@ -1,0 +1,29 @@
+#include "korvel/app/walkthrough_page.h"
+
+#include "engine/core/type_builder.h"
+#include "korvel/app/page_manager.h"
+#include "korvel/util/utils.h"
+#include "platform/android/shell.h"
+#include "platform/deploy/deployment.h"
+
+namespace korvel {
+
+KORVEL_REGISTER(WalkthroughPage) {
+    KORVEL_OP(HandleSkipButton);
+    KORVEL_OP(HandleWebsiteLink);
+}
+
+void WalkthroughPage::Initialize() {
+    Utils::SetListener(Utils::FindComponent<engine::Button>(this, "SkipButton"),
+                       [this] { HandleSkipButton(); });
+    Utils::SetListener(Utils::FindComponent<engine::Button>(this, "WebsiteLink"),
+                       [this] { HandleWebsiteLink(); });
+}
+
+void WalkthroughPage::HandleSkipButton() { PageManager::CloseModalPopup(this); }
+
+void WalkthroughPage::HandleWebsiteLink() {
+    platform::android::OpenUrl(platform::deploy::Current().ArPage());
+}
+
+}  // namespace korvel
