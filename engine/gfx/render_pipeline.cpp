@@ -14,6 +14,7 @@
 #include "engine/gfx/particle_system.h"
 #include "engine/gfx/render_callbacks.h"
 #include "engine/gfx/render_assets.h"
+#include "engine/gfx/ui_bridge.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/scene/transform.h"
@@ -245,6 +246,7 @@ void RenderPipeline::RenderFrame() {
 void RenderPipeline::Install() {
     static const bool installed = [] {
         RegisterRenderAssetLoaders();
+        InstallUiBridge();
         World::AddGlobalHook(FramePhase::Rendering, [](World&) { RenderFrame(); });
         return true;
     }();

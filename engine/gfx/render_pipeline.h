@@ -15,8 +15,9 @@ class RenderPipeline {
 public:
     // Renders one frame (the World's rendering phase calls this).
     static void RenderFrame();
-    // Makes every World created from now on render in its rendering phase, and registers the
-    // rendering asset loaders (textures, shaders, materials, meshes). Idempotent.
+    // Makes every World created from now on render in its rendering phase (with the UI's draw
+    // list, see ui_bridge.h), and registers the rendering asset loaders (textures, shaders,
+    // materials, meshes). Idempotent.
     static void Install();
     // Renders one camera now (used by RenderFrame; also for an explicit Camera render).
     static void RenderCamera(Camera& camera);
