@@ -35,6 +35,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
             t->TakeOver(*old);
             transform_ = t;
             components_[0] = std::move(c);  // deletes the old transform
+            SceneInternals::HierarchyChanged(*world_);
             return raw;
         }
         transform_ = t;

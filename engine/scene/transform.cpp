@@ -125,6 +125,7 @@ template <class T> void MoveWithin(std::vector<T*>& v, T* item, int index) {
 void Transform::SetSiblingIndex(int index) {
     if (parent_) MoveWithin(parent_->children_, this, index);
     else MoveWithin(sceneObject().world().impl_->roots, &sceneObject(), index);
+    SceneInternals::HierarchyChanged(sceneObject().world());
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -158,6 +159,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 void Transform::DetachFromParent() {
+    SceneInternals::HierarchyChanged(sceneObject().world());
     if (parent_) {
         auto& c = parent_->children_;
         c.erase(std::remove(c.begin(), c.end(), this), c.end());

@@ -64,6 +64,7 @@ void SceneInternals::RefreshBehaviour(Behaviour& b) {
     bool want = b.enabled_ && o.activeInHierarchy_ && b.awoken_ && !b.dying_;
     if (want == b.activeAndEnabled_) return;
     b.activeAndEnabled_ = want;
+    HierarchyChanged(o.world());
     if (want) {
         detail::SafeCall(b, "OnEnable", [&] { b.OnEnable(); });
         if (!b.started_ && !b.startPending_ && b.activeAndEnabled_) {
@@ -76,8 +77,9 @@ void SceneInternals::RefreshBehaviour(Behaviour& b) {
 }
 
 void SceneInternals::Attached(Component& c) {
-    if (!c.isBehaviour_) return;
     SceneObject& o = c.sceneObject();
+    HierarchyChanged(o.world());
+    if (!c.isBehaviour_) return;
     if (o.world().impl_->loading > 0 || !o.activeInHierarchy_) return;
     auto& b = static_cast<Behaviour&>(c);
     b.awoken_ = true;
@@ -93,6 +95,7 @@ void SceneInternals::RefreshActive(SceneObject& o) {
                !w.impl_->tearingDown;
     if (now != o.activeInHierarchy_) {
         o.activeInHierarchy_ = now;
+        HierarchyChanged(w);
         if (now) {
             bool firstTime = !o.awakened_;
             o.awakened_ = true;
@@ -137,6 +140,7 @@ World::World(std::unique_ptr<Clock> clock)
 
 World::~World() {
     impl_->tearingDown = true;
+    SceneInternals::HierarchyChanged(*this);
     routines_->StopAll();
     // OnDisable for everything active, then OnDestroy for everything awoken.
     std::vector<Behaviour*> all;
@@ -158,6 +162,8 @@ World::~World() {
     Time::SetCurrent(live.empty() ? nullptr : &live.back()->time_);
 }
 
+uint64_t World::hierarchyVersion() const { return impl_->hierarchyVersion; }
+
 World* World::Current() {
     auto& live = LiveWorlds();
     return live.empty() ? nullptr : live.back();
@@ -167,6 +173,7 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* raw = obj.get();
     impl_->objects.push_back(std::move(obj));
+    SceneInternals::HierarchyChanged(*this);
     raw->Attach(std::make_unique<Transform>());
     if (parent && &parent->sceneObject().world() == this) {
         raw->transform_->parent_ = parent;
@@ -273,6 +280,7 @@ void World::AddTemplate(SceneObject& root) {
         if (t->name_ == root.name_ && t != &root) Destroy(t);
     auto& roots = impl_->roots;
     roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
+    SceneInternals::HierarchyChanged(*this);
     root.isTemplate_ = true;
     SceneInternals::RefreshActive(root);
     impl_->templates.push_back(&root);
@@ -386,6 +394,7 @@ void SceneInternals::RunDestroyPhase(World& w) {
     while (!impl.destroyQueue.empty()) {
         std::vector<Object*> queue;
         queue.swap(impl.destroyQueue);
+        HierarchyChanged(w);
         // Collect what dies: whole subtrees for objects, single components otherwise.
         std::vector<SceneObject*> objects;
         std::vector<Component*> components;

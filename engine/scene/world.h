@@ -78,6 +78,12 @@ public:
     void StepFrames(int frames);
     // Runs frames until at least `seconds` of unscaled time passed.
     void StepSeconds(double seconds);
+    // A number that changes whenever what a walk of the hierarchy meets may have changed: an
+    // object created, destroyed, activated or deactivated, re-parented or moved among its
+    // siblings, a component added or destroyed, a behaviour enabled or disabled. Lets a cache
+    // built from a walk (the UI's draw order) know when to walk again; poses are not counted.
+    uint64_t hierarchyVersion() const;
+
     // The phase running now (None between frames).
     FramePhase phase() const { return phase_; }
 

@@ -26,6 +26,7 @@ struct World::Impl {
     std::vector<Object*> destroyQueue;
     std::vector<HookEntry> hooks, incomingHooks;
     uint64_t nextSequence = 1;
+    uint64_t hierarchyVersion = 1;  // see World::hierarchyVersion()
     int loading = 0;  // > 0 while a scene file is being built: no lifecycle calls
     bool tearingDown = false;
     bool hooksDirty = false;
@@ -60,6 +61,8 @@ struct SceneInternals {
     // (a scene file refused while it was being built).
     static void DiscardUnborn(SceneObject& root);
     static World::Impl& ImplOf(World& w) { return *w.impl_; }
+    // Something that changes what a walk of the hierarchy meets happened (see hierarchyVersion).
+    static void HierarchyChanged(World& w) { ++w.impl_->hierarchyVersion; }
     static uint8_t Callbacks(const Behaviour& b) { return b.callbacks_; }
     static void CallUpdate(Behaviour& b) { b.Update(); }
     static void CallFixedUpdate(Behaviour& b) { b.FixedUpdate(); }
