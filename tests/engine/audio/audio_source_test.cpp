@@ -123,6 +123,8 @@ TEST_F(AudioSourceTest, OperationsByName) {
     EXPECT_TRUE(source_->isPlaying());
     ASSERT_TRUE(InvokeOperation(*source_, "Stop"));
     EXPECT_FALSE(source_->isPlaying());
+    ASSERT_TRUE(SetFieldValue(*source_, "volume", Value(0.25f)));
+    EXPECT_FLOAT_EQ(source_->volume(), 0.25f);
 }
 
 }  // namespace
