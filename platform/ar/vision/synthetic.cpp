@@ -158,13 +158,23 @@ cv::Point2f Project(const Intrinsics& k, const cv::Vec3d& c) {
     return {float(k.fx * c[0] / z + k.cx), float(k.fy * c[1] / z + k.cy)};
 }
 
-double VisibleArea(const Corners& c, cv::Size size) {
-    std::vector<cv::Point2f> quad(c.begin(), c.end()), frame{{0, 0}, {float(size.width), 0},
-                                                           {float(size.width), float(size.height)},
-                                                           {0, float(size.height)}};
-    if (cv::contourArea(quad, true) < 0) std::reverse(quad.begin(), quad.end());
-    std::vector<cv::Point2f> overlap;
-    return std::max(0.0f, cv::intersectConvexConvex(quad, frame, overlap, true));
+// Pixels of the frame inside the label's outline (its edges sampled, so a bottle band's bulge
+// counts too).
+double VisibleArea(const TargetGeometry& g, const CvPose& pose, const Intrinsics& k, cv::Size size) {
+    constexpr int kSamples = 16;
+    std::vector<cv::Point3d> edge;
+    for (int i = 0; i <= kSamples; ++i) edge.push_back(g.ModelPoint(double(i) / kSamples, 0));
+    for (int i = kSamples; i >= 0; --i) edge.push_back(g.ModelPoint(double(i) / kSamples, 1));
+    std::vector<cv::Point> outline;
+    for (const auto& p : edge) {
+        const auto c = ToCamera(pose, p);
+        if (c[2] <= 1e-4) return 0;
+        const auto q = Project(k, c);
+        outline.emplace_back(cvRound(std::clamp(q.x, -1e5f, 1e5f)), cvRound(std::clamp(q.y, -1e5f, 1e5f)));
+    }
+    cv::Mat mask = cv::Mat::zeros(size, CV_8U);
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+    return cv::countNonZero(mask);
 }
 
 }  // namespace
@@ -341,7 +351,7 @@ Frame SyntheticRenderer::Render(int index) const {
         t.corners = ProjectCorners(label.geometry, t.pose, k_);
         if (s.visible) {
             DrawLabel(canvas, label, t.pose);
-            const double visible = VisibleArea(t.corners, size_);
+            const double visible = VisibleArea(label.geometry, t.pose, k_, size_);
             t.coverage = visible / (double(size_.width) * size_.height);
             t.inView = visible > 0;
             t.fullyInView = std::all_of(t.corners.begin(), t.corners.end(), [&](const cv::Point2f& p) {

@@ -56,6 +56,7 @@ void Tracker::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets
     }
     tracks_ = std::move(tracks);
     results_ = std::move(results);
+    output_ = results_;
     detector_.SetTargets(std::move(targets));
 }
 
@@ -69,6 +70,7 @@ void Tracker::Reset() {
         r.status = TargetStatus::NoPose;
         r.points = 0;
     }
+    output_ = results_;
     previous_.clear();
 }
 
@@ -183,13 +185,28 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     return true;
 }
 
-const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const Intrinsics& k) {
+const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const Intrinsics& fullK) {
     stats_ = {};
     if (image.empty()) {
         Reset();
-        return results_;
+        output_ = results_;
+        return output_;
     }
-    const cv::Mat grey = ToGrey(image);
+    const int64 begin = cv::getTickCount();
+    // Large images are tracked at a working size (the pose is the same; corners are given back
+    // in the image's own pixels).
+    cv::Mat grey = ToGrey(image);
+    const double scale = std::min(1.0, double(settings_.workLongSide) / std::max(grey.cols, grey.rows));
+    Intrinsics k = fullK;
+    if (scale < 1) {
+        cv::Mat small;
+        // Bilinear: several times cheaper than area averaging at such ratios, and the flow and
+        // the features are computed on smoothed pyramids anyway.
+        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_LINEAR);
+        grey = small;
+        k = fullK.Scaled(grey.cols, grey.rows);
+    }
+    const double resizeMs = Ms(begin);
     if (grey.size() != size_) {
         Reset();
         size_ = grey.size();
@@ -222,7 +239,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     }
     // With nothing to follow the pyramid only serves the next frame: it counts as detection.
     const double followMs = Ms(start);
-    if (following) stats_.trackMs = followMs;
+    if (following) stats_.trackMs = followMs + resizeMs;
 
     start = cv::getTickCount();
     for (int i = 0; i < n; ++i) {
@@ -257,9 +274,13 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             results_[d.target].status = TargetStatus::Detected;
         }
     }
-    stats_.detectMs = Ms(start) + (following ? 0.0 : followMs);
+    stats_.detectMs = Ms(start) + (following ? 0.0 : followMs + resizeMs);
     previous_ = std::move(pyramid);
-    return results_;
+    output_ = results_;
+    for (std::size_t i = 0; i < output_.size(); ++i)
+        if (IsFound(output_[i].status))
+            output_[i].corners = ProjectCorners(detector_.targets()[i]->geometry, output_[i].pose, fullK);
+    return output_;
 }
 
 }  // namespace platform::ar

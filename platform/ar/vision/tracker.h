@@ -21,7 +21,8 @@ struct TrackerSettings {
     int refreshInterval = 30;       // re-detection in the target's region every N tracked frames
     double minSurvivors = 0.4;      // of the seeded points, before a re-detection is forced
     int minTrackPoints = 10;
-    double trackPixels = 3.0;       // reprojection tolerance while tracking
+    double trackPixels = 3.0;       // reprojection tolerance while tracking (working size)
+    int workLongSide = 800;         // larger images are scaled down to this long side
 };
 
 // Where the time of the last frame went.
@@ -44,7 +45,7 @@ public:
     // Forgets every pose (the camera stopped or jumped); all targets report no pose.
     void Reset();
 
-    const std::vector<TargetResult>& results() const { return results_; }
+    const std::vector<TargetResult>& results() const { return output_; }
     const FrameStats& stats() const { return stats_; }
 
 private:
@@ -64,7 +65,8 @@ private:
     TrackerSettings settings_;
     Detector detector_;
     std::vector<Track> tracks_;
-    std::vector<TargetResult> results_;
+    std::vector<TargetResult> results_;  // at the working size
+    std::vector<TargetResult> output_;   // the same in the image's pixels
     std::vector<cv::Mat> previous_;  // optical-flow pyramid of the previous image
     cv::Size size_;
     long frame_ = 0;
