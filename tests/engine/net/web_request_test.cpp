@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
+#include "engine/net/await.h"
+#include "engine/scene/world.h"
 #include "tests/support/https_server/https_server.h"
 
 namespace {
@@ -185,6 +188,19 @@ TEST_F(WebRequestTest, ManyConcurrentRequestsAllComplete) {
     for (int i = 0; i < 8; ++i) handles.push_back(session.Send(Request::Get(server.BaseUrl() + "/")));
     for (auto& h : handles) session.Wait(h);
     for (auto& h : handles) EXPECT_EQ(h.Result().status, 200) << h.Result().error;
+}
+
+TEST_F(WebRequestTest, AnyWorldsFramesDriveTheMainSessionWithoutSetUp) {
+    HttpsServer server;
+    engine::World world;
+    auto handle = engine::net::Send(Request::Get(server.BaseUrl() + "/"));
+    // Real time must pass for the transfer; the frames alone poll it.
+    for (int i = 0; i < 500 && !handle.IsDone(); ++i) {
+        world.Step();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(handle.IsDone());
+    EXPECT_EQ(handle.Result().status, 200) << handle.Result().error;
 }
 
 TEST(WebRequestDefaults, TimeoutIsThirtySecondsUnlessSet) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ TEST_F(SocialSdkTest, FailedInitialisationStillCallsBackAndRefusesActivation) {
     social::ActivateApp();
     EXPECT_EQ(social::ActivationCount(), 0);
     EXPECT_EQ(log.Count(engine::LogType::Warning, "before initialisation"), 1u);
+}
+
+TEST_F(SocialSdkTest, AWorldsNextFrameFinishesInitialisationWithoutSetUp) {
+    engine::World world;
+    int inits = 0;
+    social::Init([&] { ++inits; }, {});
+    world.Step();
+    EXPECT_TRUE(social::IsInitialized());
+    world.StepFrames(2);
+    EXPECT_EQ(inits, 1);
 }
 
 TEST_F(SocialSdkTest, OverlayReportsAppShownAndHidden) {
