@@ -78,7 +78,10 @@ engine::Routine GeoIp::GetIpCR(IpCallback callback) {
 
 engine::Routine GeoIp::GetGeoIpCR(GeoIpCallback callback) {
     auto address = std::make_shared<std::optional<std::string>>();
-    co_await GetIpCR([address](const std::optional<std::string>& found) { *address = found; });
+    IpCallback store = [address](const std::optional<std::string>& found) { *address = found; };
+    // The callback is a named local: a lambda temporary inside the co_await expression is not
+    // reliably kept alive across the suspension by every compiler.
+    co_await GetIpCR(store);
     if (!address->has_value() || (*address)->empty()) {
         engine::Log::Error("GetGeoIp ERROR(ip): unkown error");
         co_return;
