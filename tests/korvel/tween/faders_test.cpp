@@ -103,15 +103,17 @@ TEST_F(FaderTest, UIFaderOnAnInactiveObjectSetsTheAlphaAtOnceAndLeavesItInactive
     EXPECT_FALSE(fader->fading());
 }
 
-TEST_F(FaderTest, UIFaderTweenOutlivingItsFaderWritesNothing) {
+TEST_F(FaderTest, UIFaderTweenOutlivingItsFaderRunsOutHarmlessly) {
     engine::SceneObject* o = Make("Panel");
     auto [group, fader] = MakeUIFader(*this, o);
     group->SetAlpha(0);
     fader->FadeIn(1.0f);
     Frames(2);
     o->Destroy();
-    Frames(5);  // the tween on the runner must not touch the destroyed group
-    SUCCEED();
+    Frames(5);  // the tween lives on the runner and must not touch the destroyed group
+    EXPECT_EQ(world->routines().runningCount(), 1u);
+    Frames(60);
+    EXPECT_EQ(world->routines().runningCount(), 0u);
 }
 
 // ---- AudioFader ------------------------------------------------------------------------------
