@@ -4,6 +4,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "platform/ar/components/ar_engine.h"
 #include "platform/ar/components/image_tracker.h"
 #include "platform/ar/components/video_background.h"
@@ -27,6 +28,9 @@ ArCameraBehaviour::~ArCameraBehaviour() {
 ArCameraBehaviour* ArCameraBehaviour::Running() { return gRunning; }
 
 void ArCameraBehaviour::OnEnable() {
+    // The video-background plane lives below the AR camera; made on first use.
+    if (!sceneObject().GetComponentInChildren<VideoBackgroundBehaviour>(true))
+        sceneObject().world().CreateObject("BackgroundPlane", &transform())->AddComponent<VideoBackgroundBehaviour>();
     const std::string spec = cameraSource.empty() ? ArEngine::DefaultCameraSource() : cameraSource;
     ImageTracker& tracker = ArEngine::Tracker();
     std::vector<LabelArt> labels;

@@ -15,6 +15,7 @@
 #include "platform/ar/components/ar_engine.h"
 #include "platform/ar/components/image_target.h"
 #include "platform/ar/components/image_tracker.h"
+#include "platform/ar/components/stock_handlers.h"
 #include "platform/ar/components/video_background.h"
 #include "tests/platform/ar/ar_test_data.h"
 
@@ -291,6 +292,44 @@ TEST_F(ArComponentsTest, BackgroundPlaneSpansTheViewHeight) {
     EXPECT_NEAR(width / height, 1280.0f / 720.0f, 1e-4);
     const float fov = 2 * std::atan(0.5f * height / v[0].z) * 180.0f / float(CV_PI);
     EXPECT_NEAR(fov, camera_->fieldOfView, 1e-3);
+}
+
+TEST_F(ArComponentsTest, StockHandlerShowsTheAugmentationOnlyWhileFound) {
+    Load("merlot-full");
+    auto* target = ArEngine::ImageTargets()[0];
+    auto& object = target->sceneObject();
+    auto* placeholder = object.AddComponent<engine::MeshRenderer>();
+    object.AddComponent<TargetPlaceholderOff>();
+    auto* handler = object.AddComponent<TargetFoundLostHandler>();
+    auto* content = world_.CreateObject("Content", &object.transform())->AddComponent<engine::MeshRenderer>();
+    world_.Step();  // Start: registered, told "no pose" at once
+    EXPECT_FALSE(placeholder->enabled());
+    EXPECT_FALSE(content->enabled());
+    TargetResult found;
+    found.status = TargetStatus::Detected;
+    found.pose.translation = {0, 0, 0.3};
+    target->Apply(&found, nullptr);
+    EXPECT_TRUE(handler->found());
+    EXPECT_TRUE(content->enabled());
+    EXPECT_FALSE(placeholder->enabled());
+    target->Apply(nullptr, nullptr);
+    EXPECT_FALSE(content->enabled());
+}
+
+TEST_F(ArComponentsTest, CameraWithoutABackgroundPlaneGetsOne) {
+    ArEngine::Initialize();
+    world_.Step();
+    auto* object = world_.CreateObject("ARCamera");
+    object->AddComponent<engine::Camera>();
+    auto* ar = object->AddComponent<ArCameraBehaviour>();
+    ar->cameraSource = "synthetic:empty";
+    ar->SetEnabled(false);
+    ar->SetEnabled(true);
+    world_.Step();
+    auto* plane = object->GetComponentInChildren<VideoBackgroundBehaviour>();
+    ASSERT_NE(plane, nullptr);
+    EXPECT_TRUE(plane->texture());
+    EXPECT_EQ(object->GetComponentsInChildren<VideoBackgroundBehaviour>(true).size(), 1u);
 }
 
 }  // namespace
