@@ -5,10 +5,10 @@
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/instantiate.h"
-#include "korvel/tracking/stock_target_handlers.h"
 #include "platform/ar/components/ar_engine.h"
 #include "platform/ar/components/image_target.h"
 #include "platform/ar/components/image_tracker.h"
+#include "platform/ar/components/stock_handlers.h"
 
 namespace korvel {
 
@@ -53,7 +53,8 @@ void DynamicDataSetLoader::LoadDataSet() {
         if (object.name() != kNewTargetName) continue;
         ++counter;
         object.SetName(std::to_string(counter) + ":DynamicImageTarget-" + target->targetName);
-        AddStockTargetHandlers(object);
+        object.AddComponent<ar::TargetFoundLostHandler>();
+        object.AddComponent<ar::TargetPlaceholderOff>();
         engine::SceneObject* augmentation = augmentationObject.get();
         if (!augmentation) {
             engine::Log::Info("<color=yellow>Warning: No augmentation object specified for: " +

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gfx/mesh_renderer.h"
-#include "korvel/tracking/stock_target_handlers.h"
+#include "platform/ar/components/stock_handlers.h"
 #include "tests/korvel/tracking/tracking_fixture.h"
 
 namespace korvel {
@@ -54,8 +54,8 @@ TEST_F(DynamicDataSetLoaderTest, LoadsOnStartAndDressesEachNewTarget) {
         const auto* target = ar::ArEngine::ImageTargets()[i];
         EXPECT_EQ(objects[i]->name(),
                   std::to_string(i + 1) + ":DynamicImageTarget-" + target->targetName);
-        EXPECT_NE(objects[i]->GetComponent<StockFoundLostHandler>(), nullptr);
-        EXPECT_NE(objects[i]->GetComponent<StockPlaceholderHider>(), nullptr);
+        EXPECT_NE(objects[i]->GetComponent<ar::TargetFoundLostHandler>(), nullptr);
+        EXPECT_NE(objects[i]->GetComponent<ar::TargetPlaceholderOff>(), nullptr);
         ASSERT_EQ(objects[i]->transform().childCount(), 1);
         const engine::Transform* copy = objects[i]->transform().GetChild(0);
         EXPECT_EQ(copy->sceneObject().name(), "Wine");
@@ -94,7 +94,7 @@ TEST_F(DynamicDataSetLoaderTest, WithoutAugmentationTheTargetIsStillNamedAndHand
     const auto objects = TargetObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->name(), "1:DynamicImageTarget-merlot-full");
-    EXPECT_NE(objects[0]->GetComponent<StockFoundLostHandler>(), nullptr);
+    EXPECT_NE(objects[0]->GetComponent<ar::TargetFoundLostHandler>(), nullptr);
     EXPECT_EQ(objects[0]->transform().childCount(), 0);
     EXPECT_EQ(log.Count(LogType::Info, "<color=yellow>Warning: No augmentation object specified "
                                        "for: merlot-full</color>"),
