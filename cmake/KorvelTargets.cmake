@@ -27,6 +27,11 @@ function(korvel_warnings target)
     -Wno-missing-field-initializers)
 endfunction()
 
+# Every library linked stays linked: component types register themselves when their library
+# loads, and a library nothing refers to by symbol (only by type name in a scene) would otherwise
+# be dropped by the toolchain's default --as-needed.
+add_link_options("LINKER:--no-as-needed")
+
 if(KORVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
