@@ -3,6 +3,8 @@
 // version, push set-up on creation, and the social SDK start with its time freeze.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/time.h"
 #include "engine/io/prefs.h"
 #include "engine/scene/scene_loader.h"
@@ -38,6 +40,9 @@ struct StartCase {
     const char* firstPage;
     size_t initialStartups;
 };
+// Test names show the row name.
+inline void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 
 class StartUpTest : public KorvelTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -83,6 +88,9 @@ struct FlagCase {
     bool (*get)();
     void (*set)(bool);
 };
+// Test names show the row name.
+inline void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+
 
 class StoredFlagTest : public KorvelTest, public ::testing::WithParamInterface<FlagCase> {};
 

@@ -3,6 +3,8 @@
 // look-up errors and manager registration.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/time.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/tween/ui_fader.h"
@@ -183,6 +185,9 @@ struct NextCase {
     bool moves;
     const char* opened;
 };
+// Test names show the row name.
+inline void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
+
 
 class NextPageTest : public PageManagerTest, public ::testing::WithParamInterface<NextCase> {};
 

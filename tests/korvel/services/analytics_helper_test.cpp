@@ -2,6 +2,8 @@
 // identify before "Start up"; at most one "Scene Watched" per frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "korvel/services/analytics_helper.h"
 #include "platform/android/shell.h"
 #include "tests/korvel/app/korvel_fixture.h"
@@ -17,6 +19,9 @@ struct EventCase {
     const char* event;
     std::optional<Properties> properties;
 };
+// Test names show the row name.
+inline void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 
 class AnalyticsEventTest : public KorvelTest, public ::testing::WithParamInterface<EventCase> {};
 

@@ -3,6 +3,8 @@
 // dependencies, task outcomes, and messages sent to the running endpoint.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <thread>
 
@@ -29,6 +31,9 @@ struct RecordCase {
     const char* id;
     Pairs kvp;
 };
+// Test names show the row name.
+inline void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PushRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
@@ -175,6 +180,9 @@ struct OutcomeCase {
     push::Outcome outcome;
     std::vector<std::pair<engine::LogType, std::string>> lines;
 };
+// Test names show the row name.
+inline void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PushOutcomeTest : public PushSetUpTest, public ::testing::WithParamInterface<OutcomeCase> {};
 

@@ -2,6 +2,8 @@
 // value types and the persistent runner.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct CurveCase {
     float t;
     float expected;
 };
+// Test names show the row name.
+inline void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class AnimoCurves : public ::testing::TestWithParam<CurveCase> {};
 
