@@ -1,0 +1,1 @@
+list(APPEND extra_libs test_https_server)
