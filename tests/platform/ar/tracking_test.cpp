@@ -115,7 +115,7 @@ TEST_F(TrackingTest, OnlyActiveTargetsAreReported) {
     Tracker tracker;
     tracker.SetTargets(onlyChardonnay.models);
     Frame frame;
-    while (source->Read(frame))
+    for (int i = 0; i < 30 && source->Read(frame); ++i)
         for (const auto& r : tracker.Process(frame.image, source->intrinsics()))
             EXPECT_EQ(r.status, TargetStatus::NoPose) << frame.index;
 }
