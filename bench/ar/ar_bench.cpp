@@ -122,7 +122,7 @@ cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>
     };
     // Left: success rate per condition (frames with a label over a quarter of the frame).
     const cv::Rect left(60, 50, 700, 380);
-    text("Success rate (mean corner error <= 5 px), frames with a label >= 25 % of the frame", {20, 25}, 0.5);
+    text("Success rate (mean corner error <= 5 px) on frames with a label >= 25 % of the frame, plane and bottle", {20, 25}, 0.5);
     for (int pct = 0; pct <= 100; pct += 25) {
         const int y = left.y + left.height - pct * left.height / 100;
         cv::line(img, {left.x, y}, {left.x + left.width, y}, cv::Scalar(220, 220, 220), 1);
@@ -170,6 +170,8 @@ cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>
     text("steady tracking", {right.x + 20, h - 28});
     cv::rectangle(img, cv::Rect(right.x + 150, h - 40, 14, 14), ours, -1);
     text("detection", {right.x + 170, h - 28});
+    cv::rectangle(img, cv::Rect(right.x, h - 20, 14, 14), plain, -1);
+    text("plain detector", {right.x + 20, h - 8});
     return img;
 }
 
@@ -203,6 +205,7 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
     const std::vector<std::string> scripts{"approach", "turn", "tilt", "shake", "blur", "light", "cover", "leave"};
     const auto& wines = tools::labels::Wines();
     std::vector<std::pair<std::string, std::pair<double, double>>> bars;
+    std::vector<std::pair<Evaluation, Evaluation>> perScript(scripts.size());
     Evaluation allOurs, allPlain;
     std::map<std::string, Timing> timing;
     for (int shape = 0; shape < 2; ++shape) {
@@ -220,11 +223,8 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
             PrintRow(scripts[s].c_str(), o, p);
             shapeOurs.Merge(o);
             shapePlain.Merge(p);
-            if (shape == 0) bars.push_back({scripts[s], {o.SuccessRate(), p.SuccessRate()}});
-            else {
-                bars[s].second.first = (bars[s].second.first + o.SuccessRate()) / 2;
-                bars[s].second.second = (bars[s].second.second + p.SuccessRate()) / 2;
-            }
+            perScript[s].first.Merge(o);
+            perScript[s].second.Merge(p);
         }
         const Row empty = RunSequence(shape ? "bottle-empty" : "empty", set);
         PrintRow("no label", empty.ours, empty.plain);
@@ -234,6 +234,9 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
         allOurs.Merge(shapeOurs);
         allPlain.Merge(shapePlain);
     }
+    // Plane and bottle together, weighted by frames.
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        bars.push_back({scripts[i], {perScript[i].first.SuccessRate(), perScript[i].second.SuccessRate()}});
     auto& t640 = timing["640x480"];
     t640 = {allOurs.MeanDetectMs(), allOurs.MeanTrackMs(), allPlain.MeanDetectMs()};
 
