@@ -122,7 +122,7 @@ cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>
     };
     // Left: success rate per condition (frames with a label over a quarter of the frame).
     const cv::Rect left(60, 50, 700, 380);
-    text("Success rate (mean corner error <= 5 px) on frames with a label >= 25 % of the frame, plane and bottle", {20, 25}, 0.5);
+    text("Success rate (corner error <= 5 px), label >= 25 % of the frame, plane + bottle", {20, 25}, 0.5);
     for (int pct = 0; pct <= 100; pct += 25) {
         const int y = left.y + left.height - pct * left.height / 100;
         cv::line(img, {left.x, y}, {left.x + left.width, y}, cv::Scalar(220, 220, 220), 1);
