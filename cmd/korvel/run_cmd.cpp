@@ -102,7 +102,12 @@ int RunScene(const RunOptions& o) {
     std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
     if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
     try {
-        engine::World world(std::make_unique<engine::FixedStepClock>(o.fixedDt));
+        // A window shows the run to a person: real time. Headless and null runs stay on the
+        // fixed step so that every one of them is deterministic.
+        std::unique_ptr<engine::Clock> clock;
+        if (host->backendName() == "window") clock = std::make_unique<engine::RealClock>();
+        else clock = std::make_unique<engine::FixedStepClock>(o.fixedDt);
+        engine::World world(std::move(clock));
         host->Attach(world);
         if (!engine::SceneLoader::LoadFile(world, o.scene)) {
             code = kExitBadInput;  // the loader has logged why
@@ -138,14 +143,14 @@ Registrar registrar{"run", [](CLI::App& root, int& exitCode) {
         ->required()
         ->check(CLI::ExistingFile);
     sub->add_flag("--headless", options->headless,
-                  "Pace frames with the fixed-step clock (every run is headless until the "
-                  "window arrives)");
+                  "Render without a window, paced by the fixed-step clock (a window runs in "
+                  "real time)");
     sub->add_option("--frames", options->frames, "Stop after N frames")
         ->check(CLI::PositiveNumber);
     sub->add_option("--seconds", options->seconds, "Stop after S seconds of frame time")
         ->check(CLI::PositiveNumber);
     sub->add_option("--fixed-dt", options->fixedDt,
-                    "Frame interval of the fixed-step clock in seconds (default 1/60)")
+                    "Frame interval of the fixed-step clock of headless runs in seconds (default 1/60)")
         ->check(CLI::Range(0.0001, 1.0));
     sub->add_option("--data-dir", options->dataDir, "Persistent data folder (default: per user)");
     sub->add_option("--log-level", options->logLevel, "Lowest log level shown")

@@ -7,10 +7,10 @@ namespace korvel::cli {
 
 struct RunOptions {
     std::string scene;                 // scene file path
-    bool headless = true;              // fixed-step clock (the only mode until a window exists)
+    bool headless = true;              // no window: fixed-step clock (a window runs in real time)
     std::optional<long long> frames;   // stop after this many frames
     std::optional<double> seconds;     // stop after this much frame time
-    double fixedDt = 1.0 / 60.0;       // frame interval of the fixed-step clock
+    double fixedDt = 1.0 / 60.0;       // frame interval of the fixed-step clock (headless)
     std::string dataDir;               // persistent data folder override (empty: default)
     std::string logLevel = "info";     // lowest level shown
 };

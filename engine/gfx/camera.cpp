@@ -5,6 +5,7 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/gfx/graphics.h"
+#include "engine/scene/asset.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -32,6 +33,14 @@ KORVEL_REGISTER(Camera) {
     KORVEL_FIELD(backgroundColor);
     KORVEL_FIELD(cullingMask);
     KORVEL_FIELD(isMain);
+    // A render texture asset ("<path>.rendertexture"); none draws to the screen.
+    type.Property(
+        "targetTexture",
+        [](const Camera& c) {
+            const auto& t = c.targetTexture();
+            return Asset<RenderTexture>(t ? t->name() : "", t);
+        },
+        [](Camera& c, Asset<RenderTexture> a) { c.setTargetTexture(a.shared()); });
 }
 
 Camera::Camera() : order_(g_nextOrder++) { Registry().push_back(this); }

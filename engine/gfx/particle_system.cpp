@@ -19,6 +19,7 @@ KORVEL_REGISTER(ParticleSystem) {
     KORVEL_FIELD(endColor);
     KORVEL_FIELD(maxParticles);
     KORVEL_FIELD(seed);
+    type.Field("texture", &Self::texture);
 }
 
 ParticleSystem::ParticleSystem() : mesh_(std::make_shared<Mesh>()) { mesh_->setName("Particles"); }
@@ -43,7 +44,18 @@ void ParticleSystem::Clear() {
     emitDebt_ = 0;
 }
 
-void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
+void ParticleSystem::Update() {
+    ApplyTexture();
+    Simulate(Time::DeltaTime());
+}
+
+void ParticleSystem::ApplyTexture() {
+    if (!texture) return;
+    const std::shared_ptr<Material> drawn = sharedMaterial();
+    if (drawn && drawn->GetTexture("_MainTex") == texture.shared()) return;
+    // On the system's own material, whatever order the scene set the material and texture in.
+    material()->SetTexture("_MainTex", texture.shared());
+}
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;

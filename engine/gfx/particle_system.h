@@ -11,6 +11,7 @@
 
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
+#include "engine/scene/asset.h"
 
 namespace engine {
 
@@ -30,6 +31,9 @@ class ParticleSystem : public Renderer {
     Color endColor = Color{1, 1, 1, 0};
     int maxParticles = 500;
     int seed = 1;
+    // The particles' picture, drawn as "_MainTex" of the system's own material (none: the
+    // material's own texture).
+    Asset<Texture> texture;
 
     struct Particle {
         Vec3 position;
@@ -53,6 +57,7 @@ protected:
     void Update() override;
 
 private:
+    void ApplyTexture();
     float NextRandom();
     std::vector<Particle> particles_;
     float emitDebt_ = 0;

@@ -1,8 +1,13 @@
 #include "engine/gfx/render_assets.h"
 
+#include <map>
+#include <optional>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/gfx/render_texture.h"
 #include "engine/io/resources.h"
 #include "engine/scene/asset.h"
@@ -10,7 +15,47 @@
 namespace engine {
 namespace {
 
-std::shared_ptr<Texture2D> LoadTextureOrMagenta(const std::string& path, std::string& error) {
+constexpr std::string_view kRenderTextureSuffix = ".rendertexture";
+
+// The render textures scenes named, one per resource path while a World lives.
+std::map<std::string, std::shared_ptr<RenderTexture>>& NamedRenderTextures() {
+    static std::map<std::string, std::shared_ptr<RenderTexture>> textures;
+    return textures;
+}
+KORVEL_STATIC_RESET([] { NamedRenderTextures().clear(); });
+
+std::shared_ptr<RenderTexture> LoadRenderTexture(const std::string& path, std::string& error) {
+    if (auto it = NamedRenderTextures().find(path); it != NamedRenderTextures().end())
+        return it->second;
+    if (!Resources::Exists(path)) {
+        error = "no render texture asset \"" + path + "\"";
+        return nullptr;
+    }
+    const nlohmann::json j = nlohmann::json::parse(Resources::LoadText(path), nullptr, false);
+    auto size = [&](const char* key, int fallback, int lo, int hi) -> std::optional<int> {
+        if (!j.contains(key)) return fallback;
+        if (!j[key].is_number_integer()) return std::nullopt;
+        const auto v = j[key].get<long long>();
+        if (v < lo || v > hi) return std::nullopt;
+        return static_cast<int>(v);
+    };
+    const auto width = j.is_object() ? size("width", 0, 1, 8192) : std::nullopt;
+    const auto height = j.is_object() ? size("height", 0, 1, 8192) : std::nullopt;
+    const auto depth = j.is_object() ? size("depth", 24, 0, 32) : std::nullopt;
+    if (!width || !height || !depth || *width == 0 || *height == 0 ||
+        (*depth != 0 && *depth != 16 && *depth != 24 && *depth != 32)) {
+        error = "render texture " + path +
+                ": expected {\"width\": 1..8192, \"height\": 1..8192, \"depth\": 0, 16, 24 or 32}";
+        return nullptr;
+    }
+    auto texture = std::make_shared<RenderTexture>(*width, *height, *depth, path);
+    NamedRenderTextures().emplace(path, texture);
+    return texture;
+}
+
+// A picture file, or a render texture when the path names one.
+std::shared_ptr<Texture> LoadTextureOrMagenta(const std::string& path, std::string& error) {
+    if (path.ends_with(kRenderTextureSuffix)) return LoadRenderTexture(path, error);
     if (!Resources::Exists(path)) {
         error = "no texture asset \"" + path + "\"";
         return nullptr;
@@ -99,10 +144,15 @@ std::shared_ptr<Material> ParseMaterial(const std::string& text, const std::stri
 
 void RegisterRenderAssetLoaders() {
     AssetLoaders::Register<Texture2D>([](const std::string& path, std::string& error) {
-        return LoadTextureOrMagenta(path, error);
+        auto t = std::dynamic_pointer_cast<Texture2D>(LoadTextureOrMagenta(path, error));
+        if (!t && error.empty()) error = "\"" + path + "\" is not a picture";
+        return t;
     });
     AssetLoaders::Register<Texture>([](const std::string& path, std::string& error) {
-        return std::shared_ptr<Texture>(LoadTextureOrMagenta(path, error));
+        return LoadTextureOrMagenta(path, error);
+    });
+    AssetLoaders::Register<RenderTexture>([](const std::string& path, std::string& error) {
+        return LoadRenderTexture(path, error);
     });
     AssetLoaders::Register<Shader>([](const std::string& name, std::string& error) {
         auto s = Shader::Find(name);

@@ -1,7 +1,11 @@
 #pragma once
 // Scene asset references of the rendering types, by resource path:
 //   Texture / Texture2D - a picture file ("Labels/merlot"); a missing one is an error, and the
-//                         magenta texture stands in so the fault shows;
+//                         magenta texture stands in so the fault shows; a Texture (not a
+//                         Texture2D) may also name a render texture;
+//   RenderTexture       - a "<path>.rendertexture" file ({"width": W, "height": H, "depth": 24});
+//                         one texture per path while a World lives, shared by every camera,
+//                         material and image that names it;
 //   Shader              - a shader name ("Unlit/Texture");
 //   Material            - a material file (JSON: {"shader": name, "textures": {prop: path},
 //                         "colors": {prop: [r, g, b, a]}, "vectors": {...}, "floats": {prop: v}});
