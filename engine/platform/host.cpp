@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,6 +55,34 @@ bool ParseScreenSize(const std::string& spec, int& width, int& height, std::stri
         error = "expected WIDTHxHEIGHT (16..8192 each), got \"" + spec + "\"";
         return false;
     }
+}
+
+namespace {
+
+// Where the frame sits inside a window (from the bottom left), letterboxed to keep its shape.
+struct Letterbox {
+    int x, y, width, height;
+};
+Letterbox Fit(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
+    const float k = std::min(static_cast<float>(windowWidth) / static_cast<float>(screenWidth),
+                             static_cast<float>(windowHeight) / static_cast<float>(screenHeight));
+    const int w = std::max(1, static_cast<int>(static_cast<float>(screenWidth) * k));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(screenHeight) * k));
+    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
+}  // namespace
+
+Vec2 WindowToScreenPoint(Vec2 window, int windowWidth, int windowHeight, int screenWidth,
+                         int screenHeight) {
+    windowWidth = std::max(windowWidth, 1);
+    windowHeight = std::max(windowHeight, 1);
+    const Letterbox box = Fit(windowWidth, windowHeight, screenWidth, screenHeight);
+    const float fromBottom = static_cast<float>(windowHeight) - window.y;
+    return Vec2{(window.x - static_cast<float>(box.x)) * static_cast<float>(screenWidth) /
+                    static_cast<float>(box.width),
+                (fromBottom - static_cast<float>(box.y)) * static_cast<float>(screenHeight) /
+                    static_cast<float>(box.height)};
 }
 
 std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& error) {
@@ -129,17 +158,14 @@ void Host::Present(double frameTime) {
         device_->BindRenderTarget(screen->TargetHandle());
         GLint readFb = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &readFb);
-        const float k = std::min(static_cast<float>(dw) / static_cast<float>(screen->width()),
-                                 static_cast<float>(dh) / static_cast<float>(screen->height()));
-        const int w = static_cast<int>(static_cast<float>(screen->width()) * k);
-        const int h = static_cast<int>(static_cast<float>(screen->height()) * k);
+        const Letterbox box = Fit(dw, dh, screen->width(), screen->height());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFb));
-        glBlitFramebuffer(0, 0, screen->width(), screen->height(), (dw - w) / 2, (dh - h) / 2,
-                          (dw - w) / 2 + w, (dh - h) / 2 + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, screen->width(), screen->height(), box.x, box.y,
+                          box.x + box.width, box.y + box.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(readFb));
         window->SwapBuffers();
     }

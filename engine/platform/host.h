@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/vec.h"
+
 namespace engine {
 class World;
 class GpuDevice;
@@ -38,6 +40,12 @@ struct HostOptions {
 bool ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out, std::string& error);
 // Parses "WxH" (each 16..8192); false with `error` set otherwise.
 bool ParseScreenSize(const std::string& spec, int& width, int& height, std::string& error);
+
+// A window point (pixels from the top left) as a screen point (pixels from the bottom left) of a
+// `screenWidth` x `screenHeight` frame shown letterboxed in the window, as Present shows it.
+// Points in the bars map outside the screen.
+Vec2 WindowToScreenPoint(Vec2 window, int windowWidth, int windowHeight, int screenWidth,
+                         int screenHeight);
 
 class Host {
 public:

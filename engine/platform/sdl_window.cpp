@@ -1,5 +1,7 @@
 #include "engine/platform/sdl_window.h"
 
+#include "engine/platform/host.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -91,10 +93,9 @@ bool SdlWindowContext::PumpEvents(int screenWidth, int screenHeight) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
     auto toScreen = [&](float x, float y) {
-        // Window pixels from the top left -> frame pixels from the bottom left.
-        return Vec2{x * static_cast<float>(screenWidth) / static_cast<float>(std::max(ww, 1)),
-                    (static_cast<float>(wh) - y) * static_cast<float>(screenHeight) /
-                        static_cast<float>(std::max(wh, 1))};
+        // Window pixels from the top left -> frame pixels from the bottom left, through the
+        // letterbox the frame is shown in.
+        return WindowToScreenPoint(Vec2{x, y}, ww, wh, screenWidth, screenHeight);
     };
     bool open = true;
     SDL_Event e;

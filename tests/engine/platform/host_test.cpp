@@ -56,6 +56,35 @@ TEST(ScreenSize, ParsesAndRefuses) {
     }
 }
 
+struct PointCase {
+    const char* name;
+    int windowWidth, windowHeight;
+    Vec2 window;    // from the top left
+    Vec2 expected;  // on a 720 x 1280 screen, from the bottom left
+};
+
+class WindowPoint : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(WindowPoint, MapsThroughTheLetterbox) {
+    const PointCase& c = GetParam();
+    const Vec2 p = WindowToScreenPoint(c.window, c.windowWidth, c.windowHeight, 720, 1280);
+    EXPECT_NEAR(p.x, c.expected.x, 0.01f);
+    EXPECT_NEAR(p.y, c.expected.y, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowPoint,
+    ::testing::Values(
+        PointCase{"SameSize", 720, 1280, {0, 0}, {0, 1280}},
+        PointCase{"HalfSize", 360, 640, {180, 640}, {360, 0}},
+        // A wide window: the frame is 450 px wide in the middle, bars 175 px on either side.
+        PointCase{"WideWindowCentre", 800, 800, {400, 400}, {360, 640}},
+        PointCase{"WideWindowFrameEdge", 800, 800, {175, 800}, {0, 0}},
+        PointCase{"WideWindowLeftBar", 800, 800, {100, 400}, {-120, 640}},
+        // A tall window: the frame is 400 x 711 px, 244 px up from the bottom.
+        PointCase{"TallWindowTopOfFrame", 400, 1200, {200, 245}, {360, 1280}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Host, NullBackendKeepsTheApiAndTheScreenSize) {
     HostOptions options;
     options.backend = "null";
