@@ -5,6 +5,7 @@
 
 #include "engine/core/static_reset.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/canvas_cache.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -37,8 +38,13 @@ std::vector<int> ScenePath(const Transform& t) {
 
 }  // namespace
 
+Canvas::~Canvas() { ForgetCanvasCache(*this); }
+
 void Canvas::OnEnable() { State().enabled.push_back(this); }
-void Canvas::OnDisable() { std::erase(State().enabled, this); }
+void Canvas::OnDisable() {
+    std::erase(State().enabled, this);
+    ForgetCanvasCache(*this);
+}
 
 const std::vector<Canvas*>& Canvas::All() { return State().enabled; }
 

@@ -21,6 +21,7 @@ class Canvas : public Behaviour {
     KORVEL_TYPE(Canvas, Behaviour);
 
     Canvas() = default;
+    ~Canvas() override;
 
     CanvasRenderMode renderMode() const { return renderMode_; }
     void SetRenderMode(CanvasRenderMode mode) { renderMode_ = mode; }

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_math.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_cache.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/group_opacity.h"
 
@@ -19,31 +20,6 @@ std::vector<EventSystem*>& Systems() {
     return s;
 }
 KORVEL_STATIC_RESET([] { Systems().clear(); });
-
-// Depth-first walk carrying the group values down: `above` is what the parents impose.
-void Collect(const Transform& t, GroupState above, std::vector<CanvasGraphic>& out) {
-    const SceneObject& o = t.sceneObject();
-    if (!o.activeInHierarchy()) return;
-    GroupState here = above;
-    bool ignoreParents = false;
-    GroupState own;
-    for (const auto& c : o.components()) {
-        auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get()));
-        if (!g || !g->isActiveAndEnabled()) continue;
-        own.alpha *= std::clamp(g->alpha_, 0.0f, 1.0f);
-        own.interactable = own.interactable && g->interactable_;
-        own.blocksInput = own.blocksInput && g->blocksInput_;
-        ignoreParents = ignoreParents || g->ignoreParentGroups_;
-    }
-    if (ignoreParents) here = own;
-    else here = {above.alpha * own.alpha, above.interactable && own.interactable,
-                 above.blocksInput && own.blocksInput};
-    for (const auto& c : o.components())
-        if (auto* g = As<Graphic>(c.get()); g && g->isActiveAndEnabled())
-            out.push_back({g, here});
-    for (Transform* child : t.children()) Collect(*child, here, out);
-}
-
 
 // Runs H's handler on every active component of `target` that implements it.
 template <class H, class F> void Execute(SceneObject* target, F&& call) {
@@ -61,11 +37,7 @@ template <class H, class F> void Execute(SceneObject* target, F&& call) {
 }  // namespace
 
 void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out) {
-    out.clear();
-    GroupState above;
-    if (const Transform* parent = canvas.transform().parent())
-        above = EffectiveGroupState(parent->sceneObject());
-    Collect(canvas.transform(), above, out);
+    CanvasCacheFor(canvas).Collect(out);
 }
 
 std::vector<Graphic*> GraphicsInDrawOrder(const Canvas& canvas) {
@@ -79,19 +51,10 @@ std::vector<Graphic*> GraphicsInDrawOrder(const Canvas& canvas) {
 
 Graphic* RaycastUi(Vec2 screen) {
     Canvas::UpdateAllLayouts();  // writes nothing when the layout did not change
-    auto roots = Canvas::RootsInDrawOrder();
-    std::vector<CanvasGraphic> graphics;
+    const auto roots = Canvas::RootsInDrawOrder();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
-        Canvas* canvas = *it;
-        const auto view = canvas->cameraView();
-        const UiCameraView* cam = view ? &*view : nullptr;
-        CollectCanvasGraphics(*canvas, graphics);
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = g->graphic;
-            if (!graphic->touchTarget() || !g->groups.blocksInput) continue;
-            if (!graphic->HitTest(screen, cam)) continue;
-            return graphic;
-        }
+        const auto view = (*it)->cameraView();
+        if (Graphic* hit = CanvasCacheFor(**it).Raycast(screen, view ? &*view : nullptr)) return hit;
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // A drawn UI element: colour, material, whether it takes touches (touch target), and the renderer
 // alpha (set by fades of this graphic alone). It builds its geometry in its rectangle's local
 // space when its vertices are marked dirty; the canvas turns that into the frame's draw list.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/scene/behaviour.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/rect_math.h"
+#include "engine/ui/ui_change.h"
 
 namespace engine {
 
@@ -44,7 +46,11 @@ class Graphic : public Behaviour {
     void SetTouchTarget(bool v) { touchTarget_ = v; }
     // The renderer alpha: multiplies this graphic only.
     float rendererAlpha() const { return rendererAlpha_; }
-    void SetRendererAlpha(float a) { rendererAlpha_ = a; }
+    void SetRendererAlpha(float a) {
+        if (a == rendererAlpha_) return;
+        rendererAlpha_ = a;
+        MarkUiChanged();
+    }
     // Alpha applied by the groups on and above this object.
     float InheritedAlpha() const;
     // Colour as drawn: colour x renderer alpha x group alpha (alpha only).
@@ -57,8 +63,16 @@ class Graphic : public Behaviour {
     Rect localRect() const;
 
     // Asks for the geometry to be rebuilt before the next draw.
-    void SetVerticesDirty() { verticesDirty_ = true; }
+    void SetVerticesDirty() {
+        verticesDirty_ = true;
+        ++contentVersion_;
+        MarkUiChanged();
+    }
     bool verticesDirty() const { return verticesDirty_; }
+    // A number that moves whenever the draw items may change for a reason other than the pose,
+    // the rectangle, the colour, the alphas or the material: SetVerticesDirty, and new content in
+    // subclasses. The canvas keeps each graphic's draw items until one of these changes.
+    virtual std::uint64_t contentVersion() { return contentVersion_; }
     // The current geometry, rebuilt when dirty or when the rectangle changed size.
     const UiMesh& mesh();
     // Times the geometry was rebuilt.
@@ -68,7 +82,9 @@ class Graphic : public Behaviour {
     // the groups above impose (InheritedAlpha()).
     virtual void AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha);
     void AppendDrawItems(std::vector<UiDrawItem>& out) { AppendDrawItems(out, InheritedAlpha()); }
-    // True when a screen point hits this graphic (its rectangle by default).
+    // True when a screen point hits this graphic (its rectangle by default). Overrides refine the
+    // rectangle test (a shape, an alpha threshold): the event system asks a graphic of an overlay
+    // canvas only when its rectangle's screen bounds hold the point.
     virtual bool HitTest(Vec2 screen, const UiCameraView* camera) const;
 
     // Registered fields.
@@ -86,6 +102,7 @@ private:
     Rect meshRect_;
     bool verticesDirty_ = true;
     int meshBuildCount_ = 0;
+    std::uint64_t contentVersion_ = 1;
 };
 
 // A rectangle filled with a texture or a solid colour.

@@ -34,6 +34,7 @@ struct GroupState {
     float alpha = 1;
     bool interactable = true;
     bool blocksInput = true;
+    bool operator==(const GroupState&) const = default;
 };
 GroupState EffectiveGroupState(const SceneObject& object);
 

@@ -9,6 +9,12 @@ bool gCaching = true;
 }
 
 void Text::SetLayoutCaching(bool on) { gCaching = on; }
+bool Text::LayoutCaching() { return gCaching; }
+
+std::uint64_t Text::contentVersion() {
+    if (!gCaching) ++forcedLayouts_;  // a new number without announcing a change to every canvas
+    return Graphic::contentVersion() + forcedLayouts_;
+}
 
 void Text::SetText(std::string t) {
     if (t == text_) return;

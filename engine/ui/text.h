@@ -46,9 +46,12 @@ class Text : public Graphic {
 
     void AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha) override;
     using Graphic::AppendDrawItems;
+    // With layout caching off this moves on every call, so every frame lays the text out again.
+    std::uint64_t contentVersion() override;
 
     // Benchmarks switch caching off to measure layout; on by default.
     static void SetLayoutCaching(bool on);
+    static bool LayoutCaching();
 
     // Registered fields.
     std::string text_;
@@ -71,6 +74,7 @@ private:
     std::string layoutText_;
     TextSettings layoutSettings_;
     int layoutCount_ = 0;
+    std::uint64_t forcedLayouts_ = 0;  // contentVersion() calls with layout caching off
 };
 
 }  // namespace engine

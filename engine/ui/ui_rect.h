@@ -4,6 +4,7 @@
 // position is kept at the pivot's place in the parent. Moving the local position (an animation,
 // a tween) moves the anchored position with it.
 #include <array>
+#include <cstdint>
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_math.h"
@@ -18,6 +19,10 @@ class UIRect : public Transform {
     // True when a rectangle was created or re-parented since the last full layout pass.
     static bool LayoutPending();
     static void ClearLayoutPending();
+    // A number that moves whenever any rectangle's size or place in its parent may have changed
+    // (anchors, size, pivot, root size, a new or re-parented rectangle); moving the anchored
+    // position does not count. rect() keeps its answer until it moves.
+    static std::uint64_t LayoutVersion();
 
     Vec2 anchorMin() const { return layout_.anchorMin; }
     Vec2 anchorMax() const { return layout_.anchorMax; }
@@ -35,7 +40,7 @@ class UIRect : public Transform {
     // Sets the width or height while keeping the anchors (axis 0: horizontal, 1: vertical).
     void SetSizeWithCurrentAnchors(int axis, float size);
 
-    // The rectangle in local space (origin at the pivot).
+    // The rectangle in local space (origin at the pivot); kept until LayoutVersion() moves.
     Rect rect() const;
     // The parent's rectangle in the parent's local space ((0,0,0,0) without a UI parent).
     Rect parentRect() const;
@@ -63,6 +68,8 @@ private:
     Vec2 rootSize_{0, 0};
     bool hasRootSize_ = false;
     bool placing_ = false;
+    mutable Rect rect_;                   // rect() as of rectVersion_
+    mutable std::uint64_t rectVersion_ = 0;
 };
 
 }  // namespace engine

@@ -22,7 +22,6 @@ using namespace engine;
 
 struct Scene {
     std::unique_ptr<World> world = std::make_unique<World>();
-    UiDrawList list;
 
     Scene() {
         SceneObject* c = world->CreateObject("UICanvas");
@@ -46,7 +45,7 @@ struct Scene {
     }
 
     void Frame() {
-        BuildUiDrawList(list);
+        benchmark::DoNotOptimize(&UpdateUiDrawList());
         benchmark::DoNotOptimize(RaycastUi({200, 300}));
     }
     std::vector<Text*> Texts() { return world->Find("UICanvas")->GetComponentsInChildren<Text>(); }
@@ -66,7 +65,7 @@ void RunFrames(benchmark::State& state, bool cached) {
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gSeconds[cached ? 1 : 0] = s / static_cast<double>(frames);
-    state.counters["items"] = static_cast<double>(scene.list.canvases[0].items.size());
+    state.counters["items"] = static_cast<double>(UpdateUiDrawList().canvases[0].items.size());
     Text::SetLayoutCaching(true);
 }
 

@@ -1,0 +1,123 @@
+#pragma once
+// What a canvas keeps between frames so that an unchanged frame asks no graphic anything: its
+// graphics in draw order with the groups above each (walked again only when the World's
+// hierarchy version moves), the draw items each graphic gave, and the screen bounds of each
+// touch target's rectangle. Items and bounds are checked again, graphic by graphic (pose,
+// rectangle, colour, alphas, material, content version), when a setter announced a change
+// (UiChangeVersion), a group value or the canvas's own pose changed; graphics below a plain
+// transform inside the canvas, whose moves nobody announces, are checked every time. Group
+// values, touch-target flags and canvas settings are read afresh on every use, so animated
+// fields show at once.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/mat4.h"
+#include "engine/math/rect.h"
+#include "engine/ui/draw_list.h"
+#include "engine/ui/group_opacity.h"
+#include "engine/ui/rect_math.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Transform;
+class UIRect;
+struct CanvasGraphic;
+
+class CanvasCache {
+public:
+    explicit CanvasCache(const Canvas& canvas);
+
+    const Canvas& canvas() const { return *canvas_; }
+    // Unique for the process: a new cache never takes an old one's id.
+    std::uint64_t id() const { return id_; }
+
+    // The canvas's graphics in draw order with the group values in force on each.
+    void Collect(std::vector<CanvasGraphic>& out);
+    // Brings `items` (the canvas's draw list, last filled by this cache unless
+    // InvalidateItems was called since) up to date.
+    void UpdateItems(std::vector<UiDrawItem>& items);
+    // The next UpdateItems fills its list from scratch.
+    void InvalidateItems() { itemsValid_ = false; }
+    // The topmost touch target of this canvas under a screen point, or null.
+    Graphic* Raycast(Vec2 screen, const UiCameraView* camera);
+
+private:
+    // What a graphic's draw items were built from.
+    struct DrawKey {
+        Mat4 toWorld;
+        Rect rect;
+        Color color;
+        float rendererAlpha = 1;
+        float groupAlpha = 1;
+        const Material* material = nullptr;
+        std::uint64_t content = 0;
+        bool operator==(const DrawKey&) const = default;
+    };
+    struct Entry {
+        Graphic* graphic = nullptr;
+        const Transform* transform = nullptr;
+        const UIRect* rect = nullptr;        // null: a plain transform (empty rectangle)
+        int node = -1;                       // innermost group node above it, -1: none
+        std::size_t first = 0, count = 0;    // its items in the canvas list
+        DrawKey key;
+        bool hitValid = false;               // hitMatrix/hitRect/bounds are set
+        std::uint64_t hitEpoch = 0;          // bounds known good while this equals hitEpoch_
+        Mat4 hitMatrix;
+        Rect hitRect;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;  // screen bounds of the rectangle (overlay)
+        bool announced = true;               // every transform up to the canvas is a UI rectangle
+    };
+    // The groups on one object, and the node of the next object up that has groups.
+    struct GroupNode {
+        std::vector<const GroupOpacity*> groups;
+        int parent = -1;
+    };
+    // What a user of the cache (draw list, hit test) last saw.
+    struct Seen {
+        std::uint64_t changes = 0;
+        Mat4 root;
+        std::vector<GroupState> groups;
+    };
+
+    // Walks again when the hierarchy changed, then evaluates the group values.
+    void Refresh();
+    void Walk(const Transform& t, int node, bool plainAbove);
+    void EvaluateGroups();
+    // True when an announced change, the canvas's pose or (withGroups) a group value moved
+    // since `seen`, which is brought up to date.
+    bool Moved(Seen& seen, bool withGroups) const;
+    const GroupState& StateOf(const Entry& e) const;
+    DrawKey KeyOf(const Entry& e) const;
+    void FillItems(std::vector<UiDrawItem>& items);
+    void PatchItems(std::vector<UiDrawItem>& items, bool all);
+    bool HitBoundsHold(Entry& e, Vec2 screen);
+
+    const Canvas* canvas_;
+    std::uint64_t id_;
+    std::uint64_t hierarchyVersion_ = 0;  // 0: never walked
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> unannounced_;        // entries checked on every use
+    std::vector<std::size_t> unannouncedOrText_;  // the same plus texts (layout caching off)
+    std::vector<GroupNode> nodes_;
+    std::vector<GroupState> states_;
+    Seen drawSeen_, hitSeen_;
+    std::uint64_t hitEpoch_ = 1;  // moves with every change the hit test sees
+    std::vector<UiDrawItem> scratch_;
+    std::vector<UiDrawItem> rebuilt_;
+    struct Change {
+        std::size_t entry, first, count;
+    };
+    std::vector<Change> changes_;
+    bool itemsValid_ = false;
+    int busy_ = 0;  // > 0 while graphics are asked for items: a re-entrant walk waits
+};
+
+// The cache of a canvas (made on first use; dropped when the canvas is disabled or destroyed).
+CanvasCache& CanvasCacheFor(const Canvas& canvas);
+void ForgetCanvasCache(const Canvas& canvas);
+
+}  // namespace engine
