@@ -60,9 +60,13 @@ function(korvel_test name)
   korvel_warnings(${name})
   target_compile_definitions(${name} PRIVATE
     KORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(props TIMEOUT 300)
+  if(K_LABELS)
+    list(APPEND props LABELS "${K_LABELS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${K_LABELS}" TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()
 
 # korvel_bench(NAME SOURCES... LIBS libs...): a Google Benchmark executable (never a test).
