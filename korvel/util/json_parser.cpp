@@ -1,5 +1,6 @@
 #include "korvel/util/json_parser.h"
 
+#include <initializer_list>
 #include <stack>
 
 #include "engine/core/log.h"
@@ -294,28 +295,40 @@ std::string JSONParser::DictionaryToJson(const StringDictionary& dictionary) {
     return out;
 }
 
-std::string JSONParser::EscapeString(std::string_view s) {
+namespace {
+
+struct Replacement {
+    std::string_view from;
+    std::string_view to;
+};
+
+// Applies each replacement to the whole text in turn; the order is part of the format.
+std::string ReplaceInOrder(std::string_view s, std::initializer_list<Replacement> replacements) {
     std::string out(s);
-    ReplaceAll(out, "\\", "\\\\");
-    ReplaceAll(out, "\"", "\\\"");
-    ReplaceAll(out, "\r", "\\r");
-    ReplaceAll(out, "\b", "\\b");
-    ReplaceAll(out, "\f", "\\f");
-    ReplaceAll(out, "\n", "\\n");
-    ReplaceAll(out, "\t", "\\t");
+    for (const auto& r : replacements) ReplaceAll(out, r.from, r.to);
     return out;
 }
 
+}  // namespace
+
+std::string JSONParser::EscapeString(std::string_view s) {
+    return ReplaceInOrder(s, {{"\\", "\\\\"},
+                              {"\"", "\\\""},
+                              {"\r", "\\r"},
+                              {"\b", "\\b"},
+                              {"\f", "\\f"},
+                              {"\n", "\\n"},
+                              {"\t", "\\t"}});
+}
+
 std::string JSONParser::UnescapeJSON(std::string_view s) {
-    std::string out(s);
-    ReplaceAll(out, "\\\"", "\"");
-    ReplaceAll(out, "\\\\", "\\");
-    ReplaceAll(out, "\\r", "\r");
-    ReplaceAll(out, "\\b", "\b");
-    ReplaceAll(out, "\\f", "\f");
-    ReplaceAll(out, "\\n", "\n");
-    ReplaceAll(out, "\\t", "\t");
-    return out;
+    return ReplaceInOrder(s, {{"\\\"", "\""},
+                              {"\\\\", "\\"},
+                              {"\\r", "\r"},
+                              {"\\b", "\b"},
+                              {"\\f", "\f"},
+                              {"\\n", "\n"},
+                              {"\\t", "\t"}});
 }
 
 std::string JSONParser::Utf32toUtf8(std::uint32_t u) {
