@@ -101,8 +101,9 @@ void CanvasCache::Walk(const Transform& t, int node, bool plainAbove) {
         e.rect = rect;
         e.node = node;
         e.announced = !plain;
+        e.text = As<Text>(static_cast<Object*>(g)) != nullptr;
         if (plain) unannounced_.push_back(index);
-        if (plain || As<Text>(static_cast<Object*>(g))) unannouncedOrText_.push_back(index);
+        if (plain || e.text) unannouncedOrText_.push_back(index);
     }
     for (Transform* child : t.children()) Walk(*child, node, plain);
 }
@@ -130,14 +131,13 @@ void CanvasCache::EvaluateGroups() {
     }
 }
 
-bool CanvasCache::Moved(Seen& seen, bool withGroups) const {
+bool CanvasCache::Moved(Seen& seen) const {
     const std::uint64_t changes = UiChangeVersion();
     const Mat4& root = canvas_->transform().localToWorld();
-    const bool moved = changes != seen.changes || !(root == seen.root) || (withGroups && seen.groups != states_);
+    const bool moved = changes != seen.changes || !(root == seen.root);
     if (moved) {
         seen.changes = changes;
         seen.root = root;
-        if (withGroups) seen.groups = states_;
     }
     return moved;
 }
@@ -175,10 +175,12 @@ void CanvasCache::UpdateItems(std::vector<UiDrawItem>& items) {
         explicit Busy(int& count) : n(count) { ++n; }
         ~Busy() { --n; }
     } busy(busy_);
-    const bool moved = Moved(drawSeen_, true);
+    const bool moved = Moved(drawSeen_);
+    const bool groupsMoved = drawSeen_.groups != states_;
+    if (groupsMoved) drawSeen_.groups = states_;
     const bool valid = itemsValid_;
     itemsValid_ = false;  // stays so when a graphic throws half way: the next call starts over
-    if (valid) PatchItems(items, moved);
+    if (valid) PatchItems(items, moved, groupsMoved);
     else FillItems(items);
     itemsValid_ = true;
 }
@@ -194,7 +196,7 @@ void CanvasCache::FillItems(std::vector<UiDrawItem>& items) {
     }
 }
 
-void CanvasCache::PatchItems(std::vector<UiDrawItem>& items, bool all) {
+void CanvasCache::PatchItems(std::vector<UiDrawItem>& items, bool moved, bool groupsMoved) {
     // Ask only the graphics whose inputs changed; their new items wait in scratch_.
     scratch_.clear();
     changes_.clear();
@@ -210,10 +212,18 @@ void CanvasCache::PatchItems(std::vector<UiDrawItem>& items, bool all) {
         sameCounts = sameCounts && count == e.count;
         changes_.push_back({i, first, count});
     };
-    if (all) {
+    const bool caching = Text::LayoutCaching();
+    if (moved) {
         for (std::size_t i = 0; i < entries_.size(); ++i) check(i);
+    } else if (groupsMoved) {
+        // Only group values changed: the graphics whose group alpha differs, from what the
+        // entries hold, plus those checked every time.
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (!e.announced || (e.text && !caching) || StateOf(e).alpha != e.key.groupAlpha) check(i);
+        }
     } else {
-        for (std::size_t i : Text::LayoutCaching() ? unannounced_ : unannouncedOrText_) check(i);
+        for (std::size_t i : caching ? unannounced_ : unannouncedOrText_) check(i);
     }
     if (changes_.empty()) return;
     if (sameCounts) {
@@ -272,7 +282,7 @@ bool CanvasCache::HitBoundsHold(Entry& e, Vec2 screen) {
 
 Graphic* CanvasCache::Raycast(Vec2 screen, const UiCameraView* camera) {
     Refresh();
-    if (Moved(hitSeen_, false)) ++hitEpoch_;
+    if (Moved(hitSeen_)) ++hitEpoch_;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         Entry& e = *it;
         // Overlay: world xy is the screen, so rectangles whose bounds miss the point are skipped

@@ -2,12 +2,12 @@
 // What a canvas keeps between frames so that an unchanged frame asks no graphic anything: its
 // graphics in draw order with the groups above each (walked again only when the World's
 // hierarchy version moves), the draw items each graphic gave, and the screen bounds of each
-// touch target's rectangle. Items and bounds are checked again, graphic by graphic (pose,
-// rectangle, colour, alphas, material, content version), when a setter announced a change
-// (UiChangeVersion), a group value or the canvas's own pose changed; graphics below a plain
-// transform inside the canvas, whose moves nobody announces, are checked every time. Group
-// values, touch-target flags and canvas settings are read afresh on every use, so animated
-// fields show at once.
+// touch target's rectangle. Graphics are checked again one by one (pose, rectangle, colour,
+// alphas, material, content version): all of them after a setter announced a change
+// (UiChangeVersion) or the canvas's own pose changed; those whose group alpha differs when only
+// group values changed; and, on every use, those below a plain transform inside the canvas,
+// whose moves nobody announces. Group values, touch-target flags and canvas settings are read
+// afresh on every use, so animated fields show at once.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,6 +70,7 @@ private:
         Rect hitRect;
         float minX = 0, minY = 0, maxX = 0, maxY = 0;  // screen bounds of the rectangle (overlay)
         bool announced = true;               // every transform up to the canvas is a UI rectangle
+        bool text = false;                   // a Text (laid out every frame with caching off)
     };
     // The groups on one object, and the node of the next object up that has groups.
     struct GroupNode {
@@ -87,13 +88,13 @@ private:
     void Refresh();
     void Walk(const Transform& t, int node, bool plainAbove);
     void EvaluateGroups();
-    // True when an announced change, the canvas's pose or (withGroups) a group value moved
-    // since `seen`, which is brought up to date.
-    bool Moved(Seen& seen, bool withGroups) const;
+    // True when an announced change or the canvas's pose moved since `seen`, which is brought
+    // up to date.
+    bool Moved(Seen& seen) const;
     const GroupState& StateOf(const Entry& e) const;
     DrawKey KeyOf(const Entry& e) const;
     void FillItems(std::vector<UiDrawItem>& items);
-    void PatchItems(std::vector<UiDrawItem>& items, bool all);
+    void PatchItems(std::vector<UiDrawItem>& items, bool moved, bool groupsMoved);
     bool HitBoundsHold(Entry& e, Vec2 screen);
 
     const Canvas* canvas_;

@@ -2,6 +2,8 @@
 // A drawn UI element: colour, material, whether it takes touches (touch target), and the renderer
 // alpha (set by fades of this graphic alone). It builds its geometry in its rectangle's local
 // space when its vertices are marked dirty; the canvas turns that into the frame's draw list.
+// Change colour, alphas and material through the setters (registered properties use them):
+// they tell the canvases, which otherwise reuse last frame's items.
 #include <cstdint>
 #include <memory>
 #include <string>
