@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make demo` and `make test` do everything on a fresh machine.
 PRESET ?= ci
 JOBS   ?= $(shell nproc)
-BUILD  := build/$(PRESET)
+BUILD   = build/$(PRESET)
 
 .PHONY: setup configure build test demo sanitize bench clean format
 
@@ -24,9 +24,10 @@ sanitize:
 demo: build
 	./$(BUILD)/cmd/korvel/korvel demo
 
-bench: PRESET=release
-bench: build
-	./scripts/bench $(BUILD)
+# Benchmarks want the optimised build.
+bench:
+	$(MAKE) build PRESET=release
+	./scripts/bench build/release
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
