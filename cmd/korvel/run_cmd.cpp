@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cmd/korvel/app_services.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_host.h"
 #include "engine/core/log.h"
@@ -90,6 +91,10 @@ int RunScene(const RunOptions& o) {
         return kExitBadInput;
     }
 
+    // Deployment settings before anything starts: a bad file is refused like a bad scene.
+    std::unique_ptr<AppServices> services = AppServices::Load();
+    if (!services) return kExitBadInput;
+
     LogCounter counter;
     auto logFile = std::make_shared<engine::FileSink>(
         (engine::Folders::PersistentDataPath() / "korvel.log").string());
@@ -101,6 +106,7 @@ int RunScene(const RunOptions& o) {
     bool badHostOptions = false;
     std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
     if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
+    services->Start(host->backendName() == "window");  // before the scene's components exist
     try {
         // A window shows the run to a person: real time. Headless and null runs stay on the
         // fixed step so that every one of them is deterministic.
@@ -156,6 +162,7 @@ Registrar registrar{"run", [](CLI::App& root, int& exitCode) {
     sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
         ->check(CLI::IsMember({"info", "warning", "error"}));
     AddRunHostOptions(sub);
+    AddAppServiceOptions(sub);
     sub->footer(
         "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
         "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");

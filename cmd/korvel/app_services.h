@@ -1,0 +1,49 @@
+#pragma once
+// The platform services a run of the app needs before its scene's components are created: the
+// deployment settings, the CA bundle of web requests, the Android desktop runtime, the analytics
+// client and the push client. Their options are added to `korvel run`; `korvel demo` runs on the
+// defaults. The engine may not depend on the platform layer, so the set-up lives here.
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/deploy/deployment.h"
+
+namespace korvel::cli {
+
+// Adds --config FILE, --ca-file FILE and --deny-camera to `sub`.
+void AddAppServiceOptions(CLI::App* sub);
+
+// The services of one run. Created before the run's host and World, started once the host is
+// known, and shut down (push endpoint stopped, analytics flushed and stopped) when destroyed,
+// after the World is gone.
+class AppServices {
+public:
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // Reads and checks the deployment file (--config, else content/deployment.json) and the CA
+    // file. Null after printing one clear error when either is unusable (the caller exits 2).
+    static std::unique_ptr<AppServices> Load();
+
+    // Makes the deployment current and starts the services in the persistent data folder.
+    // `windowed` is false for headless and null hosts: the Android runtime then records instead
+    // of acting on the desktop, and analytics events stay queued instead of being sent.
+    void Start(bool windowed);
+
+    // The deployment this run uses.
+    const platform::deploy::Deployment& deployment() const { return deployment_; }
+
+private:
+    AppServices() = default;
+    void Shutdown();
+
+    platform::deploy::Deployment deployment_;
+    std::string caFile_;
+    bool started_ = false;
+    bool sending_ = false;
+};
+
+}  // namespace korvel::cli
