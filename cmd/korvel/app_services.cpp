@@ -123,6 +123,8 @@ void AppServices::Shutdown() {
     platform::analytics::Stop();
 }
 
-AppServices::~AppServices() { Shutdown(); }
+AppServices::~AppServices() {
+    Shutdown();
+}
 
 }  // namespace korvel::cli

@@ -3,10 +3,9 @@
 // deployment settings, the CA bundle of web requests, the Android desktop runtime, the analytics
 // client and the push client. Their options are added to `korvel run`; `korvel demo` runs on the
 // defaults. The engine may not depend on the platform layer, so the set-up lives here.
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "platform/deploy/deployment.h"
 
@@ -19,7 +18,7 @@ void AddAppServiceOptions(CLI::App* sub);
 // known, and shut down (push endpoint stopped, analytics flushed and stopped) when destroyed,
 // after the World is gone.
 class AppServices {
-public:
+  public:
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
@@ -36,7 +35,7 @@ public:
     // The deployment this run uses.
     const platform::deploy::Deployment& deployment() const { return deployment_; }
 
-private:
+  private:
     AppServices() = default;
     void Shutdown();
 

@@ -35,10 +35,12 @@ struct StartCase {
     const char* name;
     bool ageCheckStored;
     bool denyCamera;
-    Shown shown;               // what fills the screen after 1.2 s
+    Shown shown;  // what fills the screen after 1.2 s
     size_t initialStartups;
 };
-inline void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartUpRun : public E2eTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -47,10 +49,10 @@ TEST_P(StartUpRun, FirstPageAndStartUpEvents) {
     if (k.ageCheckStored) StoreAgeCheck();
     const fs::path config = WriteScratch("deployment.json", DeploymentJson(NoServices()));
     const fs::path shot = scratch / "shot.png";
-    std::vector<std::string> args{"run", "--scene", AppScene().string(), "--headless",
-                                  "--seconds", "1.5", "--data-dir", dataDir.string(),
-                                  "--config", config.string(),
-                                  "--screenshot-at", "1.2:" + shot.string()};
+    std::vector<std::string> args{"run",           "--scene",         AppScene().string(),
+                                  "--headless",    "--seconds",       "1.5",
+                                  "--data-dir",    dataDir.string(),  "--config",
+                                  config.string(), "--screenshot-at", "1.2:" + shot.string()};
     if (k.denyCamera) args.push_back("--deny-camera");
     const RunResult run = RunKorvel(args);
     if (run.code == 1 && run.output.find("cannot render headless") != std::string::npos)
@@ -114,7 +116,9 @@ struct PushCase {
     bool ageCheckStored;      // the scan overlay on top (else the age gate)
     size_t pushNotification;  // "Push Notification" events: the overlay took the message
 };
-inline void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const PushCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PushRun : public E2eTest, public ::testing::WithParamInterface<PushCase> {};
 
@@ -135,8 +139,7 @@ TEST_P(PushRun, MessageSentToTheRunningAppReachesIt) {
     ASSERT_TRUE(fs::exists(dataDir / "push_port"));
 
     const RunResult send = RunKorvel({"push", "send", "--data-dir", dataDir.string(), "--id",
-                                      "e2e-42", "--title", "Cellar news", "--data",
-                                      "show-menu=1"});
+                                      "e2e-42", "--title", "Cellar news", "--data", "show-menu=1"});
     ASSERT_EQ(send.code, 0) << send.output;
     EXPECT_NE(send.output.find("delivered"), std::string::npos);
 
@@ -155,8 +158,9 @@ TEST_P(PushRun, MessageSentToTheRunningAppReachesIt) {
     EXPECT_TRUE(received());
     for (const Event& e : Events("Push Notification")) EXPECT_FALSE(e.properties.has_value());
     const std::string log = app.Output();
-    EXPECT_NE(log.find("Latest Push Notification: id: e2e-42\ntitle: Cellar news\nbody: \nshow-menu: 1"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Latest Push Notification: id: e2e-42\ntitle: Cellar news\nbody: \nshow-menu: 1"),
+        std::string::npos)
         << log;
     // The endpoint's secret stays in its owner-only file, out of the log.
     std::string secret = ReadText(dataDir / "push_token");
@@ -175,7 +179,9 @@ struct CaCase {
     bool passCaFile;
     bool reachesGeo;  // the look-up got past the IP echo to the geolocation service
 };
-inline void PrintTo(const CaCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const CaCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ServicesRun : public E2eTest, public ::testing::WithParamInterface<CaCase> {};
 
@@ -186,9 +192,9 @@ TEST_P(ServicesRun, AgeGateLookUpUsesTheDeploymentAndCaFile) {
     server.SetEchoIp("203.0.113.7");
     server.SetGeoBody(R"({"countryCode":"DE"})");
     const fs::path config = WriteScratch("deployment.json", DeploymentJson(server.BaseUrl()));
-    std::vector<std::string> args{"run", "--scene", AppScene().string(), "--backend", "null",
-                                  "--seconds", kLongRun, "--data-dir", dataDir.string(),
-                                  "--config", config.string()};
+    std::vector<std::string> args{
+        "run",    "--scene",    AppScene().string(), "--backend", "null",         "--seconds",
+        kLongRun, "--data-dir", dataDir.string(),    "--config",  config.string()};
     if (k.passCaFile) {
         args.push_back("--ca-file");
         args.push_back(korvel::testing::Pki().caCert.string());

@@ -17,12 +17,14 @@ namespace fs = std::filesystem;
 
 struct BadCase {
     const char* name;
-    const char* scene;       // file in the scene folder
-    const char* config;      // deployment text; null: a valid one
-    const char* caFile;      // CA file text; null: no --ca-file
-    const char* expect;      // regex the one error line must match
+    const char* scene;   // file in the scene folder
+    const char* config;  // deployment text; null: a valid one
+    const char* caFile;  // CA file text; null: no --ca-file
+    const char* expect;  // regex the one error line must match
 };
-inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadInput : public E2eTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -30,9 +32,10 @@ TEST_P(BadInput, RefusedWithOneErrorBeforeAnythingRuns) {
     const BadCase& k = GetParam();
     const fs::path config = WriteScratch(
         "deployment.json", k.config ? k.config : DeploymentJson("https://127.0.0.1:9"));
-    std::vector<std::string> args{"run", "--scene", (SceneFolder() / k.scene).string(),
-                                  "--backend", "null", "--frames", "5",
-                                  "--data-dir", dataDir.string(), "--config", config.string()};
+    std::vector<std::string> args{"run",       "--scene",      (SceneFolder() / k.scene).string(),
+                                  "--backend", "null",         "--frames",
+                                  "5",         "--data-dir",   dataDir.string(),
+                                  "--config",  config.string()};
     if (k.caFile) {
         args.push_back("--ca-file");
         args.push_back(WriteScratch("ca.pem", k.caFile).string());

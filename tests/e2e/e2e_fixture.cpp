@@ -1,9 +1,8 @@
 #include "tests/e2e/e2e_fixture.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/gfx/image.h"
 #include "tests/e2e/process.h"
@@ -12,41 +11,50 @@ namespace korvel::e2e {
 
 namespace fs = std::filesystem;
 
-fs::path SceneFolder() { return fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "scenes"; }
-fs::path AppScene() { return SceneFolder() / "app_start.json"; }
+fs::path SceneFolder() {
+    return fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "scenes";
+}
+fs::path AppScene() {
+    return SceneFolder() / "app_start.json";
+}
 
 const char* ShownName(Shown shown) {
     switch (shown) {
-        case Shown::AgeGate: return "AgeGate";
-        case Shown::ScanOverlay: return "ScanOverlay";
-        case Shown::Menu: return "Menu";
-        case Shown::Walkthrough: return "Walkthrough";
-        case Shown::NoCamera: return "NoCamera";
-        case Shown::Unknown: return "Unknown";
+        case Shown::AgeGate:
+            return "AgeGate";
+        case Shown::ScanOverlay:
+            return "ScanOverlay";
+        case Shown::Menu:
+            return "Menu";
+        case Shown::Walkthrough:
+            return "Walkthrough";
+        case Shown::NoCamera:
+            return "NoCamera";
+        case Shown::Unknown:
+            return "Unknown";
     }
     return "Unknown";
 }
 
 std::string DeploymentJson(const std::string& serviceBase) {
-    nlohmann::ordered_json doc = {
-        {"links",
-         {{"brandSite", "https://www.brand.example"},
-          {"brandSiteHost", "www.brand.example"},
-          {"retailerLocator", "https://find.brand.example"},
-          {"retailerLocatorHost", "find.brand.example"},
-          {"couponSite", "https://www.offers.example"},
-          {"couponDomain", "offers.example"},
-          {"contactSite", "https://www.owner.example"},
-          {"socialNetworkName", "Social"},
-          {"socialNetworkPage", "https://social.example/brand"},
-          {"instagramPage", "https://www.instagram.com/brand"}}},
-        {"services",
-         {{"ipEcho", serviceBase},
-          {"geoIp", serviceBase},
-          {"formCollection", serviceBase + "/form"},
-          {"analyticsEndpoint", ""},
-          {"analyticsToken", ""}}},
-        {"push", {{"port", 0}}}};
+    nlohmann::ordered_json doc = {{"links",
+                                   {{"brandSite", "https://www.brand.example"},
+                                    {"brandSiteHost", "www.brand.example"},
+                                    {"retailerLocator", "https://find.brand.example"},
+                                    {"retailerLocatorHost", "find.brand.example"},
+                                    {"couponSite", "https://www.offers.example"},
+                                    {"couponDomain", "offers.example"},
+                                    {"contactSite", "https://www.owner.example"},
+                                    {"socialNetworkName", "Social"},
+                                    {"socialNetworkPage", "https://social.example/brand"},
+                                    {"instagramPage", "https://www.instagram.com/brand"}}},
+                                  {"services",
+                                   {{"ipEcho", serviceBase},
+                                    {"geoIp", serviceBase},
+                                    {"formCollection", serviceBase + "/form"},
+                                    {"analyticsEndpoint", ""},
+                                    {"analyticsToken", ""}}},
+                                  {"push", {{"port", 0}}}};
     return doc.dump(2);
 }
 
@@ -90,7 +98,8 @@ std::vector<Event> E2eTest::Events() {
         e.distinctId = doc.value("distinct_id", "");
         if (doc.contains("properties")) {
             e.properties.emplace();
-            for (const auto& [k, v] : doc["properties"].items()) (*e.properties)[k] = v.get<std::string>();
+            for (const auto& [k, v] : doc["properties"].items())
+                (*e.properties)[k] = v.get<std::string>();
         }
         events.push_back(std::move(e));
     }

@@ -35,7 +35,7 @@ struct Event {
 std::string DeploymentJson(const std::string& serviceBase);
 
 class E2eTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
 
     // Writes `text` to `name` in the test's scratch folder (beside the data folder); its path.

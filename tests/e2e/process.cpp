@@ -68,7 +68,9 @@ fs::path ScratchOutput() {
 
 }  // namespace
 
-fs::path KorvelExecutable() { return KORVEL_EXE; }
+fs::path KorvelExecutable() {
+    return KORVEL_EXE;
+}
 
 RunResult RunKorvel(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
     const fs::path output = ScratchOutput();
@@ -111,7 +113,9 @@ int BackgroundKorvel::Reap(std::chrono::milliseconds timeout) {
     return *code_;
 }
 
-std::string BackgroundKorvel::Output() const { return ReadFile(outputFile_); }
+std::string BackgroundKorvel::Output() const {
+    return ReadFile(outputFile_);
+}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -27,7 +27,7 @@ RunResult RunKorvel(const std::vector<std::string>& args,
 
 // A korvel process in the background. The destructor kills it when it still runs.
 class BackgroundKorvel {
-public:
+  public:
     BackgroundKorvel(const std::vector<std::string>& args, std::filesystem::path outputFile);
     ~BackgroundKorvel();
     BackgroundKorvel(const BackgroundKorvel&) = delete;
@@ -42,7 +42,7 @@ public:
     // What it has written so far.
     std::string Output() const;
 
-private:
+  private:
     int Reap(std::chrono::milliseconds timeout);
     pid_t pid_ = -1;
     std::optional<int> code_;
