@@ -16,15 +16,6 @@ constexpr int kMaxDistance = 80;     // of 256 bits, for any accepted match
 constexpr int kRegionDistance = 64;  // matches against a single target in its known region
 constexpr int kAgreementSamples = 3;  // samples per thumbnail pixel and axis
 
-CvPose PoseFrom(const cv::Mat& rvec, const cv::Mat& tvec) {
-    CvPose pose;
-    cv::Mat r;
-    cv::Rodrigues(rvec, r);
-    pose.rotation = cv::Matx33d(r);
-    pose.translation = cv::Vec3d(tvec.at<double>(0), tvec.at<double>(1), tvec.at<double>(2));
-    return pose;
-}
-
 double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
     return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
 }
@@ -200,7 +191,7 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
 
     Detection d;
     d.target = target;
-    d.pose = PoseFrom(rvec, tvec);
+    d.pose = PoseFromVectors(rvec, tvec);
     d.corners = ProjectCorners(g, d.pose, k);
     d.inliers = int(img.size());
     // Sanity: in front of the camera, facing it, a convex outline of some size, inliers spread

@@ -17,20 +17,6 @@ constexpr int kFlowLevels = 3;
 
 double Ms(int64 from) { return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency(); }
 
-void ToVectors(const CvPose& pose, cv::Mat& rvec, cv::Mat& tvec) {
-    cv::Rodrigues(cv::Mat(pose.rotation), rvec);
-    tvec = (cv::Mat_<double>(3, 1) << pose.translation[0], pose.translation[1], pose.translation[2]);
-}
-
-CvPose FromVectors(const cv::Mat& rvec, const cv::Mat& tvec) {
-    CvPose pose;
-    cv::Mat r;
-    cv::Rodrigues(rvec, r);
-    pose.rotation = cv::Matx33d(r);
-    pose.translation = cv::Vec3d(tvec.at<double>(0), tvec.at<double>(1), tvec.at<double>(2));
-    return pose;
-}
-
 std::vector<cv::Point> Outline(const Corners& c) {
     std::vector<cv::Point> p;
     for (const auto& q : c) p.emplace_back(cvRound(q.x), cvRound(q.y));
@@ -142,7 +128,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
 
     const cv::Mat kMat(k.Matrix());
     cv::Mat rvec, tvec;
-    ToVectors(t.pose, rvec, tvec);
+    PoseToVectors(t.pose, rvec, tvec);
     cv::solvePnPRefineLM(model, image, kMat, cv::noArray(), rvec, tvec);
     std::vector<cv::Point2f> projected;
     cv::projectPoints(model, rvec, tvec, kMat, cv::noArray(), projected);
@@ -151,7 +137,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         if (cv::norm(projected[i] - image[i]) > settings_.trackPixels) ++bad;
     if (bad * 5 > int(image.size())) {
         // Many points disagree (a cover sliding in, a fast turn): a robust fit from the last pose.
-        ToVectors(t.pose, rvec, tvec);
+        PoseToVectors(t.pose, rvec, tvec);
         std::vector<int> inliers;
         if (!cv::solvePnPRansac(model, image, kMat, cv::noArray(), rvec, tvec, true, 100,
                                 float(settings_.trackPixels), 0.99, inliers))
@@ -168,7 +154,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     if (int(keptImage.size()) < settings_.minTrackPoints) return false;
     cv::solvePnPRefineLM(keptModel, keptImage, kMat, cv::noArray(), rvec, tvec);
 
-    const CvPose pose = FromVectors(rvec, tvec);
+    const CvPose pose = PoseFromVectors(rvec, tvec);
     const auto& geometry = detector_.targets()[target]->geometry;
     const Corners corners = ProjectCorners(geometry, pose, k);
     const cv::Vec3d normal = pose.rotation * geometry.ModelNormal(0.5, 0.5);

@@ -1,5 +1,7 @@
 #include "platform/ar/vision/types.h"
 
+#include <opencv2/calib3d.hpp>
+
 #include <cmath>
 
 namespace platform::ar {
@@ -97,6 +99,20 @@ double MeanCornerError(const Corners& a, const Corners& b) {
     double sum = 0;
     for (int i = 0; i < 4; ++i) sum += cv::norm(a[i] - b[i]);
     return sum / 4;
+}
+
+CvPose PoseFromVectors(const cv::Mat& rvec, const cv::Mat& tvec) {
+    CvPose pose;
+    cv::Mat r;
+    cv::Rodrigues(rvec, r);
+    pose.rotation = cv::Matx33d(r);
+    pose.translation = cv::Vec3d(tvec.at<double>(0), tvec.at<double>(1), tvec.at<double>(2));
+    return pose;
+}
+
+void PoseToVectors(const CvPose& pose, cv::Mat& rvec, cv::Mat& tvec) {
+    cv::Rodrigues(cv::Mat(pose.rotation), rvec);
+    tvec = (cv::Mat_<double>(3, 1) << pose.translation[0], pose.translation[1], pose.translation[2]);
 }
 
 }  // namespace platform::ar

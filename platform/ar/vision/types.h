@@ -40,6 +40,10 @@ struct EnginePose {
     cv::Vec4d rotation{0, 0, 0, 1};
 };
 
+// A pose from OpenCV's rotation (Rodrigues) and translation vectors, and back.
+CvPose PoseFromVectors(const cv::Mat& rvec, const cv::Mat& tvec);
+void PoseToVectors(const CvPose& pose, cv::Mat& rvec, cv::Mat& tvec);
+
 // Converts between the two conventions (the mapping flips handedness twice, so rotations stay proper).
 EnginePose ToEnginePose(const CvPose& pose);
 CvPose ToCvPose(const EnginePose& pose);
