@@ -76,7 +76,7 @@ std::unique_ptr<AppServices> AppServices::Load() {
     return services;
 }
 
-void AppServices::Start(bool windowed) {
+void AppServices::Start(bool windowed, std::function<void()> minimizeWindow) {
     if (started_) return;
     started_ = true;
     const ServiceCli& o = Options();
@@ -87,6 +87,7 @@ void AppServices::Start(bool windowed) {
 
     platform::android::DesktopConfig android;
     android.headless = !windowed;
+    android.minimizeWindow = std::move(minimizeWindow);
     android.dataFolder = data;
     android.cameraAllowed = !o.denyCamera;  // the locale comes from the environment
     platform::android::InstallDesktopRuntime(std::move(android));

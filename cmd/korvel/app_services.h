@@ -3,6 +3,7 @@
 // deployment settings, the CA bundle of web requests, the Android desktop runtime, the analytics
 // client and the push client. Their options are added to `korvel run`; `korvel demo` runs on the
 // defaults. The engine may not depend on the platform layer, so the set-up lives here.
+#include <functional>
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ class AppServices {
     // Makes the deployment current and starts the services in the persistent data folder.
     // `windowed` is false for headless and null hosts: the Android runtime then records instead
     // of acting on the desktop, and analytics events stay queued instead of being sent.
-    void Start(bool windowed);
+    // `minimizeWindow` is what moving the app's task to the back does in a window.
+    void Start(bool windowed, std::function<void()> minimizeWindow = {});
 
     // The deployment this run uses.
     const platform::deploy::Deployment& deployment() const { return deployment_; }

@@ -106,7 +106,8 @@ int RunScene(const RunOptions& o) {
     bool badHostOptions = false;
     std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
     if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
-    services->Start(host->backendName() == "window");  // before the scene's components exist
+    // Before the scene's components exist. Moving the task to the back minimises the window.
+    services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
     try {
         // A window shows the run to a person: real time. Headless and null runs stay on the
         // fixed step so that every one of them is deterministic.

@@ -18,6 +18,8 @@ public:
     virtual void SwapBuffers() = 0;
     // Pixel size of the default framebuffer (0 x 0 when there is none, as headless).
     virtual void DrawableSize(int& width, int& height) const = 0;
+    // Hides the surface from the desktop (a window minimises; nothing to do headless).
+    virtual void Minimize() {}
 };
 
 }  // namespace engine::platform

@@ -196,4 +196,8 @@ bool Host::WriteScreenshot(ScreenshotRequest& request) {
     return true;
 }
 
+void Host::Minimize() {
+    if (context_) context_->Minimize();
+}
+
 }  // namespace engine::platform

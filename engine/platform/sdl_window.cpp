@@ -143,4 +143,8 @@ bool SdlWindowContext::PumpEvents(int screenWidth, int screenHeight) {
     return open;
 }
 
+void SdlWindowContext::Minimize() {
+    if (window_) SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
+}
+
 }  // namespace engine::platform

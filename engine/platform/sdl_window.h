@@ -21,6 +21,7 @@ public:
     bool MakeCurrent() override;
     void SwapBuffers() override;
     void DrawableSize(int& width, int& height) const override;
+    void Minimize() override;
 
     // Feeds pending SDL events to engine/input; false once the window was asked to close.
     // `screenWidth` x `screenHeight` is the frame size pointer positions are mapped to.
