@@ -23,8 +23,9 @@ endfunction()
 
 # Warnings as errors for our own code (never for third-party headers, which come in as SYSTEM).
 function(korvel_warnings target)
+  # -Wrestrict: GCC 12 reports false overlaps inside std::string at -O3 (the release preset).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # Every library linked stays linked: component types register themselves when their library
