@@ -1,6 +1,7 @@
 // `korvel dataset build MANIFEST` compiles a tracking data set (progress per target) and
-// `korvel dataset new DIR --target NAME=IMAGE[:WIDTH]...` writes a manifest for any images and
-// builds it. A target image with too few features is refused with its name and rating.
+// `korvel dataset new DIR --target NAME=IMAGE[:WIDTH[:RADIUS]]...` writes a manifest for any
+// images (RADIUS: the label is wrapped on a bottle of that radius) and builds it. A target image
+// with too few features is refused with its name and rating.
 #include <iostream>
 
 #include "cmd/korvel/command.h"
@@ -35,7 +36,8 @@ korvel::cli::Registrar registrar{"dataset", [](CLI::App& root, int& exitCode) {
     auto dir = std::make_shared<std::string>();
     auto targets = std::make_shared<std::vector<std::string>>();
     create->add_option("dir", *dir, "Folder of the new data set (its name is the folder's)")->required();
-    create->add_option("--target", *targets, "A target as NAME=IMAGE[:WIDTH] (width in scene units, default 0.1)")
+    create->add_option("--target", *targets, "A target as NAME=IMAGE[:WIDTH[:RADIUS]] (scene units; width default 0.1; "
+                       "RADIUS: wrapped on a bottle of that radius)")
         ->required();
     create->callback([dir, targets, &exitCode] {
         std::vector<tools::dataset::NewTarget> parsed;
