@@ -8,16 +8,17 @@
 // checks the goals and draws a plot (--plot=PATH, default ar_photo_bench.png).
 //   --full         every lens from 35 to 90 degrees in steps and three targets per path
 //   --photos=DIR   the photographs (default: the mate-backgrounds package's folder)
+//   --only=PATH    one camera path (with --verbose: the corner error of every frame)
 // Everything on one core.
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/ar/photo_scene.h"
@@ -33,10 +34,12 @@ using bench::ar::PhotoScene;
 using bench::ar::PhotoTruth;
 namespace fs = std::filesystem;
 
-const char* kTargets[] = {"nature/Dune.jpg",     "nature/FreshFlower.jpg", "nature/Garden.jpg",
-                          "nature/LadyBird.jpg", "nature/RainDrops.jpg",   "nature/TwoWings.jpg",
+const char* kTargets[] = {"nature/Dune.jpg",         "nature/FreshFlower.jpg",
+                          "nature/Garden.jpg",       "nature/LadyBird.jpg",
+                          "nature/RainDrops.jpg",    "nature/TwoWings.jpg",
                           "nature/YellowFlower.jpg", "abstract/Elephants.jpg"};
-const char* kSurroundings[] = {"nature/GreenMeadow.jpg", "nature/Blinds.jpg", "nature/Wood.jpg", "nature/Aqua.jpg"};
+const char* kSurroundings[] = {"nature/GreenMeadow.jpg", "nature/Blinds.jpg", "nature/Wood.jpg",
+                               "nature/Aqua.jpg"};
 const char* kCover = "nature/Storm.jpg";
 
 struct PhotoSet {
@@ -47,7 +50,8 @@ struct PhotoSet {
 cv::Mat ReadPhoto(const fs::path& path) {
     cv::Mat m = cv::imread(path.string(), cv::IMREAD_COLOR);
     if (m.empty()) {
-        std::fprintf(stderr, "ar_photo_bench: cannot read %s (install mate-backgrounds: scripts/setup)\n",
+        std::fprintf(stderr,
+                     "ar_photo_bench: cannot read %s (install mate-backgrounds: scripts/setup)\n",
                      path.string().c_str());
         std::exit(1);
     }
@@ -58,8 +62,8 @@ cv::Mat ReadPhoto(const fs::path& path) {
 cv::Mat Card(const cv::Mat& photo) {
     const int w = std::min(photo.cols, photo.rows * 4 / 3), h = w * 3 / 4;
     cv::Mat card;
-    cv::resize(photo(cv::Rect((photo.cols - w) / 2, (photo.rows - h) / 2, w, h)), card, {640, 480}, 0, 0,
-               cv::INTER_AREA);
+    cv::resize(photo(cv::Rect((photo.cols - w) / 2, (photo.rows - h) / 2, w, h)), card, {640, 480},
+               0, 0, cv::INTER_AREA);
     return card;
 }
 
@@ -84,11 +88,12 @@ PhotoSet MakeSet(const fs::path& photos, const fs::path& dir, int count) {
     const auto built = tools::dataset::Build((dir / kManifestFileName).string());
     DataSetData data;
     if (!built.ok || !LoadDataSetData(dir.string(), {}, data, error)) {
-        std::fprintf(stderr, "ar_photo_bench: cannot build the photo data set: %s%s\n", built.error.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "ar_photo_bench: cannot build the photo data set: %s%s\n",
+                     built.error.c_str(), error.c_str());
         std::exit(1);
     }
-    for (auto& t : data.targets) set.models.push_back(std::make_shared<const TargetModel>(std::move(t)));
+    for (auto& t : data.targets)
+        set.models.push_back(std::make_shared<const TargetModel>(std::move(t)));
     return set;
 }
 
@@ -129,8 +134,8 @@ struct Score {
 };
 
 // Scores one frame's results against the truth of the one target shown.
-void ScoreFrame(const std::vector<TargetResult>& results, const std::string& truthName, const PhotoTruth& truth,
-                Score& s, int index, int& firstFound) {
+void ScoreFrame(const std::vector<TargetResult>& results, const std::string& truthName,
+                const PhotoTruth& truth, Score& s, int index, int& firstFound) {
     ++s.frames;
     bool any = false;
     double error = -1;
@@ -173,6 +178,9 @@ struct Sequence {
     double hfov;
 };
 
+std::string gOnly;
+bool gVerbose = false;
+
 struct Photos {
     std::vector<cv::Mat> surroundings;
     cv::Mat cover;
@@ -186,9 +194,10 @@ double TrackerFov(const Tracker& tracker, const cv::Size& size) {
 }
 
 Run RunSequence(const Sequence& q, const PhotoSet& set, const Photos& photos, bool calibrated) {
-    PhotoScene scene(set.images[q.target], photos.surroundings[q.surroundings], photos.cover, q.size, q.hfov,
-                     std::uint32_t(7 + q.target * 31 + int(q.hfov)));
-    Intrinsics given = calibrated ? scene.intrinsics() : Intrinsics::FromFieldOfView(q.size.width, q.size.height, 60.0);
+    PhotoScene scene(set.images[q.target], photos.surroundings[q.surroundings], photos.cover,
+                     q.size, q.hfov, std::uint32_t(7 + q.target * 31 + int(q.hfov)));
+    Intrinsics given = calibrated ? scene.intrinsics()
+                                  : Intrinsics::FromFieldOfView(q.size.width, q.size.height, 60.0);
     given.calibrated = calibrated;
     Tracker tracker;
     tracker.SetTargets(set.models);
@@ -215,6 +224,20 @@ Run RunSequence(const Sequence& q, const PhotoSet& set, const Photos& photos, bo
         }
         run.plain.plainMs += plain.lastMs();
         ++run.plain.plainFrames;
+        if (gVerbose) {
+            const auto error = [&](const std::vector<TargetResult>& results) {
+                for (const auto& x : results)
+                    if (IsFound(x.status) && x.name == name)
+                        return MeanCornerError(x.corners, truth.corners);
+                return -1.0;
+            };
+            std::printf(
+                "%s %dx%d %.0f deg frame %d: in view %.2f, ours %.1f px (%s%s, %d points), plain "
+                "%.1f px\n",
+                q.path->name.c_str(), q.size.width, q.size.height, q.hfov, i, truth.inView,
+                error(r), st.fullDetection ? "full detection" : "",
+                st.detectMs > 0 ? " detect" : "", r[q.target].points, error(p));
+        }
         ScoreFrame(r, name, truth, run.ours, i, firstOurs);
         ScoreFrame(p, name, truth, run.plain, i, firstPlain);
     }
@@ -231,7 +254,9 @@ Run RunSequence(const Sequence& q, const PhotoSet& set, const Photos& photos, bo
     return run;
 }
 
-std::string SizeName(const cv::Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string SizeName(const cv::Size& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
 
 // One table: rows by a key, a pair of columns (ours, plain) per frame size.
 struct Table {
@@ -244,12 +269,14 @@ struct Table {
     }
 };
 
-void PrintTable(const char* title, const Table& t, const std::vector<cv::Size>& sizes, bool showFov) {
+void PrintTable(const char* title, const Table& t, const std::vector<cv::Size>& sizes,
+                bool showFov) {
     std::printf("\n%s\n%-12s", title, "");
     for (const auto& s : sizes) std::printf(" | %-41s", SizeName(s).c_str());
     std::printf("\n%-12s", "");
     for (std::size_t i = 0; i < sizes.size(); ++i)
-        std::printf(" | %5s %6s %6s %5s %5s %5s %5s", "frames", "ours", "plain", "err", "errP", "false", "wrong");
+        std::printf(" | %5s %6s %6s %5s %5s %5s %5s", "frames", "ours", "plain", "err", "errP",
+                    "false", "wrong");
     if (showFov) std::printf(" | est. fov");
     std::printf("\n");
     for (const auto& row : t.order) {
@@ -262,9 +289,10 @@ void PrintTable(const char* title, const Table& t, const std::vector<cv::Size>& 
                 continue;
             }
             const Run& r = it->second;
-            std::printf(" | %5d %5.1f%% %5.1f%% %5.1f %5.1f %2d/%-2d %2d/%-2d", r.ours.eligible, 100 * r.ours.Rate(),
-                        100 * r.plain.Rate(), r.ours.MeanError(), r.plain.MeanError(), r.ours.falseFrames,
-                        r.plain.falseFrames, r.ours.wrongTarget, r.plain.wrongTarget);
+            std::printf(" | %5d %5.1f%% %5.1f%% %5.1f %5.1f %2d/%-2d %2d/%-2d", r.ours.eligible,
+                        100 * r.ours.Rate(), 100 * r.plain.Rate(), r.ours.MeanError(),
+                        r.plain.MeanError(), r.ours.falseFrames, r.plain.falseFrames,
+                        r.ours.wrongTarget, r.plain.wrongTarget);
             fov.Merge(r.ours);
         }
         if (showFov && fov.fovCount) std::printf(" | %5.1f deg", fov.fovSum / fov.fovCount);
@@ -350,7 +378,8 @@ cv::Mat Plot(const Table& paths, const Table& lenses, const std::vector<cv::Size
         for (int i = 0; i < n; ++i) {
             Run all;
             for (const auto& s : sizes)
-                if (auto it = t.cells.at(t.order[i]).find(SizeName(s)); it != t.cells.at(t.order[i]).end()) {
+                if (auto it = t.cells.at(t.order[i]).find(SizeName(s));
+                    it != t.cells.at(t.order[i]).end()) {
                     all.ours.Merge(it->second.ours);
                     all.plain.Merge(it->second.plain);
                 }
@@ -361,11 +390,12 @@ cv::Mat Plot(const Table& paths, const Table& lenses, const std::vector<cv::Size
             };
             bar(all.ours.Rate(), 0, ours);
             bar(all.plain.Rate(), bw, plain);
-            cv::putText(img, t.order[i], {x - 4, box.y + box.height + 18}, cv::FONT_HERSHEY_SIMPLEX, 0.36, ink, 1,
-                        cv::LINE_AA);
+            cv::putText(img, t.order[i], {x - 4, box.y + box.height + 18}, cv::FONT_HERSHEY_SIMPLEX,
+                        0.36, ink, 1, cv::LINE_AA);
         }
     };
-    panel(paths, cv::Rect(60, 60, 840, 400), "Success (corner error <= 5 px), >= half the target in view, per path");
+    panel(paths, cv::Rect(60, 60, 840, 400),
+          "Success (corner error <= 5 px), >= half the target in view, per path");
     panel(lenses, cv::Rect(980, 60, 380, 400), "per lens (no calibration)");
     cv::rectangle(img, cv::Rect(60, h - 40, 14, 14), ours, -1);
     text("tracker", {80, h - 28});
@@ -383,15 +413,23 @@ int main(int argc, char** argv) {
     fs::path photosDir = "/usr/share/backgrounds/mate";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--full") full = true;
-        else if (a.rfind("--plot=", 0) == 0) plotPath = a.substr(7);
-        else if (a.rfind("--photos=", 0) == 0) photosDir = a.substr(9);
+        if (a == "--full")
+            full = true;
+        else if (a.rfind("--plot=", 0) == 0)
+            plotPath = a.substr(7);
+        else if (a.rfind("--photos=", 0) == 0)
+            photosDir = a.substr(9);
+        else if (a.rfind("--only=", 0) == 0)
+            gOnly = a.substr(7);
+        else if (a == "--verbose")
+            gVerbose = true;
         else {
             std::fprintf(stderr, "usage: ar_photo_bench [--full] [--plot=PATH] [--photos=DIR]\n");
             return 2;
         }
     }
-    const fs::path dir = fs::temp_directory_path() / ("korvel-ar-photo-bench-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("korvel-ar-photo-bench-" + std::to_string(::getpid()));
     const int targetCount = int(std::size(kTargets));
     const PhotoSet all = MakeSet(photosDir, dir / "all", targetCount);
     const PhotoSet single = MakeSet(photosDir, dir / "single", 1);
@@ -412,9 +450,10 @@ int main(int argc, char** argv) {
             char lensName[16];
             std::snprintf(lensName, sizeof lensName, "%.0f deg", lenses[li]);
             for (std::size_t pi = 0; pi < paths.size(); ++pi)
-                for (int k = 0; k < perPath; ++k) {
+                for (int k = 0; k < perPath && (gOnly.empty() || gOnly == paths[pi].name); ++k) {
                     const int target = int((pi + li * 3 + si * 5 + k * 3) % targetCount);
-                    const Sequence q{&paths[pi], target, int((pi + li + k) % photos.surroundings.size()), sizes[si],
+                    const Sequence q{&paths[pi], target,
+                                     int((pi + li + k) % photos.surroundings.size()), sizes[si],
                                      lenses[li]};
                     const Run r = RunSequence(q, all, photos, false);
                     byPath.Add(paths[pi].name, SizeName(sizes[si]), r);
@@ -427,44 +466,60 @@ int main(int argc, char** argv) {
                     }
                 }
             // The true lens given, on a few paths.
-            for (const char* name : {"turn", "oblique"})
-                for (std::size_t pi = 0; pi < paths.size(); ++pi)
-                    if (paths[pi].name == name) {
-                        const Sequence q{&paths[pi], int((pi + li) % targetCount), int(li % photos.surroundings.size()),
-                                         sizes[si], lenses[li]};
-                        calibratedTable.Add(lensName, SizeName(sizes[si]), RunSequence(q, all, photos, true));
-                    }
+            if (gOnly.empty())
+                for (const char* name : {"turn", "oblique"})
+                    for (std::size_t pi = 0; pi < paths.size(); ++pi)
+                        if (paths[pi].name == name) {
+                            const Sequence q{&paths[pi], int((pi + li) % targetCount),
+                                             int(li % photos.surroundings.size()), sizes[si],
+                                             lenses[li]};
+                            calibratedTable.Add(lensName, SizeName(sizes[si]),
+                                                RunSequence(q, all, photos, true));
+                        }
         }
         // One target active (the ratio test cannot lean on other labels).
         for (std::size_t pi = 0; pi < paths.size(); ++pi) {
             const std::string& name = paths[pi].name;
-            if (name != "small" && name != "oblique" && name != "cover" && name != "blur" && name != "empty") continue;
+            if (name != "small" && name != "oblique" && name != "cover" && name != "blur" &&
+                name != "empty")
+                continue;
+            if (!gOnly.empty()) continue;
             for (std::size_t li = 0; li < lenses.size(); li += full ? 1 : 2) {
-                const Sequence q{&paths[pi], 0, int((pi + li) % photos.surroundings.size()), sizes[si], lenses[li]};
+                const Sequence q{&paths[pi], 0, int((pi + li) % photos.surroundings.size()),
+                                 sizes[si], lenses[li]};
                 singleTable.Add(name, SizeName(sizes[si]), RunSequence(q, single, photos, false));
             }
         }
     }
-    for (std::size_t si = 0; si < sizes.size(); ++si) {
+    for (std::size_t si = 0; si < sizes.size(); ++si)
         byPath.Add("all", SizeName(sizes[si]), total[si]);
+    if (!gOnly.empty()) {
+        PrintTable(gOnly.c_str(), byLens, sizes, true);
+        return 0;
     }
 
-    std::printf("Real photographs: %d targets active, no calibration (the tracker assumes 60 deg)\n", targetCount);
+    std::printf(
+        "Real photographs: %d targets active, no calibration (the tracker assumes 60 deg)\n",
+        targetCount);
     PrintTable("Per camera path (all lenses)", byPath, sizes, false);
     PrintTable("Per lens, horizontal field of view (all paths)", byLens, sizes, true);
     PrintTable("With the true lens given (turn, oblique)", calibratedTable, sizes, true);
-    PrintTable(full ? "One target active" : "One target active (35 and 90 deg)", singleTable, sizes, false);
+    PrintTable(full ? "One target active" : "One target active (35 and 90 deg)", singleTable, sizes,
+               false);
 
     std::printf("\nTime per frame, one core, ms: min / median of 5 runs\n");
-    std::printf("%-10s %-17s %-17s %-17s %-17s %8s\n", "size", "detection frame", "plain, same frames",
-                "steady tracking", "plain, all frames", "ratio");
+    std::printf("%-10s %-17s %-17s %-17s %-17s %8s\n", "size", "detection frame",
+                "plain, same frames", "steady tracking", "plain, all frames", "ratio");
     std::vector<TimingRow> timing;
     for (const auto& s : sizes) {
         const TimingRow t = Timings(all, photos, s, 5);
-        const auto mn = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-        std::printf("%-10s %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %7.1fx\n", t.size.c_str(),
-                    mn(t.detect), Median(t.detect), mn(t.plainSame), Median(t.plainSame), mn(t.track), Median(t.track),
-                    mn(t.plain), Median(t.plain), Median(t.plain) / std::max(1e-9, Median(t.track)));
+        const auto mn = [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        };
+        std::printf("%-10s %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %7.2f / %-7.2f %7.1fx\n",
+                    t.size.c_str(), mn(t.detect), Median(t.detect), mn(t.plainSame),
+                    Median(t.plainSame), mn(t.track), Median(t.track), mn(t.plain), Median(t.plain),
+                    Median(t.plain) / std::max(1e-9, Median(t.track)));
         timing.push_back(t);
     }
 
@@ -474,8 +529,9 @@ int main(int argc, char** argv) {
     };
     char buf[200];
     for (std::size_t si = 0; si < sizes.size(); ++si) {
-        std::snprintf(buf, sizeof buf, "%.1f %% of %d frames (plain %.1f %%)", 100 * total[si].ours.Rate(),
-                      total[si].ours.eligible, 100 * total[si].plain.Rate());
+        std::snprintf(buf, sizeof buf, "%.1f %% of %d frames (plain %.1f %%)",
+                      100 * total[si].ours.Rate(), total[si].ours.eligible,
+                      100 * total[si].plain.Rate());
         goal("success >= 97 % at " + SizeName(sizes[si]), total[si].ours.Rate() >= 0.97, buf);
     }
     double worstLens = 1;
@@ -494,34 +550,41 @@ int main(int argc, char** argv) {
     goal("no camera path below the plain detector", below.empty(), below.empty() ? "none" : below);
     {
         Run oblique;
-        for (const auto& [size, r] : byPath.cells["oblique"]) oblique.ours.Merge(r.ours), oblique.plain.Merge(r.plain);
-        std::snprintf(buf, sizeof buf, "%.1f %% of frames, %.1f px (plain %.1f %%)", 100 * oblique.ours.Rate(),
-                      oblique.ours.MeanError(), 100 * oblique.plain.Rate());
+        for (const auto& [size, r] : byPath.cells["oblique"])
+            oblique.ours.Merge(r.ours), oblique.plain.Merge(r.plain);
+        std::snprintf(buf, sizeof buf, "%.1f %% of frames, %.1f px (plain %.1f %%)",
+                      100 * oblique.ours.Rate(), oblique.ours.MeanError(),
+                      100 * oblique.plain.Rate());
         goal("a flat target found at a 60 deg oblique view", oblique.ours.Rate() >= 0.9, buf);
     }
     Score oursAll, plainAll;
     for (const auto& t : {&byPath, &singleTable, &calibratedTable})
         for (const auto& row : t->order)
             if (row != "all")
-                for (const auto& [size, r] : t->cells.at(row)) oursAll.Merge(r.ours), plainAll.Merge(r.plain);
-    std::snprintf(buf, sizeof buf, "%d false, %d wrong-target frames (plain %d, %d)", oursAll.falseFrames,
-                  oursAll.wrongTarget, plainAll.falseFrames, plainAll.wrongTarget);
-    goal("no false and no wrong-target reports", oursAll.falseFrames == 0 && oursAll.wrongTarget == 0, buf);
-    std::snprintf(buf, sizeof buf, "at most frame %d, %d never (plain %d, %d never)", smallFirst.ours.maxFirstFound,
-                  smallFirst.ours.neverFound, smallFirst.plain.maxFirstFound, smallFirst.plain.neverFound);
+                for (const auto& [size, r] : t->cells.at(row))
+                    oursAll.Merge(r.ours), plainAll.Merge(r.plain);
+    std::snprintf(buf, sizeof buf, "%d false, %d wrong-target frames (plain %d, %d)",
+                  oursAll.falseFrames, oursAll.wrongTarget, plainAll.falseFrames,
+                  plainAll.wrongTarget);
+    goal("no false and no wrong-target reports",
+         oursAll.falseFrames == 0 && oursAll.wrongTarget == 0, buf);
+    std::snprintf(buf, sizeof buf, "at most frame %d, %d never (plain %d, %d never)",
+                  smallFirst.ours.maxFirstFound, smallFirst.ours.neverFound,
+                  smallFirst.plain.maxFirstFound, smallFirst.plain.neverFound);
     goal("a target a fifth of the frame wide found within 3 frames",
          smallFirst.ours.maxFirstFound <= 3 && smallFirst.ours.neverFound == 0, buf);
     for (const auto& t : timing) {
-        std::snprintf(buf, sizeof buf, "%.2f ms vs plain %.2f ms on the same frames (medians)", Median(t.detect),
-                      Median(t.plainSame));
+        std::snprintf(buf, sizeof buf, "%.2f ms vs plain %.2f ms on the same frames (medians)",
+                      Median(t.detect), Median(t.plainSame));
         goal("a detection frame no dearer than the plain detector's at " + t.size,
              Median(t.detect) <= Median(t.plainSame), buf);
-        std::snprintf(buf, sizeof buf, "%.2f ms vs plain %.2f ms: %.1fx", Median(t.track), Median(t.plain),
-                      Median(t.plain) / std::max(1e-9, Median(t.track)));
+        std::snprintf(buf, sizeof buf, "%.2f ms vs plain %.2f ms: %.1fx", Median(t.track),
+                      Median(t.plain), Median(t.plain) / std::max(1e-9, Median(t.track)));
         goal("steady tracking >= 5x cheaper than the plain detector at " + t.size,
              Median(t.plain) >= 5 * Median(t.track), buf);
     }
-    if (cv::imwrite(plotPath, Plot(byPath, byLens, sizes))) std::printf("\nplot: %s\n", plotPath.c_str());
+    if (cv::imwrite(plotPath, Plot(byPath, byLens, sizes)))
+        std::printf("\nplot: %s\n", plotPath.c_str());
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

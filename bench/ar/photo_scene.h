@@ -4,7 +4,6 @@
 // as the far surroundings, with motion blur, an occluding photo patch and sensor noise. Every
 // frame carries the exact corners of the target and how much of it is in view.
 #include <opencv2/core.hpp>
-
 #include <string>
 #include <vector>
 
@@ -18,8 +17,8 @@ struct PhotoShot {
     double cx = 0.5, cy = 0.5;  // the target centre in the frame, as fractions
     double width = 0.4;         // target width / frame width when seen face on at that depth
     double yaw = 0, pitch = 0, roll = 0;  // degrees
-    double blur = 0;   // horizontal motion blur, pixels at 640 wide
-    double cover = 0;  // share of the target hidden from its left side
+    double blur = 0;                      // horizontal motion blur, pixels at 640 wide
+    double cover = 0;                     // share of the target hidden from its left side
 };
 
 struct PhotoPath {
@@ -39,14 +38,14 @@ struct PhotoTruth {
 };
 
 class PhotoScene {
-public:
+  public:
     // `target` and `surroundings` BGR; `cover` the texture of the occluder.
-    PhotoScene(cv::Mat target, cv::Mat surroundings, cv::Mat cover, cv::Size size, double hfovDegrees,
-               std::uint32_t seed);
+    PhotoScene(cv::Mat target, cv::Mat surroundings, cv::Mat cover, cv::Size size,
+               double hfovDegrees, std::uint32_t seed);
     const platform::ar::Intrinsics& intrinsics() const { return k_; }
     cv::Mat Render(const PhotoShot& shot, int index, PhotoTruth& truth) const;
 
-private:
+  private:
     platform::ar::CvPose PoseOf(const PhotoShot& shot) const;
 
     std::vector<cv::Mat> mips_;  // the target halved repeatedly

@@ -18,9 +18,42 @@ constexpr int kRegionDistance = 64;  // matches against a single target in its k
 constexpr int kAgreementSamples = 3;  // samples per thumbnail pixel and axis
 constexpr double kSamePlace = 0.04;   // of the label: rows of a target's views this close are one place
 constexpr int kAgreementBlocks = 4;   // the picture check's grid, per axis
-constexpr double kStrongAgreement = 0.8;  // correlation of a block judged on its own
-constexpr int kMinSupportedBlocks = 5;
-constexpr double kSupportedShare = 0.75;
+constexpr int kFineBlocks = 8;            // the finer grid for a partly covered label
+constexpr double kStrongAgreement = 0.7;  // correlation of a block judged on its own
+constexpr int kMinShownBlocks = 6;
+constexpr double kShownShare = 0.75;
+
+// Normalised correlation of `image` with `picture` per block of an n x n grid, NaN for a block
+// partly outside the frame or plain in the picture (it tells nothing).
+std::vector<double> BlockCorrelations(const cv::Mat& image, const cv::Mat& coverage, const cv::Mat& picture, int n) {
+    std::vector<double> out(std::size_t(n) * n, std::nan(""));
+    for (int by = 0; by < n; ++by)
+        for (int bx = 0; bx < n; ++bx) {
+            const int x0 = bx * picture.cols / n, x1 = (bx + 1) * picture.cols / n;
+            const int y0 = by * picture.rows / n, y1 = (by + 1) * picture.rows / n;
+            double count = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            bool full = true;
+            for (int y = y0; y < y1 && full; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (coverage.at<float>(y, x) < 0.99f) {
+                        full = false;
+                        break;
+                    }
+                    const double a = image.at<float>(y, x), b = picture.at<unsigned char>(y, x);
+                    count += 1;
+                    sa += a;
+                    sb += b;
+                    saa += a * a;
+                    sbb += b * b;
+                    sab += a * b;
+                }
+            if (!full || count < 4) continue;
+            const double va = saa - sa * sa / count, vb = sbb - sb * sb / count;
+            if (vb < 4.0 * count) continue;
+            out[by * n + bx] = va > 1e-6 ? (sab - sa * sb / count) / std::sqrt(va * vb) : 0.0;
+        }
+    return out;
+}
 
 // The fit's homography runs from the target image's pixels; the model plane's is in scene units.
 cv::Matx33d FlatToModelHomography(const cv::Matx33d& h, const TargetModel& t) {
@@ -80,10 +113,10 @@ void Detector::SetTargets(std::vector<std::shared_ptr<const TargetModel>> target
     }
 }
 
-double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
-                           const cv::Matx33d* homography, const std::vector<cv::Point3f>* support) const {
+bool Detector::Resample(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                        const cv::Matx33d* homography, cv::Mat& small, cv::Mat& coverage) const {
     const cv::Mat& thumb = targets_[target]->features.thumbnail;
-    if (thumb.empty()) return 1.0;  // nothing to compare with
+    if (thumb.empty()) return false;
     const int w = thumb.cols * kAgreementSamples, h = thumb.rows * kAgreementSamples;
     std::vector<cv::Point2f> pixels;
     if (homography) {
@@ -92,17 +125,6 @@ double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target,
     } else {
         pixels = ProjectPoints(grids_[target], pose, k);
     }
-    // Blocks holding a correspondence are in view; with enough support, blocks holding none may
-    // be covered by something (a hand, another object) and say nothing either way.
-    bool supported[kAgreementBlocks][kAgreementBlocks] = {};
-    const auto& g = targets_[target]->geometry;
-    const bool useSupport = support && int(support->size()) >= 2 * settings_.minInliers;
-    if (useSupport)
-        for (const auto& p : *support) {
-            const int bx = std::clamp(int((p.x / g.width + 0.5) * kAgreementBlocks), 0, kAgreementBlocks - 1);
-            const int by = std::clamp(int((p.y / g.height + 0.5) * kAgreementBlocks), 0, kAgreementBlocks - 1);
-            supported[by][bx] = true;
-        }
     cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F), inside(h, w, CV_32F);
     for (int i = 0; i < w * h; ++i) {
         const auto& p = pixels[i];
@@ -111,54 +133,65 @@ double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target,
         mapY.at<float>(i) = in ? p.y : -1.f;
         inside.at<float>(i) = in ? 1.f : 0.f;
     }
-    cv::Mat sampled, small, coverage;
+    cv::Mat sampled;
     cv::remap(grey, sampled, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     sampled.convertTo(sampled, CV_32F);
     cv::resize(sampled, small, thumb.size(), 0, 0, cv::INTER_AREA);
     cv::resize(inside, coverage, thumb.size(), 0, 0, cv::INTER_AREA);
+    return true;
+}
+
+double Detector::PictureScore(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                              const cv::Matx33d* homography) const {
+    cv::Mat small, coverage;
+    if (!Resample(grey, k, target, pose, homography, small, coverage)) return 0.0;
+    double sum = 0;
+    int count = 0;
+    for (const double c : BlockCorrelations(small, coverage, targets_[target]->features.thumbnail, kFineBlocks))
+        if (!std::isnan(c)) {
+            sum += c;
+            ++count;
+        }
+    return count ? sum / count : -1.0;
+}
+
+double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                           const cv::Matx33d* homography, const std::vector<cv::Point3f>* support) const {
+    const cv::Mat& thumb = targets_[target]->features.thumbnail;
+    cv::Mat small, coverage;
+    if (!Resample(grey, k, target, pose, homography, small, coverage)) return 1.0;  // nothing to compare with
     // Correlation per block of a 4 x 4 grid: a label of the same layout (a shared frame, brand
     // name or heading) agrees in some blocks, the right label in nearly all it shows.
-    constexpr int kBlocks = kAgreementBlocks;
-    int counted = 0, agreeing = 0, countedSupported = 0, agreeingSupported = 0;
-    for (int by = 0; by < kBlocks; ++by)
-        for (int bx = 0; bx < kBlocks; ++bx) {
-            const int x0 = bx * thumb.cols / kBlocks, x1 = (bx + 1) * thumb.cols / kBlocks;
-            const int y0 = by * thumb.rows / kBlocks, y1 = (by + 1) * thumb.rows / kBlocks;
-            double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-            bool full = true;
-            for (int y = y0; y < y1 && full; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    if (coverage.at<float>(y, x) < 0.99f) {
-                        full = false;
-                        break;
-                    }
-                    const double a = small.at<float>(y, x), b = thumb.at<unsigned char>(y, x);
-                    n += 1;
-                    sa += a;
-                    sb += b;
-                    saa += a * a;
-                    sbb += b * b;
-                    sab += a * b;
-                }
-            if (!full || n < 4) continue;
-            const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-            if (vb < 4.0 * n) continue;  // a plain block of the picture tells nothing
+    const auto blocks = BlockCorrelations(small, coverage, thumb, kAgreementBlocks);
+    int counted = 0, agreeing = 0;
+    for (const double c : blocks)
+        if (!std::isnan(c)) {
             ++counted;
-            const double correlation = va > 1e-6 ? (sab - sa * sb / n) / std::sqrt(va * vb) : 0.0;
-            agreeing += correlation >= 0.5;
-            if (useSupport && supported[by][bx]) {
-                ++countedSupported;
-                agreeingSupported += correlation >= kStrongAgreement;
-            }
+            agreeing += c >= 0.5;
         }
     if (counted < 4) return 0.0;  // too little of the label in view to tell
     const double all = double(agreeing) / counted;
-    // A partly covered label: judged on the blocks its correspondences show, each of which must
-    // look much like the picture (a label of the same layout resembles it there only loosely),
-    // and enough of them that a few shared ornaments do not pass.
-    if (useSupport && agreeingSupported >= kMinSupportedBlocks &&
-        agreeingSupported >= kSupportedShare * countedSupported)
-        return std::max(all, settings_.minAgreement);
+    if (all >= settings_.minAgreement || !support || int(support->size()) < 2 * settings_.minInliers) return all;
+    // A partly covered label: blocks of a finer grid that hold a correspondence are in view, the
+    // rest may be hidden (a hand, another object) and say nothing. Judged on the ones in view,
+    // each of which must look much like the picture (a label of the same layout resembles it
+    // only loosely there), and enough of them.
+    const auto& g = targets_[target]->geometry;
+    std::vector<bool> supported(kFineBlocks * kFineBlocks, false);
+    for (const auto& p : *support) {
+        const int bx = std::clamp(int((p.x / g.width + 0.5) * kFineBlocks), 0, kFineBlocks - 1);
+        const int by = std::clamp(int((p.y / g.height + 0.5) * kFineBlocks), 0, kFineBlocks - 1);
+        supported[by * kFineBlocks + bx] = true;
+    }
+    const auto fine = BlockCorrelations(small, coverage, thumb, kFineBlocks);
+    int shown = 0, strong = 0;
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        if (std::isnan(fine[i]) || !supported[i]) continue;
+        ++shown;
+        strong += fine[i] >= kStrongAgreement;
+    }
+    if (strong >= kMinShownBlocks && strong >= kShownShare * shown)
+        return settings_.minAgreement;
     return all;
 }
 
@@ -304,7 +337,6 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     if (!grey.empty()) {
         const double agreement =
             Agreement(grey, k, target, d.pose, d.planar ? &d.homography : nullptr, &mod);
-        if (getenv("KDBG")) fprintf(stderr, "fit %s inl %d agr %.2f\n", t.name.c_str(), int(mod.size()), agreement);
         if (agreement < settings_.minAgreement) return std::nullopt;
     }
     d.imagePoints = std::move(img);

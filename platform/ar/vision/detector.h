@@ -69,7 +69,18 @@ public:
                      const cv::Matx33d* homography = nullptr,
                      const std::vector<cv::Point3f>* support = nullptr) const;
 
+    // How much the image under a placement looks like the target's picture, -1 to 1: the mean
+    // correlation over the blocks of a fine grid inside the frame (for choosing between two
+    // placements of one target on the same image).
+    double PictureScore(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                        const cv::Matx33d* homography = nullptr) const;
+
 private:
+    // The image under a placement resampled to the target's thumbnail, and the share of each
+    // thumbnail pixel inside the frame; false when the target has no thumbnail.
+    bool Resample(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                  const cv::Matx33d* homography, cv::Mat& small, cv::Mat& coverage) const;
+
     DetectorSettings settings_;
     std::vector<std::shared_ptr<const TargetModel>> targets_;
     cv::Mat allDescriptors_;          // every target's descriptors, stacked

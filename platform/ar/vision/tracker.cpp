@@ -15,6 +15,8 @@ namespace {
 const cv::Size kFlowWindow(17, 17);
 constexpr int kFlowLevels = 3;
 constexpr double kPredictPixels = 8.0;  // mean corner motion over a frame above which motion is predicted
+constexpr double kFastDegrees = 4.0;    // in-plane turn over a frame counted as fast motion
+constexpr double kFastShare = 0.03;     // ...and corner motion, of the frame's width + height
 
 double Ms(int64 from) { return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency(); }
 
@@ -106,6 +108,7 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
         const int j = int(i * step);
         t.image.push_back(d.imagePoints[j]);
         t.model.push_back(d.modelPoints[j]);
+        t.matched.push_back(true);
     }
     auto& r = results_[target];
     r.pose = d.pose;
@@ -144,6 +147,7 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
             if (std::abs(x) > 0.5 * geometry.width || std::abs(y) > 0.5 * geometry.height) continue;
             t.image.push_back(p);
             t.model.emplace_back(float(x), float(y), 0.f);
+            t.matched.push_back(false);
             continue;
         }
         const cv::Vec3d ray((p.x - k.cx) / k.fx, (p.y - k.cy) / k.fy, 1.0);
@@ -151,12 +155,13 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
             const auto m = geometry.ModelPoint(uv->x, uv->y);
             t.image.push_back(p);
             t.model.emplace_back(float(m.x), float(m.y), float(m.z));
+            t.matched.push_back(false);
         }
     }
 }
 
 bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
-                     const std::vector<cv::Point2f>& byCandidate, int candidateInliers, int seedInliers,
+                     const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
                      const TrackerSettings& settings) {
     if (tracked.empty() || byTrack.size() != tracked.size() || byCandidate.size() != tracked.size()) return true;
     const auto median = [&](const std::vector<cv::Point2f>& predicted) {
@@ -166,15 +171,19 @@ bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<
         return e[e.size() / 2];
     };
     if (median(byCandidate) <= std::max(2.0 * median(byTrack), settings.trackPixels)) return true;
-    return candidateInliers >= 2 * settings.detector.minInliers && 2 * candidateInliers >= 3 * seedInliers;
+    return candidateScore > trackScore + settings.betterPicture;
 }
 
-bool Tracker::Better(int target, const Detection& d, const Intrinsics& k) const {
+bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) const {
     const Track& t = tracks_[target];
     const std::vector<cv::Point3d> model(t.model.begin(), t.model.end());
-    return TakeRedetection(t.image, t.planar ? MapPoints(t.homography, t.model) : ProjectPoints(model, t.pose, k),
-                           d.planar ? MapPoints(d.homography, t.model) : ProjectPoints(model, d.pose, k), d.inliers,
-                           t.seedInliers, settings_);
+    const auto byTrack = t.planar ? MapPoints(t.homography, t.model) : ProjectPoints(model, t.pose, k);
+    const auto byCandidate = d.planar ? MapPoints(d.homography, t.model) : ProjectPoints(model, d.pose, k);
+    const auto score = [&](const CvPose& pose, bool planar, const cv::Matx33d& h) {
+        return detector_.PictureScore(grey, k, target, pose, planar ? &h : nullptr);
+    };
+    return TakeRedetection(t.image, byTrack, byCandidate, score(t.pose, t.planar, t.homography),
+                           score(d.pose, d.planar, d.homography), settings_);
 }
 
 bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k) {
@@ -212,17 +221,20 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
                              criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
+    std::vector<bool> matched;
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (!status[i] || !statusBack[i] || cv::norm(back[i] - t.image[i]) > 1.0) continue;
         if (next[i].x < 0 || next[i].y < 0 || next[i].x >= k.width || next[i].y >= k.height) continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
+        matched.push_back(t.matched[i]);
     }
     if (int(image.size()) < settings_.minTrackPoints) return false;
 
     const auto& geometry = detector_.targets()[target]->geometry;
     std::vector<cv::Point2f> keptImage;
     std::vector<cv::Point3f> keptModel;
+    std::vector<bool> keptMatched;
     CvPose pose;
     Corners newCorners;
     cv::Matx33d homography, measured = cv::Matx33d::zeros();
@@ -239,6 +251,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             if (mask[i]) {
                 keptImage.push_back(image[i]);
                 keptModel.push_back(model[i]);
+                keptMatched.push_back(matched[i]);
                 keptPlane.push_back(plane[i]);
             }
         if (int(keptImage.size()) < settings_.minTrackPoints) return false;
@@ -249,7 +262,6 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         if (!p) return false;
         pose = *p;
         newCorners = MapCorners(homography, geometry);
-        measured = homography;
     } else {
         const cv::Mat kMat(k.Matrix());
         cv::Mat rvec, tvec;
@@ -273,17 +285,26 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             if (cv::norm(projected[i] - image[i]) <= settings_.trackPixels) {
                 keptImage.push_back(image[i]);
                 keptModel.push_back(model[i]);
+                keptMatched.push_back(matched[i]);
             }
         if (int(keptImage.size()) < settings_.minTrackPoints) return false;
         cv::solvePnPRefineLM(keptModel, keptImage, kMat, cv::noArray(), rvec, tvec);
         pose = PoseFromVectors(rvec, tvec);
         newCorners = ProjectCorners(geometry, pose, k);
-        if (t.planar) {
-            homography = HomographyOfPose(pose, k);
-            // What the points say about the lens, for an estimated one, apart from the pose.
-            std::vector<cv::Point2f> plane;
-            for (const auto& p : keptModel) plane.emplace_back(p.x, p.y);
-            const cv::Mat h = cv::findHomography(plane, keptImage, 0);
+        if (t.planar) homography = HomographyOfPose(pose, k);
+    }
+    if (t.planar) {
+        // What the points say about the lens: only the ones placed on the model by a descriptor
+        // match (the others were placed through the lens as estimated, so they would only
+        // repeat it).
+        std::vector<cv::Point2f> plane, seen;
+        for (std::size_t i = 0; i < keptModel.size(); ++i)
+            if (keptMatched[i]) {
+                plane.emplace_back(keptModel[i].x, keptModel[i].y);
+                seen.push_back(keptImage[i]);
+            }
+        if (plane.size() >= 12) {
+            const cv::Mat h = cv::findHomography(plane, seen, 0);
             if (!h.empty()) measured = cv::Matx33d(h);
         }
     }
@@ -293,9 +314,18 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         return false;
     t.image = std::move(keptImage);
     t.model = std::move(keptModel);
+    t.matched = std::move(keptMatched);
     t.pose = pose;
     t.homography = homography;
     t.measured = measured;
+    // Fast motion (a quick roll or swing) wears the followed points out within a few frames: it
+    // asks for a re-detection every frame until it calms down.
+    const auto angle = [](const Corners& c) { return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x); };
+    double turn = std::abs(angle(newCorners) - angle(corners)) * 180.0 / CV_PI;
+    turn = std::min(turn, 360.0 - turn);
+    double shift = 0;
+    for (int c = 0; c < 4; ++c) shift += 0.25 * cv::norm(newCorners[c] - corners[c]);
+    t.fast = turn > kFastDegrees || shift > kFastShare * (k.width + k.height);
     t.previousCorners = corners;
     t.hasPrevious = true;
     auto& r = results_[target];
@@ -354,7 +384,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             // frame) shows detail that the seeded points do not: detect again.
             const double area = VisibleArea(results_[i].corners, grey.size());
             const double growth = t.seededArea > 0 ? area / t.seededArea : 1.0;
-            check[i] = t.sinceRefresh >= t.refreshAfter ||
+            check[i] = t.fast || t.sinceRefresh >= t.refreshAfter ||
                        t.image.size() < settings_.minSurvivors * t.seeded || growth > 1.6 || growth < 0.6;
         } else {
             tracks_[i].active = false;
@@ -371,7 +401,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         auto d = detector_.DetectIn(grey, k, i, Region(i, grey.size()));
         // A re-detection replaces a followed pose only when it does not explain the followed
         // points worse (a detection on a blurred frame can be far off).
-        if (d && (!tracked[i] || Better(i, *d, k))) {
+        if (d && (!tracked[i] || Better(i, *d, grey, k))) {
             Seed(i, *d, grey, k);
             tracked[i] = true;
         } else if (tracked[i]) {

@@ -23,6 +23,7 @@ struct TrackerSettings {
     int firstRefresh = 2;           // ...and soon after a detection (then doubling up to the interval)
     double minSurvivors = 0.4;      // of the seeded points, before a re-detection is forced
     double topUpBelow = 0.7;        // of the seeded points: new points are added below this
+    double betterPicture = 0.05;    // picture score by which a re-detection off the followed points must win
     int minTrackPoints = 10;
     double trackPixels = 3.0;       // reprojection tolerance while tracking (working size)
     int workLongSide = 800;         // larger images are scaled down to this long side
@@ -36,13 +37,13 @@ struct FrameStats {
 };
 
 // Whether a re-detection may replace a followed target: `tracked` are the followed points,
-// `byTrack` and `byCandidate` where the track and the re-detection put their model points. Taken
-// when it explains the points about as well as the track (within twice its median error, or the
-// tolerance), or, worse on them, only with clearly more support than the detection the track
-// started from (a first detection made on little of the label), never on weaker support (a
-// re-detection on a blurred frame).
+// `byTrack` and `byCandidate` where the track and the re-detection put their model points, and
+// the scores how much the image under each looks like the target's picture. Taken when it
+// explains the points about as well as the track (within twice its median error, or the
+// tolerance: fresh points, no drift); worse on them (the followed points drifted, or the
+// re-detection is off, as on a blurred frame), only when the picture agrees with it clearly better.
 bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
-                     const std::vector<cv::Point2f>& byCandidate, int candidateInliers, int seedInliers,
+                     const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
                      const TrackerSettings& settings);
 
 class Tracker {
@@ -69,6 +70,7 @@ private:
         bool active = false;
         std::vector<cv::Point2f> image;
         std::vector<cv::Point3f> model;
+        std::vector<bool> matched;  // the point's model position came from a descriptor match
         int seeded = 0;
         int sinceRefresh = 0;
         int refreshAfter = 0;   // tracked frames between refreshes (grows after a detection)
@@ -80,13 +82,14 @@ private:
         cv::Matx33d measured;    // ...as the points alone say (zero when unknown), for the lens
         Corners previousCorners;  // the frame before, for predicting the motion
         bool hasPrevious = false;
+        bool fast = false;  // the last frame moved fast
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
     bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
     // Adds points inside the outline when many were lost (a fast turn or roll).
     void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
     // True when a re-detection explains the tracked points at least about as well as the track.
-    bool Better(int target, const Detection& d, const Intrinsics& k) const;
+    bool Better(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) const;
     void Place(int target, const CvPose& pose, const Corners& corners);
     cv::Rect Region(int target, const cv::Size& size) const;
     double VisibleArea(const Corners& corners, const cv::Size& size) const;

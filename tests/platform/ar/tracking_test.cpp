@@ -35,8 +35,7 @@ protected:
         Frame frame;
         while (source->Read(frame)) {
             const auto& results = tracker.Process(frame.image, source->intrinsics());
-            auto errs = evaluator.Add(frame, results, tracker.stats());
-            if (getenv("KDBG2")) for (auto& [n, e] : errs) fprintf(stderr, "f%d %s err %.2f pts %d full %d det %.1f\n", frame.index, n.c_str(), e, results[0].points, tracker.stats().fullDetection, tracker.stats().detectMs);
+            evaluator.Add(frame, results, tracker.stats());
             if (statuses)
                 for (const auto& r : results)
                     if (r.name == watch) statuses->push_back(r.status);
