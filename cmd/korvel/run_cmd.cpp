@@ -97,7 +97,7 @@ int RunScene(const RunOptions& o) {
 
     LogCounter counter;
     auto logFile = std::make_shared<engine::FileSink>(
-        (engine::Folders::PersistentDataPath() / "korvel.log").string());
+        (engine::Folders::PersistentDataPath() / "korvel.log").string(), "korvel run: " + o.scene);
     const int logFileId = logFile->IsOpen() ? engine::Log::AddSink(logFile) : -1;
     ScopedStopSignals signals;
     long long frames = 0;
