@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_cmd.h"
 #include "engine/core/log.h"
@@ -116,7 +117,7 @@ Registrar registrar{
         auto options = std::make_shared<DemoOptions>();
         auto* sub = root.add_subcommand("demo", "Run the sample scene headless and print its log");
         sub->add_option("--seconds", options->seconds, "Seconds of frame time (default 3)")
-            ->check(CLI::Range(0.001, 600.0));
+            ->check(NumberBetween(0.001, 600.0));
         sub->add_option("--data-dir", options->dataDir,
                         "Persistent data folder (default: per user)");
         sub->callback([options, &exitCode] { exitCode = RunDemo(*options); });
