@@ -6,6 +6,7 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "cmd/korvel/app_services.h"
@@ -66,6 +67,23 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
     return false;
 }
 
+// Where the run's length is known before it starts (a --seconds limit, or --frames on the fixed
+// step), a screenshot due after its end is refused with one line instead of taken early.
+bool ScreenshotsWithinRun(const RunOptions& o, const engine::platform::Host& host) {
+    double end = std::numeric_limits<double>::infinity();
+    if (o.seconds) end = *o.seconds;
+    if (o.frames && host.backendName() != "window")
+        end = std::min(end, static_cast<double>(*o.frames) * o.fixedDt);
+    for (const auto& shot : host.screenshots()) {
+        if (shot.seconds > end + 1e-9) {
+            std::cerr << "korvel run: --screenshot-at " << shot.seconds << ":" << shot.file
+                      << " is past the end of the run (" << end << " s)\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunScene(const RunOptions& o) {
@@ -108,6 +126,7 @@ int RunScene(const RunOptions& o) {
     bool badHostOptions = false;
     std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
     if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
+    if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
     // Before the scene's components exist. Moving the task to the back minimises the window.
     services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
     try {
@@ -128,7 +147,6 @@ int RunScene(const RunOptions& o) {
                 ++frames;
             }
             seconds = world.time().unscaledTime;
-            host->FlushScreenshots();  // those due after the run stopped show its last frame
         }
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +
@@ -136,6 +154,15 @@ int RunScene(const RunOptions& o) {
         code = kExitFailure;
     }
     if (!engine::Prefs::Save() && code == kExitOk) code = kExitFailure;
+    // A screenshot asked for and not written fails the run: never a silently early frame.
+    for (const auto& shot : host->screenshots()) {
+        if (shot.taken || code != kExitOk) continue;
+        engine::Log::Error("korvel run: screenshot " + shot.file + " at " +
+                           std::to_string(shot.seconds) + " s not taken: the run ended at " +
+                           std::to_string(seconds) + " s");
+        code = kExitFailure;
+    }
+    if (host->failedScreenshots() > 0 && code == kExitOk) code = kExitFailure;
     if (code == kExitOk) {
         std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds << " s, "
                   << counter.warnings << " warnings, " << counter.errors << " errors\n";
