@@ -31,7 +31,9 @@ std::optional<int> MemberIndex(std::string_view m) {
     return std::nullopt;
 }
 
-float* VecMember(Vec3& v, int i) { return i == 0 ? &v.x : i == 1 ? &v.y : i == 2 ? &v.z : nullptr; }
+float* VecMember(Vec3& v, int i) {
+    return i == 0 ? &v.x : i == 1 ? &v.y : i == 2 ? &v.z : nullptr;
+}
 
 // Writes part `index` of a vector-like value; false when the value has no such part.
 bool SetPart(Value& value, int index, float v) {
@@ -123,13 +125,17 @@ FloatSetter BindField(Object& component, std::string_view property) {
     ObjectRef ref(&component);
     if (dot == std::string_view::npos) {
         const ValueKind kind = field->kind();
-        if (kind != ValueKind::Float && kind != ValueKind::Int && kind != ValueKind::Bool) return nullptr;
+        if (kind != ValueKind::Float && kind != ValueKind::Int && kind != ValueKind::Bool)
+            return nullptr;
         return [ref, field, kind](float v) {
             Object* o = ref.get();
             if (!o) return;
-            if (kind == ValueKind::Bool) field->Set(*o, Value(v >= 0.5f));
-            else if (kind == ValueKind::Int) field->Set(*o, Value(static_cast<int>(std::lround(v))));
-            else field->Set(*o, Value(v));
+            if (kind == ValueKind::Bool)
+                field->Set(*o, Value(v >= 0.5f));
+            else if (kind == ValueKind::Int)
+                field->Set(*o, Value(static_cast<int>(std::lround(v))));
+            else
+                field->Set(*o, Value(v));
         };
     }
     const auto index = MemberIndex(property.substr(dot + 1));
@@ -199,12 +205,16 @@ namespace {
 // The part count of a vector-like field kind (0 for anything else).
 int PartCount(ValueKind kind) {
     switch (kind) {
-        case ValueKind::Vec2: return 2;
-        case ValueKind::Vec3: return 3;
+        case ValueKind::Vec2:
+            return 2;
+        case ValueKind::Vec3:
+            return 3;
         case ValueKind::Vec4:
         case ValueKind::Quat:
-        case ValueKind::Color: return 4;
-        default: return 0;
+        case ValueKind::Color:
+            return 4;
+        default:
+            return 0;
     }
 }
 
