@@ -16,7 +16,7 @@ const cv::Size kFlowWindow(17, 17);
 constexpr int kFlowLevels = 3;
 constexpr double kPredictPixels = 8.0;  // mean corner motion over a frame above which motion is predicted
 constexpr double kFastDegrees = 4.0;    // in-plane turn over a frame counted as fast motion
-constexpr double kFastShare = 0.03;     // ...and corner motion, of the frame's width + height
+constexpr double kFastShare = 0.06;     // ...and corner motion, of the frame's width + height
 
 double Ms(int64 from) { return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency(); }
 
@@ -318,14 +318,17 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     t.pose = pose;
     t.homography = homography;
     t.measured = measured;
-    // Fast motion (a quick roll or swing) wears the followed points out within a few frames: it
-    // asks for a re-detection every frame until it calms down.
+    // Fast motion (a quick roll or swing) wears the followed points out within a few frames.
     const auto angle = [](const Corners& c) { return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x); };
-    double turn = std::abs(angle(newCorners) - angle(corners)) * 180.0 / CV_PI;
-    turn = std::min(turn, 360.0 - turn);
+    double turn = (angle(newCorners) - angle(corners)) * 180.0 / CV_PI;
+    if (turn > 180) turn -= 360;
+    if (turn < -180) turn += 360;
     double shift = 0;
     for (int c = 0; c < 4; ++c) shift += 0.25 * cv::norm(newCorners[c] - corners[c]);
-    t.fast = turn > kFastDegrees || shift > kFastShare * (k.width + k.height);
+    // Sustained: the same way as over the frame before (a shaking hand turns back and forth).
+    const bool turning = std::abs(turn) > kFastDegrees && turn * t.lastTurn > 0;
+    t.fast = turning || shift > kFastShare * (k.width + k.height);
+    t.lastTurn = std::abs(turn) > kFastDegrees ? turn : 0.0;
     t.previousCorners = corners;
     t.hasPrevious = true;
     auto& r = results_[target];

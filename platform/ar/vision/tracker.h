@@ -82,7 +82,8 @@ private:
         cv::Matx33d measured;    // ...as the points alone say (zero when unknown), for the lens
         Corners previousCorners;  // the frame before, for predicting the motion
         bool hasPrevious = false;
-        bool fast = false;  // the last frame moved fast
+        bool fast = false;     // the last frames moved fast
+        double lastTurn = 0;   // in-plane turn over the last frame when fast, degrees
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
     bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
