@@ -247,7 +247,9 @@ Run RunSequence(const Sequence& q, const PhotoSet& set, const Photos& photos, bo
         run.ours.neverFound = firstOurs < 0;
         run.plain.neverFound = firstPlain < 0;
     }
-    if (const double fov = TrackerFov(tracker, q.size); fov > 0) {
+    // The lens the tracker ended on, where it is its own (estimated, or given when calibrated).
+    if (const double fov = TrackerFov(tracker, q.size);
+        fov > 0 && (calibrated || tracker.intrinsics().fx != given.fx)) {
         run.ours.fovSum += fov;
         ++run.ours.fovCount;
     }
@@ -277,7 +279,7 @@ void PrintTable(const char* title, const Table& t, const std::vector<cv::Size>& 
     for (std::size_t i = 0; i < sizes.size(); ++i)
         std::printf(" | %5s %6s %6s %5s %5s %5s %5s", "frames", "ours", "plain", "err", "errP",
                     "false", "wrong");
-    if (showFov) std::printf(" | est. fov");
+    if (showFov) std::printf(" | lens est.");
     std::printf("\n");
     for (const auto& row : t.order) {
         std::printf("%-12s", row.c_str());
@@ -295,7 +297,8 @@ void PrintTable(const char* title, const Table& t, const std::vector<cv::Size>& 
                         r.ours.wrongTarget, r.plain.wrongTarget);
             fov.Merge(r.ours);
         }
-        if (showFov && fov.fovCount) std::printf(" | %5.1f deg", fov.fovSum / fov.fovCount);
+        if (showFov && fov.fovCount)
+            std::printf(" | %5.1f deg (%d runs)", fov.fovSum / fov.fovCount, fov.fovCount);
         std::printf("\n");
     }
 }
