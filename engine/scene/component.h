@@ -46,7 +46,6 @@ private:
     friend class RoutineScheduler;
     friend void Destroy(Component* component);
     SceneObject* object_ = nullptr;
-    uint64_t sequence_ = 0;  // creation order; ties of execution order run in this order
     bool destroyRequested_ = false;
     bool isBehaviour_ = false;
     bool dying_ = false;     // being destroyed in this destruction pass

@@ -272,23 +272,19 @@ bool RoutineScheduler::WaitOn(detail::RoutineState& waiter, uint32_t slot, uint6
     return true;
 }
 
-void RoutineScheduler::RunFixedStep() {
-    if (fixedQueue_.empty()) return;
+void RoutineScheduler::ResumeAll(std::vector<Ticket>& queue, detail::WaitKind kind) {
+    if (queue.empty()) return;
+    // Routines that wait again while resumed join the queue for the next pass.
     std::vector<Ticket> batch;
-    batch.swap(fixedQueue_);
+    batch.swap(queue);
     for (auto [slot, id] : batch)
         if (detail::RoutineState* st = Lookup(slot, id))
-            if (st->wait == detail::WaitKind::FixedStep && !st->running) Resume(*st);
+            if (st->wait == kind && !st->running) Resume(*st);
 }
 
-void RoutineScheduler::RunEndOfFrame() {
-    if (endOfFrameQueue_.empty()) return;
-    std::vector<Ticket> batch;
-    batch.swap(endOfFrameQueue_);
-    for (auto [slot, id] : batch)
-        if (detail::RoutineState* st = Lookup(slot, id))
-            if (st->wait == detail::WaitKind::EndOfFrame && !st->running) Resume(*st);
-}
+void RoutineScheduler::RunFixedStep() { ResumeAll(fixedQueue_, detail::WaitKind::FixedStep); }
+
+void RoutineScheduler::RunEndOfFrame() { ResumeAll(endOfFrameQueue_, detail::WaitKind::EndOfFrame); }
 
 void RoutineScheduler::RunFrameWaits() {
     if (frameQueue_.empty()) return;

@@ -60,7 +60,8 @@ private:
     void AfterRun(detail::RoutineState& st);
     void Finish(detail::RoutineState& st);
     void ReleaseSlot(detail::RoutineState& st);
-    void DrainQueue(std::vector<Ticket>& queue, std::vector<Ticket>& scratch, bool frameWaits);
+    // Resumes every routine of `queue` still waiting for `kind` (fixed step, end of frame).
+    void ResumeAll(std::vector<Ticket>& queue, detail::WaitKind kind);
 
     World& world_;
     uint32_t id_;

@@ -162,7 +162,7 @@ private:
                 const json& def = (*t)[i];
                 std::string name = def["name"].get<std::string>();
                 building_.push_back(name);
-                SceneObject* root = BuildObject(def, nullptr, true);
+                SceneObject* root = BuildObject(def, nullptr);
                 building_.pop_back();
                 if (!root) return false;
                 templates_.push_back(root);
@@ -174,7 +174,7 @@ private:
             if (!o->is_array()) return Fail("expected a list of objects");
             for (std::size_t i = 0; i < o->size(); ++i) {
                 Scope si(*this, std::to_string(i));
-                SceneObject* root = BuildObject((*o)[i], nullptr, true);
+                SceneObject* root = BuildObject((*o)[i], nullptr);
                 if (!root) return false;
                 roots_.push_back(root);
             }
@@ -183,7 +183,7 @@ private:
     }
 
     // Creates one object (and its subtree); null after Fail.
-    SceneObject* BuildObject(const json& j, Transform* parent, bool isRoot) {
+    SceneObject* BuildObject(const json& j, Transform* parent) {
         if (!j.is_object()) {
             Fail("expected an object");
             return nullptr;
@@ -216,9 +216,6 @@ private:
                 name = n->get<std::string>();
             }
             obj = world_.CreateObject(name, parent);
-        }
-        if (isRoot && !parent && j.find("template") == j.end()) {
-            // Recorded by the caller (roots_ / templates_); nothing to do here.
         }
         if (auto n = j.find("name"); n != j.end() && n->is_string()) obj->SetName(n->get<std::string>());
         else if (n != j.end()) {
@@ -269,7 +266,7 @@ private:
             }
             for (std::size_t i = 0; i < ch->size(); ++i) {
                 Scope si(*this, std::to_string(i));
-                if (!BuildObject((*ch)[i], &obj->transform(), false)) return Abandon(obj, parent);
+                if (!BuildObject((*ch)[i], &obj->transform())) return Abandon(obj, parent);
             }
         }
         return obj;
@@ -311,7 +308,7 @@ private:
             pos = next == std::string::npos ? p.size() : next + 1;
         }
         building_.push_back(name);
-        SceneObject* obj = BuildObject(*def->second.def, parent, false);
+        SceneObject* obj = BuildObject(*def->second.def, parent);
         building_.pop_back();
         path_ = savedPath;
         return obj;

@@ -26,7 +26,6 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
         return nullptr;
     }
     c->object_ = this;
-    c->sequence_ = world_->impl_->nextSequence++;
     Component* raw = c.get();
     if (auto* t = dynamic_cast<Transform*>(raw)) {
         if (transform_) {

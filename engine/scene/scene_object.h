@@ -95,7 +95,6 @@ private:
     bool persistent_ = false;
     bool hidden_ = false;
     bool isTemplate_ = false;
-    bool awakened_ = false;  // components got Awake (the object has been active once)
     int routineCount_ = 0;   // routines owned by behaviours of this object
 };
 

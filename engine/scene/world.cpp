@@ -97,8 +97,6 @@ void SceneInternals::RefreshActive(SceneObject& o) {
         o.activeInHierarchy_ = now;
         HierarchyChanged(w);
         if (now) {
-            bool firstTime = !o.awakened_;
-            o.awakened_ = true;
             // Awake then OnEnable, component by component (index loop: they may add components).
             for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
                 Component* c = o.components_[i].get();
@@ -110,7 +108,6 @@ void SceneInternals::RefreshActive(SceneObject& o) {
                 }
                 RefreshBehaviour(*b);
             }
-            (void)firstTime;
         } else {
             for (size_t i = 0; i < o.components_.size(); ++i) {
                 Component* c = o.components_[i].get();

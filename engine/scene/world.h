@@ -123,7 +123,6 @@ private:
     std::unique_ptr<RoutineScheduler> routines_;
     FramePhase phase_ = FramePhase::None;
     bool paused_ = false;
-    World* previous_ = nullptr;
 };
 
 }  // namespace engine

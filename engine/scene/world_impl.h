@@ -25,7 +25,6 @@ struct World::Impl {
     std::vector<Behaviour*> pendingStart;
     std::vector<Object*> destroyQueue;
     std::vector<HookEntry> hooks, incomingHooks;
-    uint64_t nextSequence = 1;
     uint64_t hierarchyVersion = 1;  // see World::hierarchyVersion()
     int loading = 0;  // > 0 while a scene file is being built: no lifecycle calls
     bool tearingDown = false;
