@@ -6,9 +6,11 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "cmd/korvel/app_services.h"
+#include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_host.h"
 #include "engine/core/log.h"
@@ -24,11 +26,13 @@ namespace {
 
 std::atomic<bool> gStopRequested{false};
 
-extern "C" void RequestStop(int) { gStopRequested.store(true); }
+extern "C" void RequestStop(int) {
+    gStopRequested.store(true);
+}
 
 // Ctrl-C and SIGTERM end the run after the current frame, so stored data is saved.
 class ScopedStopSignals {
-public:
+  public:
     ScopedStopSignals() {
         gStopRequested.store(false);
         oldInt_ = std::signal(SIGINT, RequestStop);
@@ -39,7 +43,7 @@ public:
         std::signal(SIGTERM, oldTerm_);
     }
 
-private:
+  private:
     void (*oldInt_)(int);
     void (*oldTerm_)(int);
 };
@@ -60,7 +64,7 @@ struct LogCounter {
 // The run's log file, korvel.log in the persistent data folder. What is logged before it opens
 // is kept and written into it first, so that a refused run writes nothing there.
 class RunLog {
-public:
+  public:
     RunLog() : early_(std::make_shared<engine::MemorySink>()), earlyId_(engine::Log::AddSink(early_)) {}
     ~RunLog() {
         if (earlyId_ >= 0) engine::Log::Remove(earlyId_);
@@ -69,9 +73,9 @@ public:
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
 
-    void OpenFile() {
+    void OpenFile(std::string_view runHeader) {
         auto file = std::make_shared<engine::FileSink>(
-            (engine::Folders::PersistentDataPath() / "korvel.log").string());
+            (engine::Folders::PersistentDataPath() / "korvel.log").string(), runHeader);
         if (file->IsOpen()) {
             for (const engine::LogMessage& m : early_->Messages()) file->Write(m);
             fileId_ = engine::Log::AddSink(file);
@@ -81,7 +85,7 @@ public:
         early_.reset();
     }
 
-private:
+  private:
     std::shared_ptr<engine::MemorySink> early_;
     int earlyId_ = -1;
     int fileId_ = -1;
@@ -91,12 +95,12 @@ private:
 // time; headless and null runs stay on the fixed step so that every one of them is
 // deterministic. The World exists before the host so that a bad scene is refused first.
 class RunClock : public engine::Clock {
-public:
+  public:
     void Use(std::unique_ptr<engine::Clock> clock) { clock_ = std::move(clock); }
     double NextInterval() override { return clock_->NextInterval(); }
     double Now() const override { return clock_->Now(); }
 
-private:
+  private:
     std::unique_ptr<engine::Clock> clock_ = std::make_unique<engine::FixedStepClock>();
 };
 
@@ -105,6 +109,23 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
     // A hair of tolerance: 1.0 s at 1/60 s per frame is 60 frames, not 61.
     if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) return true;
     return false;
+}
+
+// Where the run's length is known before it starts (a --seconds limit, or --frames on the fixed
+// step), a screenshot due after its end is refused with one line instead of taken early.
+bool ScreenshotsWithinRun(const RunOptions& o, const engine::platform::Host& host) {
+    double end = std::numeric_limits<double>::infinity();
+    if (o.seconds) end = *o.seconds;
+    if (o.frames && host.backendName() != "window")
+        end = std::min(end, static_cast<double>(*o.frames) * o.fixedDt);
+    for (const auto& shot : host.screenshots()) {
+        if (shot.seconds > end + 1e-9) {
+            std::cerr << "korvel run: --screenshot-at " << shot.seconds << ":" << shot.file
+                      << " is past the end of the run (" << end << " s)\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -140,12 +161,15 @@ int RunScene(const RunOptions& o) {
         // Deployment settings before anything starts: a bad file is refused like a bad scene.
         services = AppServices::Load();
         if (!services) return kExitBadInput;
-        log.OpenFile();
+        log.OpenFile("korvel run: " + o.scene);
         bool badHostOptions = false;
         host = StartRunHost(badHostOptions);
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
-        if (host->backendName() == "window") runClock.Use(std::make_unique<engine::RealClock>());
-        else runClock.Use(std::make_unique<engine::FixedStepClock>(o.fixedDt));
+        if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
+        if (host->backendName() == "window")
+            runClock.Use(std::make_unique<engine::RealClock>());
+        else
+            runClock.Use(std::make_unique<engine::FixedStepClock>(o.fixedDt));
         host->Attach(world);
         // Before the scene's components wake. Moving the task to the back minimises the window.
         services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
@@ -155,49 +179,60 @@ int RunScene(const RunOptions& o) {
             ++frames;
         }
         seconds = world.time().unscaledTime;
-        host->FlushScreenshots();  // those due after the run stopped show its last frame
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +
                            " frames: " + e.what());
         code = kExitFailure;
     }
+    if (!host) return code;  // failed before the host started
     if (!engine::Prefs::Save() && code == kExitOk) code = kExitFailure;
+    // A screenshot asked for and not written fails the run: never a silently early frame.
+    for (const auto& shot : host->screenshots()) {
+        if (shot.taken || code != kExitOk) continue;
+        engine::Log::Error("korvel run: screenshot " + shot.file + " at " +
+                           std::to_string(shot.seconds) + " s not taken: the run ended at " +
+                           std::to_string(seconds) + " s");
+        code = kExitFailure;
+    }
+    if (host->failedScreenshots() > 0 && code == kExitOk) code = kExitFailure;
     if (code == kExitOk) {
-        std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds
-                  << " s, " << counter.warnings << " warnings, " << counter.errors
-                  << " errors\n";
+        std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds << " s, "
+                  << counter.warnings << " warnings, " << counter.errors << " errors\n";
     }
     return code;
 }
 
 namespace {
 
-Registrar registrar{"run", [](CLI::App& root, int& exitCode) {
-    auto options = std::make_shared<RunOptions>();
-    auto* sub = root.add_subcommand("run", "Load a scene file and run it");
-    sub->add_option("--scene", options->scene, "Scene file (JSON)")
-        ->required()
-        ->check(CLI::ExistingFile);
-    sub->add_flag("--headless", options->headless,
-                  "Render without a window, paced by the fixed-step clock (a window runs in "
-                  "real time)");
-    sub->add_option("--frames", options->frames, "Stop after N frames")
-        ->check(CLI::PositiveNumber);
-    sub->add_option("--seconds", options->seconds, "Stop after S seconds of frame time")
-        ->check(CLI::PositiveNumber);
-    sub->add_option("--fixed-dt", options->fixedDt,
-                    "Frame interval of the fixed-step clock of headless runs in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
-    sub->add_option("--data-dir", options->dataDir, "Persistent data folder (default: per user)");
-    sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
-        ->check(CLI::IsMember({"info", "warning", "error"}));
-    AddRunHostOptions(sub);
-    AddAppServiceOptions(sub);
-    sub->footer(
-        "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
-        "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");
-    sub->callback([options, &exitCode] { exitCode = RunScene(*options); });
-}};
+Registrar registrar{
+    "run", [](CLI::App& root, int& exitCode) {
+        auto options = std::make_shared<RunOptions>();
+        auto* sub = root.add_subcommand("run", "Load a scene file and run it");
+        sub->add_option("--scene", options->scene, "Scene file (JSON)")
+            ->required()
+            ->check(CLI::ExistingFile);
+        sub->add_flag("--headless", options->headless,
+                      "Render without a window, paced by the fixed-step clock (a window runs in "
+                      "real time)");
+        sub->add_option("--frames", options->frames, "Stop after N frames")
+            ->check(WholeNumberAtLeast(1));
+        sub->add_option("--seconds", options->seconds, "Stop after S seconds of frame time")
+            ->check(PositiveSeconds());
+        sub->add_option(
+               "--fixed-dt", options->fixedDt,
+               "Frame interval of the fixed-step clock of headless runs in seconds (default 1/60)")
+            ->check(NumberBetween(0.0001, 1.0));
+        sub->add_option("--data-dir", options->dataDir,
+                        "Persistent data folder (default: per user)");
+        sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
+            ->check(CLI::IsMember({"info", "warning", "error"}));
+        AddRunHostOptions(sub);
+        AddAppServiceOptions(sub);
+        sub->footer(
+            "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
+            "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");
+        sub->callback([options, &exitCode] { exitCode = RunScene(*options); });
+    }};
 
 }  // namespace
 }  // namespace korvel::cli
