@@ -170,7 +170,10 @@ bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<
         std::nth_element(e.begin(), e.begin() + e.size() / 2, e.end());
         return e[e.size() / 2];
     };
-    if (median(byCandidate) <= std::max(2.0 * median(byTrack), settings.trackPixels)) return true;
+    // Near the followed points: fresh points with no drift, unless the picture agrees with it less
+    // (on a small label a few pixels inside it can be many at its corners).
+    if (median(byCandidate) <= std::max(2.0 * median(byTrack), settings.trackPixels))
+        return candidateScore >= trackScore - settings.samePicture;
     return candidateScore > trackScore + settings.betterPicture;
 }
 

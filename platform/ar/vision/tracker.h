@@ -24,6 +24,7 @@ struct TrackerSettings {
     double minSurvivors = 0.4;      // of the seeded points, before a re-detection is forced
     double topUpBelow = 0.7;        // of the seeded points: new points are added below this
     double betterPicture = 0.05;    // picture score by which a re-detection off the followed points must win
+    double samePicture = 0.02;      // ...and by which one near them may lose
     int minTrackPoints = 10;
     double trackPixels = 3.0;       // reprojection tolerance while tracking (working size)
     int workLongSide = 800;         // larger images are scaled down to this long side
@@ -40,8 +41,9 @@ struct FrameStats {
 // `byTrack` and `byCandidate` where the track and the re-detection put their model points, and
 // the scores how much the image under each looks like the target's picture. Taken when it
 // explains the points about as well as the track (within twice its median error, or the
-// tolerance: fresh points, no drift); worse on them (the followed points drifted, or the
-// re-detection is off, as on a blurred frame), only when the picture agrees with it clearly better.
+// tolerance: fresh points, no drift) and the picture agrees with it about as well; worse on them
+// (the followed points drifted, or the re-detection is off, as on a blurred frame), only when the
+// picture agrees with it clearly better.
 bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
                      const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
                      const TrackerSettings& settings);

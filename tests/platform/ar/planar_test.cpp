@@ -119,7 +119,9 @@ TEST(RedetectionTest, WorseOnTheFollowedPointsIsTakenOnlyWhenThePictureAgreesCle
         near.push_back(p + cv::Point2f(1.5f, 0.5f));
         far.push_back(p + cv::Point2f(20.f, 14.f));
     }
-    EXPECT_TRUE(TakeRedetection(tracked, byTrack, near, 0.8, 0.7, settings));  // about as good
+    EXPECT_TRUE(TakeRedetection(tracked, byTrack, near, 0.8, 0.79, settings));  // about as good
+    // Near the followed points, but the picture agrees with it less (a small label's corners).
+    EXPECT_FALSE(TakeRedetection(tracked, byTrack, near, 0.8, 0.6, settings));
     EXPECT_FALSE(
         TakeRedetection(tracked, byTrack, far, 0.8, 0.4, settings));  // far off (a blurred frame)
     EXPECT_FALSE(TakeRedetection(tracked, byTrack, far, 0.8, 0.82,
