@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cmd/korvel/command.h"
+#include "cmd/korvel/modules.h"
 
 namespace korvel::cli {
 std::vector<Command>& Commands() {
@@ -14,6 +15,7 @@ std::vector<Command>& Commands() {
 
 int main(int argc, char** argv) {
     using namespace korvel::cli;
+    InstallModules();
     CLI::App app{"korvel: the wine-label AR companion app and its tools"};
     app.require_subcommand(1);
     int exitCode = kExitOk;

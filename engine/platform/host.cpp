@@ -12,7 +12,6 @@
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/null_device.h"
-#include "engine/gfx/render_pipeline.h"
 #include "engine/platform/egl_headless.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/scene/world.h"
@@ -123,8 +122,7 @@ std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& erro
         return nullptr;
     }
     host->backend_ = want;
-    GraphicsDevice::Install(host->device_.get());
-    RenderPipeline::Install();
+    GraphicsDevice::Install(host->device_.get());  // the render phase: engine::InstallRender
     Log::Info("Host: " + want + " backend, screen " + std::to_string(options.width) + "x" +
               std::to_string(options.height) +
               (host->device_->IsNull() ? std::string() : ", " + host->device_->Describe()));

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
+#include "tests/support/modules.h"
 
 namespace engine {
 
@@ -50,6 +51,10 @@ protected:
 };
 
 KORVEL_REGISTER(PhaseProbe) {}
+KORVEL_TEST_INSTALL([] {
+    AnimProbe::StaticType();
+    PhaseProbe::StaticType();
+});
 
 namespace {
 

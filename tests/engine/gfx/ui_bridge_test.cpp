@@ -18,6 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/ui_rect.h"
+#include "tests/support/modules.h"
 
 namespace engine {
 
@@ -29,6 +30,7 @@ class ClickCounter : public Behaviour {
     int clicks = 0;
 };
 KORVEL_REGISTER(ClickCounter) { KORVEL_OP(Count); }
+KORVEL_TEST_INSTALL([] { ClickCounter::StaticType(); });
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/type_builder.h"
 #include "probe.h"
+#include "tests/support/modules.h"
 
 namespace engine::test {
 namespace {
@@ -17,6 +18,7 @@ class BlobUser : public Behaviour {
     Asset<Blob> blob;
 };
 KORVEL_REGISTER(BlobUser) { KORVEL_FIELD(blob); }
+KORVEL_TEST_INSTALL([] { BlobUser::StaticType(); });
 
 class SceneFiles : public ::testing::Test {
 protected:
