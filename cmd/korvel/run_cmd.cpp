@@ -104,7 +104,7 @@ int RunScene(const RunOptions& o) {
     double seconds = 0;
     int code = kExitOk;
     bool badHostOptions = false;
-    std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
+    std::unique_ptr<engine::host::Host> host = StartRunHost(badHostOptions);
     if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
     // Before the scene's components exist. Moving the task to the back minimises the window.
     services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });

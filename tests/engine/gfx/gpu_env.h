@@ -10,15 +10,15 @@
 #include "engine/gfx/gl_device.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/image.h"
-#include "engine/platform/egl_headless.h"
+#include "engine/host/egl_headless.h"
 
 namespace engine::test {
 
 // Installs the shared GL device; false with `why` set when EGL cannot start on this machine.
 inline bool StartGpu(std::string& why) {
     static std::string error;
-    static std::unique_ptr<platform::EglHeadlessContext> context =
-        platform::EglHeadlessContext::Create(error);
+    static std::unique_ptr<host::EglHeadlessContext> context =
+        host::EglHeadlessContext::Create(error);
     static std::unique_ptr<GlDevice> device = context ? std::make_unique<GlDevice>() : nullptr;
     if (!device) {
         why = error;

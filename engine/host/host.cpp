@@ -1,4 +1,4 @@
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 #include <GLES3/gl3.h>
 
@@ -12,11 +12,11 @@
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/null_device.h"
-#include "engine/platform/egl_headless.h"
-#include "engine/platform/sdl_window.h"
+#include "engine/host/egl_headless.h"
+#include "engine/host/sdl_window.h"
 #include "engine/scene/world.h"
 
-namespace engine::platform {
+namespace engine::host {
 
 bool ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out, std::string& error) {
     const auto colon = spec.find(':');
@@ -198,4 +198,4 @@ void Host::Minimize() {
     if (context_) context_->Minimize();
 }
 
-}  // namespace engine::platform
+}  // namespace engine::host

@@ -16,7 +16,7 @@ class World;
 class GpuDevice;
 }
 
-namespace engine::platform {
+namespace engine::host {
 
 class GraphicsContext;
 
@@ -82,4 +82,4 @@ private:
     bool open_ = true;
 };
 
-}  // namespace engine::platform
+}  // namespace engine::host

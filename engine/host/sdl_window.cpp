@@ -1,6 +1,6 @@
-#include "engine/platform/sdl_window.h"
+#include "engine/host/sdl_window.h"
 
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/input/input.h"
 
-namespace engine::platform {
+namespace engine::host {
 namespace {
 
 Key MapKey(SDL_Keycode code) {
@@ -147,4 +147,4 @@ void SdlWindowContext::Minimize() {
     if (window_) SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
 }
 
-}  // namespace engine::platform
+}  // namespace engine::host

@@ -5,7 +5,7 @@
 //   SdlWindowContext   - an SDL2 window with a GL ES 3 context; Present shows the frame.
 #include <string>
 
-namespace engine::platform {
+namespace engine::host {
 
 class GraphicsContext {
 public:
@@ -22,4 +22,4 @@ public:
     virtual void Minimize() {}
 };
 
-}  // namespace engine::platform
+}  // namespace engine::host

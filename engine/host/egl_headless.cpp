@@ -1,4 +1,4 @@
-#include "engine/platform/egl_headless.h"
+#include "engine/host/egl_headless.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace engine::platform {
+namespace engine::host {
 namespace {
 
 std::string EglErrorText(const char* what) {
@@ -106,4 +106,4 @@ bool EglHeadlessContext::MakeCurrent() {
                           static_cast<EGLContext>(context_)) == EGL_TRUE;
 }
 
-}  // namespace engine::platform
+}  // namespace engine::host

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/graphics_context.h"
+#include "engine/host/graphics_context.h"
 
-namespace engine::platform {
+namespace engine::host {
 
 class EglHeadlessContext final : public GraphicsContext {
 public:
@@ -30,4 +30,4 @@ private:
     void* surface_ = nullptr;
 };
 
-}  // namespace engine::platform
+}  // namespace engine::host

@@ -6,9 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
-namespace engine::platform {
+namespace engine::host {
 namespace {
 
 struct ShotCase {
@@ -139,4 +139,4 @@ TEST(Host, HeadlessWritesScreenshotsWhenDue) {
 }
 
 }  // namespace
-}  // namespace engine::platform
+}  // namespace engine::host

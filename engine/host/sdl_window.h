@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/graphics_context.h"
+#include "engine/host/graphics_context.h"
 
-namespace engine::platform {
+namespace engine::host {
 
 class SdlWindowContext final : public GraphicsContext {
 public:
@@ -33,4 +33,4 @@ private:
     void* context_ = nullptr;  // SDL_GLContext
 };
 
-}  // namespace engine::platform
+}  // namespace engine::host
