@@ -28,15 +28,15 @@
 
 // Runs the part `Name` (a KORVEL_REGISTER type, a KORVEL_STATIC_RESET or a KORVEL_INSTALL_STEP)
 // defined in the calling function's namespace.
-#define KORVEL_INSTALL(Name)          \
-    do {                              \
-        void KorvelInstall_##Name();  \
-        KorvelInstall_##Name();       \
+#define KORVEL_INSTALL(Name)         \
+    do {                             \
+        void KorvelInstall_##Name(); \
+        KorvelInstall_##Name();      \
     } while (false)
 
 // True from the second call of the enclosing Install function on.
-#define KORVEL_ALREADY_INSTALLED()          \
-    [] {                                    \
-        static bool korvelInstalled = false; \
+#define KORVEL_ALREADY_INSTALLED()                   \
+    [] {                                             \
+        static bool korvelInstalled = false;         \
         return std::exchange(korvelInstalled, true); \
     }()

@@ -7,7 +7,9 @@
 
 namespace VemoraUtils {
 // The parts defined in the VemoraUtils namespace.
-void InstallUtilParts() { KORVEL_INSTALL(AndroidUtilsState); }
+void InstallUtilParts() {
+    KORVEL_INSTALL(AndroidUtilsState);
+}
 }  // namespace VemoraUtils
 
 namespace korvel {

@@ -11,11 +11,11 @@
 namespace korvel::testing {
 
 class InstallEnvironment : public ::testing::Environment {
-public:
+  public:
     explicit InstallEnvironment(std::function<void()> install) : install_(std::move(install)) {}
     void SetUp() override { install_(); }
 
-private:
+  private:
     std::function<void()> install_;
 };
 
@@ -23,7 +23,7 @@ private:
 
 #define KORVEL_TEST_INSTALL_CONCAT_INNER(a, b) a##b
 #define KORVEL_TEST_INSTALL_CONCAT(a, b) KORVEL_TEST_INSTALL_CONCAT_INNER(a, b)
-#define KORVEL_TEST_INSTALL(install)                                                       \
-    [[maybe_unused]] static ::testing::Environment* const KORVEL_TEST_INSTALL_CONCAT(      \
-        korvelTestInstall, __COUNTER__) =                                                  \
+#define KORVEL_TEST_INSTALL(install)                                                  \
+    [[maybe_unused]] static ::testing::Environment* const KORVEL_TEST_INSTALL_CONCAT( \
+        korvelTestInstall, __COUNTER__) =                                             \
         ::testing::AddGlobalTestEnvironment(new ::korvel::testing::InstallEnvironment(install))

@@ -19,6 +19,7 @@
 #include "engine/ui/rect_math.h"
 #include "engine/ui/ui_rect.h"
 #include "tests/support/modules.h"
+#include "tests/support/gpu.h"
 
 namespace engine {
 
@@ -74,7 +75,7 @@ protected:
         options.screenshots.push_back({0.0, shot_.string()});
         std::string error;
         host_ = host::Host::Create(options, error);
-        if (!host_) GTEST_SKIP() << "headless EGL is not available: " << error;
+        if (!host_) KORVEL_NO_GPU(error);
     }
     void TearDown() override {
         std::error_code ec;

@@ -7,6 +7,7 @@
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/host/host.h"
+#include "tests/support/gpu.h"
 
 namespace engine::host {
 namespace {
@@ -127,7 +128,7 @@ TEST(Host, HeadlessWritesScreenshotsWhenDue) {
     options.screenshots.push_back({0.5, file, false});
     std::string error;
     auto host = Host::Create(options, error);
-    if (!host) GTEST_SKIP() << "headless EGL is not available: " << error;
+    if (!host) KORVEL_NO_GPU(error);
     host->Present(0.25);
     EXPECT_FALSE(host->screenshots()[0].taken);
     host->Present(0.5);
