@@ -51,7 +51,7 @@ HostConfig& Host() {
 // Runs the callbacks of `list` (only those in `only` when given). Works on a copy, skipping any
 // that a callback before it unregistered; callbacks added meanwhile wait for the next time.
 void RunCallbacks(const std::vector<Callback>& list, const std::vector<int>* only = nullptr) {
-    const auto copy = list;
+    const auto copy = list;  // NOLINT(performance-unnecessary-copy-initialization): a callback may change `list`
     for (const auto& c : copy) {
         if (only && std::find(only->begin(), only->end(), c.id) == only->end()) continue;
         if (std::none_of(list.begin(), list.end(), [&](const Callback& l) { return l.id == c.id; })) continue;
