@@ -15,6 +15,11 @@ if(NOT EXISTS "${korvel_sysroot}/usr/lib/aarch64-linux-gnu")
 endif()
 
 set(CMAKE_SYSROOT "${korvel_sysroot}")
+# ccache (base_dir) would rewrite --sysroot relative to the scratch folders of CMake's compiler
+# checks, which then misread the compiler's implicit include folders (and stop filtering the
+# sysroot's /usr/include, breaking libstdc++'s #include_next). The checks run without ccache; the
+# build itself keeps it.
+set(ENV{CCACHE_DISABLE} 1)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 

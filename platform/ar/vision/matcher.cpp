@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
 namespace platform::ar {
 namespace {
 
@@ -12,8 +16,18 @@ __attribute__((target("popcnt")))
 #endif
 int Distance(const std::uint64_t* a, const std::uint64_t* b) {
     if constexpr (kHardware) {
+#if defined(__aarch64__)
+        // Every aarch64 core has NEON: one byte-wise count over the 32 bytes, summed widening
+        // (the distance reaches 256, past a byte).
+        const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+        const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+        const uint8x16_t lo = vcntq_u8(veorq_u8(vld1q_u8(pa), vld1q_u8(pb)));
+        const uint8x16_t hi = vcntq_u8(veorq_u8(vld1q_u8(pa + 16), vld1q_u8(pb + 16)));
+        return int(vaddlvq_u8(lo) + vaddlvq_u8(hi));
+#else
         return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]) +
                __builtin_popcountll(a[2] ^ b[2]) + __builtin_popcountll(a[3] ^ b[3]);
+#endif
     } else {
         int d = 0;
         for (int i = 0; i < 4; ++i) {
@@ -75,6 +89,8 @@ bool HasPopcount() {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has = __builtin_cpu_supports("popcnt");
     return has;
+#elif defined(__aarch64__)
+    return true;
 #else
     return false;
 #endif

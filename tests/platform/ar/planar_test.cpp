@@ -184,5 +184,24 @@ TEST(MatcherTest, KeepsTheNextNearestRowsInOrder) {
     EXPECT_EQ(m[0].nextRows[1], 1);
 }
 
+// The vector paths (popcnt, NEON) against OpenCV's own Hamming norm, up to the largest distance
+// (every bit different, past what one byte-wise sum holds).
+TEST(MatcherTest, NearestDistancesAgreeWithOpenCv) {
+    cv::Mat train(64, 32, CV_8U), query(16, 32, CV_8U);
+    cv::RNG rng(7);
+    rng.fill(train, cv::RNG::UNIFORM, 0, 256);
+    rng.fill(query, cv::RNG::UNIFORM, 0, 256);
+    const auto m = MatchNearest(query, train, std::vector<int>(64, 0));
+    ASSERT_EQ(m.size(), 16u);
+    for (int i = 0; i < query.rows; ++i) {
+        int best = 257;
+        for (int r = 0; r < train.rows; ++r)
+            best = std::min(best, int(cv::norm(query.row(i), train.row(r), cv::NORM_HAMMING)));
+        EXPECT_EQ(m[i].distance, best) << "query " << i;
+    }
+    const cv::Mat zeros(1, 32, CV_8U, cv::Scalar(0)), ones(1, 32, CV_8U, cv::Scalar(255));
+    EXPECT_EQ(MatchNearest(zeros, ones, {0})[0].distance, 256);
+}
+
 }  // namespace
 }  // namespace platform::ar
