@@ -3,10 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace platform::ar {
@@ -28,9 +31,35 @@ std::uint64_t Fnv1a(const char* data, std::size_t size) {
     return h;
 }
 
+// The feature file's numbers are little-endian and its floats IEEE-754 single precision, the
+// layout of x86-64 and aarch64 alike: a file compiled on one machine loads on any other, and a
+// big-endian host swaps each number as it writes and reads it.
+static_assert(std::numeric_limits<float>::is_iec559, "feature files store IEEE-754 floats");
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "feature files need a little- or big-endian host");
+
+template <typename T>
+std::array<char, sizeof(T)> LittleEndianBytes(const T& value) {
+    std::array<char, sizeof(T)> bytes;
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+template <typename T>
+T FromLittleEndian(const char* data) {
+    std::array<char, sizeof(T)> bytes;
+    std::memcpy(bytes.data(), data, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes.begin(), bytes.end());
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
+
 template <typename T>
 void Put(std::string& out, const T& value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+    const auto bytes = LittleEndianBytes(value);
+    out.append(bytes.data(), bytes.size());
 }
 
 // Bounds-checked reader over the file's bytes.
@@ -40,7 +69,7 @@ struct Reader {
     template <typename T>
     bool Get(T& value) {
         if (data.size() - pos < sizeof(T)) return false;
-        std::memcpy(&value, data.data() + pos, sizeof(T));
+        value = FromLittleEndian<T>(data.data() + pos);
         pos += sizeof(T);
         return true;
     }
@@ -216,8 +245,7 @@ bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets,
     };
     if (data.size() < sizeof kMagic + 16 || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
         return corrupt("not a feature file");
-    std::uint64_t stored = 0;
-    std::memcpy(&stored, data.data() + data.size() - sizeof stored, sizeof stored);
+    const auto stored = FromLittleEndian<std::uint64_t>(data.data() + data.size() - sizeof(std::uint64_t));
     if (stored != Fnv1a(data.data(), data.size() - sizeof stored)) return corrupt("checksum mismatch");
     data.resize(data.size() - sizeof stored);
     Reader r{data, sizeof kMagic};

@@ -127,6 +127,23 @@ TEST_F(CompiledDataSet, DamagedFeatureFilesAreRefused) {
     }
 }
 
+// The file's layout does not depend on the machine that wrote it: its numbers are little-endian
+// (after the magic and the version: the target count, then the first name's length and text).
+TEST_F(CompiledDataSet, FeatureFileNumbersAreLittleEndian) {
+    std::ifstream in(FeaturePath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 40u);
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    EXPECT_EQ(bytes.substr(0, 8), "KVARFEAT");
+    EXPECT_EQ(u32(12), 2u);
+    EXPECT_EQ(u32(16), std::string("merlot-full").size());
+    EXPECT_EQ(bytes.substr(20, 11), "merlot-full");
+}
+
 TEST_F(CompiledDataSet, AManifestTargetMissingFromTheFeatureFileAsksForARebuild) {
     TempDir copy;
     std::filesystem::copy(folder_, copy.path() / "two-wines", std::filesystem::copy_options::recursive);
