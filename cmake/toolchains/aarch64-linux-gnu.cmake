@@ -40,8 +40,17 @@ unset(ENV{PKG_CONFIG_PATH})
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,-rpath-link,${korvel_sysroot}/usr/lib/aarch64-linux-gnu")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -Wl,-rpath-link,${korvel_sysroot}/usr/lib/aarch64-linux-gnu")
 
-# qemu-user runs the target's programs: the loader and libraries come from the sysroot (-L).
+# qemu-user runs the target's programs, the loader and libraries coming from the sysroot. The
+# emulator is one script in the build folder (no options of its own), so that programs handing
+# a command line on (cmake -P scripts, tests starting korvel) pass it through unchanged.
 find_program(KORVEL_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(KORVEL_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${KORVEL_QEMU_AARCH64};-L;${korvel_sysroot}")
+  set(korvel_run "${CMAKE_BINARY_DIR}/run-aarch64")
+  file(CONFIGURE OUTPUT "${korvel_run}" @ONLY CONTENT "#!/bin/sh
+# Runs an aarch64 program of this build under qemu-user, with the sysroot's loader and libraries.
+exec '${KORVEL_QEMU_AARCH64}' -L '${korvel_sysroot}' \"$@\"
+")
+  file(CHMOD "${korvel_run}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${korvel_run}")
 endif()

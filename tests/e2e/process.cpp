@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -19,7 +20,14 @@ namespace fs = std::filesystem;
 
 // Starts korvel with stdout and stderr appended to `output`; -1 when it cannot start.
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<std::string> argv{KorvelExecutable().string()};
+    std::vector<std::string> argv;
+    const std::string emulator = KORVEL_EXE_EMULATOR;
+    for (std::size_t at = 0; at < emulator.size();) {
+        const std::size_t end = std::min(emulator.find('|', at), emulator.size());
+        if (end > at) argv.push_back(emulator.substr(at, end - at));
+        at = end + 1;
+    }
+    argv.push_back(KorvelExecutable().string());
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
