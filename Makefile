@@ -3,7 +3,8 @@ PRESET ?= ci
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
 
-.PHONY: setup configure build test demo sanitize bench clean format format-check tidy
+.PHONY: setup configure build test demo sanitize bench clean format format-check tidy \
+	cross-arm64 test-arm64 ci-arm64 native-for-arm64
 
 setup:
 	./scripts/setup
@@ -28,6 +29,37 @@ demo: build
 bench:
 	$(MAKE) build PRESET=release
 	./scripts/bench build/release
+
+# aarch64 (docs/porting.md): the whole project cross-built against build/sysroot-arm64, its tests
+# under qemu-user. The tests left out there are listed, each with its reason, in
+# tests/cross/arm64-left-out.txt. test-arm64 also compares its detections with the native build's.
+ARM64_LEFT_OUT = $(shell sed -e 's/\#.*//' -e '/^ *$$/d' tests/cross/arm64-left-out.txt | paste -sd'|')
+ARM64_EXCLUDE = $(if $(ARM64_LEFT_OUT),-E '$(ARM64_LEFT_OUT)')
+
+cross-arm64:
+	./scripts/setup --cross-arm64
+	cmake --preset cross-arm64
+	cmake --build --preset cross-arm64 -j $(JOBS)
+
+# What the comparison with the native build reads: its detection tool and compiled data sets.
+native-for-arm64:
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS) --target cross_detections ar_datasets
+
+test-arm64: cross-arm64 native-for-arm64
+	ctest --preset cross-arm64 -j $(JOBS) $(ARM64_EXCLUDE)
+
+# CI's short run: only the targets of a few test programs are cross-built (the tracker's
+# vision code, the stored preferences and files, the analytics queue, the command line) and their
+# tests run, with the detection comparison against the native build CI has just made.
+ARM64_CI_TARGETS = platform_ar_test engine_io_test platform_analytics_test korvel ar_datasets \
+	cross_detections
+ARM64_CI_TESTS = '^(cmd\.(version|dataset\.|track\.)|cross\.)|(MatcherTest|CompiledDataSet|Manifest[A-Za-z]*|CompilerTest|Prefs[A-Za-z]*|AtomicFile|FoldersTest|Analytics[A-Za-z]*|RetryAfterTest)\.'
+ci-arm64: native-for-arm64
+	./scripts/setup --cross-arm64
+	cmake --preset cross-arm64
+	cmake --build --preset cross-arm64 -j $(JOBS) --target $(ARM64_CI_TARGETS)
+	ctest --preset cross-arm64 -j $(JOBS) -R $(ARM64_CI_TESTS) $(ARM64_EXCLUDE)
 
 # The project's own C++ files (FILES=... narrows any of the three targets below to some files).
 FILES ?= $(shell git ls-files '*.cpp' '*.h')

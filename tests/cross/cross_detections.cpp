@@ -4,15 +4,14 @@
 //   cross_detections detect DATASET FRAMES_DIR OUT.json [--compare REF.json [--tolerance PX]]
 // `detect` runs the detector on each frame on its own (no tracking history), and with --compare
 // exits 1 unless every frame finds the same targets with corners within the tolerance.
-#include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,9 @@ int WriteFrames(const std::string& dataset, const fs::path& dir) {
             return 1;
         }
         Frame frame;
-        for (int i = 0; source->Read(frame) && i <= kFramesOfEachTarget[std::size(kFramesOfEachTarget) - 1]; ++i) {
+        for (int i = 0;
+             source->Read(frame) && i <= kFramesOfEachTarget[std::size(kFramesOfEachTarget) - 1];
+             ++i) {
             if (std::find(std::begin(kFramesOfEachTarget), std::end(kFramesOfEachTarget), i) ==
                 std::end(kFramesOfEachTarget))
                 continue;
@@ -72,7 +73,8 @@ nlohmann::json Detect(const std::string& dataset, const fs::path& dir) {
     DataSetData data;
     if (!Load(dataset, data)) return nullptr;
     std::vector<std::shared_ptr<const TargetModel>> targets;
-    for (auto& t : data.targets) targets.push_back(std::make_shared<const TargetModel>(std::move(t)));
+    for (auto& t : data.targets)
+        targets.push_back(std::make_shared<const TargetModel>(std::move(t)));
     Detector detector;
     detector.SetTargets(targets);
     std::vector<fs::path> files;
@@ -87,10 +89,12 @@ nlohmann::json Detect(const std::string& dataset, const fs::path& dir) {
             return nullptr;
         }
         nlohmann::json found = nlohmann::json::object();
-        for (const auto& d : detector.Detect(ToGrey(image), Intrinsics::FromFieldOfView(image.cols, image.rows, 60))) {
+        for (const auto& d : detector.Detect(
+                 ToGrey(image), Intrinsics::FromFieldOfView(image.cols, image.rows, 60))) {
             nlohmann::json corners = nlohmann::json::array();
             for (const auto& c : d.corners) corners.push_back({c.x, c.y});
-            found[targets[std::size_t(d.target)]->name] = {{"corners", corners}, {"inliers", d.inliers}};
+            found[targets[std::size_t(d.target)]->name] = {{"corners", corners},
+                                                           {"inliers", d.inliers}};
         }
         frames[file.filename().string()] = found;
     }
@@ -100,7 +104,8 @@ nlohmann::json Detect(const std::string& dataset, const fs::path& dir) {
 // Every frame of the reference finds the same targets, each corner within `tolerance` pixels.
 bool Compare(const nlohmann::json& ref, const nlohmann::json& got, double tolerance) {
     bool same = ref.size() == got.size();
-    if (!same) std::cerr << "frames: " << ref.size() << " in the reference, " << got.size() << " here\n";
+    if (!same)
+        std::cerr << "frames: " << ref.size() << " in the reference, " << got.size() << " here\n";
     double worst = 0;
     int detections = 0;
     for (const auto& [frame, refFound] : ref.items()) {
@@ -118,8 +123,10 @@ bool Compare(const nlohmann::json& ref, const nlohmann::json& got, double tolera
             }
             ++detections;
             for (std::size_t c = 0; c < r["corners"].size(); ++c) {
-                const double dx = r["corners"][c][0].get<double>() - gotFound[name]["corners"][c][0].get<double>();
-                const double dy = r["corners"][c][1].get<double>() - gotFound[name]["corners"][c][1].get<double>();
+                const double dx = r["corners"][c][0].get<double>() -
+                                  gotFound[name]["corners"][c][0].get<double>();
+                const double dy = r["corners"][c][1].get<double>() -
+                                  gotFound[name]["corners"][c][1].get<double>();
                 worst = std::max(worst, std::hypot(dx, dy));
             }
         }
@@ -141,7 +148,8 @@ bool Compare(const nlohmann::json& ref, const nlohmann::json& got, double tolera
 
 int Usage() {
     std::cerr << "usage: cross_detections frames DATASET FRAMES_DIR\n"
-                 "       cross_detections detect DATASET FRAMES_DIR OUT.json [--compare REF.json [--tolerance PX]]\n";
+                 "       cross_detections detect DATASET FRAMES_DIR OUT.json [--compare REF.json "
+                 "[--tolerance PX]]\n";
     return 2;
 }
 
@@ -155,9 +163,12 @@ int main(int argc, char** argv) {
     double tolerance = 1.0;
     for (std::size_t i = 4; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return Usage();
-        if (args[i] == "--compare") reference = args[i + 1];
-        else if (args[i] == "--tolerance") tolerance = std::stod(args[i + 1]);
-        else return Usage();
+        if (args[i] == "--compare")
+            reference = args[i + 1];
+        else if (args[i] == "--tolerance")
+            tolerance = std::stod(args[i + 1]);
+        else
+            return Usage();
     }
     const nlohmann::json frames = Detect(args[1], args[2]);
     if (frames.is_null()) return 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -50,9 +51,15 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Time limits stretched for a cross build, whose korvel runs under an emulator many times slower.
+std::chrono::milliseconds Allowing(std::chrono::milliseconds timeout) {
+    constexpr int kEmulatorSlowdown = 5;
+    return std::string_view(KORVEL_EXE_EMULATOR).empty() ? timeout : timeout * kEmulatorSlowdown;
+}
+
 // Waits for `pid` to end within `timeout`; kills it after that. Exit code, or -1.
 int WaitOrKill(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + Allowing(timeout);
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -126,7 +133,7 @@ std::string BackgroundKorvel::Output() const {
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + Allowing(timeout);
     for (;;) {
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
