@@ -1,5 +1,7 @@
 #include "platform/ar/components/ar_camera.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/gfx/camera.h"
@@ -17,6 +19,8 @@ ArCameraBehaviour* gRunning = nullptr;
 KORVEL_REGISTER(ArCameraBehaviour) {
     KORVEL_FIELD(cameraSource);
     KORVEL_FIELD(calibrationFile);
+    KORVEL_FIELD(fitClipPlanes);
+    KORVEL_FIELD(sourceRepeats);
 }
 
 ArCameraBehaviour::ArCameraBehaviour() = default;
@@ -25,35 +29,71 @@ ArCameraBehaviour::~ArCameraBehaviour() {
     if (gRunning == this) gRunning = nullptr;
 }
 
-ArCameraBehaviour* ArCameraBehaviour::Running() { return gRunning; }
+ArCameraBehaviour* ArCameraBehaviour::Running() {
+    return gRunning;
+}
+
+std::unique_ptr<CameraSource> ArCameraBehaviour::OpenSource(std::string& error) {
+    const std::string spec = cameraSource.empty() ? ArEngine::DefaultCameraSource() : cameraSource;
+    std::vector<LabelArt> labels;
+    for (DataSet* d : ArEngine::Tracker().GetDataSets())
+        for (const auto& t : d->targets())
+            labels.push_back({t->name, t->imagePath, {}, t->geometry});
+    auto source = MakeCameraSource(spec, labels, error);
+    if (source && !calibrationFile.empty()) {
+        Intrinsics k;
+        if (LoadCalibration(calibrationFile, k, error))
+            source->SetCalibration(k);
+        else
+            engine::Log::Error("ArCameraBehaviour: " + error + "; using the default intrinsics");
+        error.clear();
+    }
+    if (!source || !source->Open(error)) return nullptr;
+    source->SetFocusMode(CameraDevice::focusMode());
+    return source;
+}
+
+void ArCameraBehaviour::FitClipPlanes() {
+    float narrowest = 0, widest = 0;
+    std::size_t count = 0;
+    for (DataSet* d : ArEngine::Tracker().GetDataSets())
+        for (const auto& t : d->targets()) {
+            const float w = float(t->geometry.width);
+            if (!(w > 0)) continue;
+            narrowest = count == 0 ? w : std::min(narrowest, w);
+            widest = std::max(widest, w);
+            ++count;
+        }
+    if (count == fittedTargets_) return;
+    fittedTargets_ = count;
+    auto* camera = sceneObject().GetComponent<engine::Camera>();
+    if (!camera || count == 0) return;
+    camera->nearClipPlane = kNearPerWidth * narrowest;
+    camera->farClipPlane = kFarPerWidth * widest;
+}
 
 void ArCameraBehaviour::OnEnable() {
     // The video-background plane lives below the AR camera; made on first use.
     if (!sceneObject().GetComponentInChildren<VideoBackgroundBehaviour>(true))
-        sceneObject().world().CreateObject("BackgroundPlane", &transform())->AddComponent<VideoBackgroundBehaviour>();
-    const std::string spec = cameraSource.empty() ? ArEngine::DefaultCameraSource() : cameraSource;
-    ImageTracker& tracker = ArEngine::Tracker();
-    std::vector<LabelArt> labels;
-    for (DataSet* d : tracker.GetDataSets())
-        for (const auto& t : d->targets()) labels.push_back({t->name, t->imagePath, {}, t->geometry});
+        sceneObject()
+            .world()
+            .CreateObject("BackgroundPlane", &transform())
+            ->AddComponent<VideoBackgroundBehaviour>();
+    fittedTargets_ = 0;
+    if (fitClipPlanes) FitClipPlanes();
     std::string error;
-    auto source = MakeCameraSource(spec, labels, error);
-    if (source && !calibrationFile.empty()) {
-        Intrinsics k;
-        if (LoadCalibration(calibrationFile, k, error)) source->SetCalibration(k);
-        else engine::Log::Error("ArCameraBehaviour: " + error + "; using the default intrinsics");
-        error.clear();
-    }
-    if (!source || !source->Open(error)) {
+    auto source = OpenSource(error);
+    if (!source) {
         // The camera stays off and the app goes on without it.
         engine::Log::Error("ArCameraBehaviour: the camera cannot start: " + error);
         SetEnabled(false);
         return;
     }
-    source->SetFocusMode(CameraDevice::focusMode());
+    ImageTracker& tracker = ArEngine::Tracker();
     session_.SetTargets(tracker.ActiveTargets());
     session_.SetTracking(tracker.IsActive());
     session_.Start(std::move(source), ArEngine::Threaded());
+    repeatsLeft_ = sourceRepeats;
     applied_ = -1;
     if (gRunning && gRunning != this) gRunning->SetEnabled(false);
     gRunning = this;
@@ -65,13 +105,31 @@ void ArCameraBehaviour::OnDisable() {
 }
 
 SessionSnapshot ArCameraBehaviour::Advance() {
+    if (fitClipPlanes) FitClipPlanes();
     session_.Step();
     SessionSnapshot snap = session_.Latest();
+    if (snap.ended && repeatsLeft_ != 0) {
+        std::string error;
+        if (auto source = OpenSource(error)) {
+            if (repeatsLeft_ > 0) --repeatsLeft_;
+            ImageTracker& tracker = ArEngine::Tracker();
+            session_.Stop();
+            session_.SetTargets(tracker.ActiveTargets());
+            session_.SetTracking(tracker.IsActive());
+            session_.Start(std::move(source), ArEngine::Threaded());
+            session_.Step();
+            snap = session_.Latest();
+        } else {
+            engine::Log::Error("ArCameraBehaviour: the camera source cannot start again: " + error);
+            repeatsLeft_ = 0;
+        }
+    }
     if (snap.sequence == applied_ || snap.frame.image.empty()) return snap;
     applied_ = snap.sequence;
     intrinsics_ = snap.intrinsics;
     const double fov = intrinsics_.VerticalFovDegrees();
-    if (auto* camera = sceneObject().GetComponent<engine::Camera>()) camera->fieldOfView = float(fov);
+    if (auto* camera = sceneObject().GetComponent<engine::Camera>())
+        camera->fieldOfView = float(fov);
     if (auto* plane = sceneObject().GetComponentInChildren<VideoBackgroundBehaviour>())
         plane->ShowFrame(snap.frame.image, fov);
     return snap;
