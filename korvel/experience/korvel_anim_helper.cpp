@@ -36,6 +36,9 @@ KORVEL_REGISTER(KorvelAnimHelper) {
     KORVEL_FIELD(camp);
     KORVEL_FIELD(sunflower);
     KORVEL_FIELD(lake);
+    KORVEL_FIELD(currentScene);
+    KORVEL_FIELD(experiencesFinished);
+    KORVEL_FIELD(seenIntro);
     KORVEL_OP(EnableIntro);
     KORVEL_OP(EnableGGB);
     KORVEL_OP(EnableCamp);
@@ -203,6 +206,7 @@ void KorvelAnimHelper::StartIntroMovie() {
     if (!seenIntro) {
         movie->Rewind();
         movie->Play();
+        engine::Log::Info("Intro movie playing: " + movie->MediaPath());
     } else {
         movie->Stop();
     }

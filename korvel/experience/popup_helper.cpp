@@ -25,6 +25,11 @@ KORVEL_STATIC_RESET([] { PopupHelperStatics::Reset(); });
 
 KORVEL_REGISTER(PopupHelper) {
     KORVEL_FIELD(autoPlayAtSeconds);
+    KORVEL_FIELD(isVisible);
+    KORVEL_FIELD(timerCountDown);
+    KORVEL_FIELD(canTransition);
+    KORVEL_FIELD(currentPage);
+    KORVEL_FIELD(nextPage);
     KORVEL_OP(ResetTimer);
     KORVEL_OP(TransitionReady);
     KORVEL_OP(ResetPage);

@@ -1,6 +1,7 @@
 #include "platform/ar/components/ar_camera.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
@@ -14,6 +15,52 @@
 namespace platform::ar {
 namespace {
 ArCameraBehaviour* gRunning = nullptr;
+
+// A source that opens its sequence again when it ends, `repeats` times (negative: for ever). The
+// tracker sees one unbroken stream, so a label in view at the seam stays tracked.
+class RepeatingSource : public CameraSource {
+  public:
+    using Factory = std::function<std::unique_ptr<CameraSource>(std::string& error)>;
+    RepeatingSource(std::unique_ptr<CameraSource> first, Factory factory, int repeats)
+        : inner_(std::move(first)), factory_(std::move(factory)), repeats_(repeats) {
+        description_ = inner_->description();
+    }
+    bool Open(std::string&) override { return true; }  // the first source comes open
+    bool Read(Frame& frame) override {
+        if (inner_ && inner_->Read(frame)) return true;
+        while (repeats_ != 0) {
+            if (repeats_ > 0) --repeats_;
+            std::string error;
+            auto next = factory_(error);
+            if (!next) {
+                engine::Log::Error("ArCameraBehaviour: the camera source cannot start again: " +
+                                   error);
+                repeats_ = 0;
+                break;
+            }
+            if (!offered_.empty()) next->OfferLabels(offered_);
+            inner_ = std::move(next);
+            if (inner_->Read(frame)) return true;
+        }
+        return false;
+    }
+    void Close() override {
+        if (inner_) inner_->Close();
+    }
+    Intrinsics intrinsics() const override { return inner_ ? inner_->intrinsics() : Intrinsics(); }
+    bool SetFocusMode(FocusMode mode) override { return inner_ && inner_->SetFocusMode(mode); }
+    void OfferLabels(const std::vector<LabelArt>& labels) override {
+        offered_ = labels;
+        if (inner_) inner_->OfferLabels(labels);
+    }
+    bool IsLive() const override { return inner_ && inner_->IsLive(); }
+
+  private:
+    std::unique_ptr<CameraSource> inner_;
+    Factory factory_;
+    int repeats_;
+    std::vector<LabelArt> offered_;
+};
 }  // namespace
 
 KORVEL_REGISTER(ArCameraBehaviour) {
@@ -33,12 +80,13 @@ ArCameraBehaviour* ArCameraBehaviour::Running() {
     return gRunning;
 }
 
-std::unique_ptr<CameraSource> ArCameraBehaviour::OpenSource(std::string& error) {
-    const std::string spec = cameraSource.empty() ? ArEngine::DefaultCameraSource() : cameraSource;
-    std::vector<LabelArt> labels;
-    for (DataSet* d : ArEngine::Tracker().GetDataSets())
-        for (const auto& t : d->targets())
-            labels.push_back({t->name, t->imagePath, {}, t->geometry});
+namespace {
+// Makes and opens a source; touches no engine state, so a repeating source may call it from the
+// tracking thread.
+std::unique_ptr<CameraSource> MakeOpenSource(const std::string& spec,
+                                             const std::vector<LabelArt>& labels,
+                                             const std::string& calibrationFile,
+                                             std::string& error) {
     auto source = MakeCameraSource(spec, labels, error);
     if (source && !calibrationFile.empty()) {
         Intrinsics k;
@@ -51,6 +99,23 @@ std::unique_ptr<CameraSource> ArCameraBehaviour::OpenSource(std::string& error) 
     if (!source || !source->Open(error)) return nullptr;
     source->SetFocusMode(CameraDevice::focusMode());
     return source;
+}
+}  // namespace
+
+std::unique_ptr<CameraSource> ArCameraBehaviour::OpenSource(std::string& error) {
+    const std::string spec = cameraSource.empty() ? ArEngine::DefaultCameraSource() : cameraSource;
+    std::vector<LabelArt> labels;
+    for (DataSet* d : ArEngine::Tracker().GetDataSets())
+        for (const auto& t : d->targets())
+            labels.push_back({t->name, t->imagePath, {}, t->geometry});
+    auto source = MakeOpenSource(spec, labels, calibrationFile, error);
+    if (!source || sourceRepeats == 0) return source;
+    return std::make_unique<RepeatingSource>(
+        std::move(source),
+        [spec, labels, calibration = calibrationFile](std::string& e) {
+            return MakeOpenSource(spec, labels, calibration, e);
+        },
+        sourceRepeats);
 }
 
 void ArCameraBehaviour::FitClipPlanes() {
@@ -93,7 +158,6 @@ void ArCameraBehaviour::OnEnable() {
     session_.SetTargets(tracker.ActiveTargets());
     session_.SetTracking(tracker.IsActive());
     session_.Start(std::move(source), ArEngine::Threaded());
-    repeatsLeft_ = sourceRepeats;
     applied_ = -1;
     if (gRunning && gRunning != this) gRunning->SetEnabled(false);
     gRunning = this;
@@ -108,22 +172,6 @@ SessionSnapshot ArCameraBehaviour::Advance() {
     if (fitClipPlanes) FitClipPlanes();
     session_.Step();
     SessionSnapshot snap = session_.Latest();
-    if (snap.ended && repeatsLeft_ != 0) {
-        std::string error;
-        if (auto source = OpenSource(error)) {
-            if (repeatsLeft_ > 0) --repeatsLeft_;
-            ImageTracker& tracker = ArEngine::Tracker();
-            session_.Stop();
-            session_.SetTargets(tracker.ActiveTargets());
-            session_.SetTracking(tracker.IsActive());
-            session_.Start(std::move(source), ArEngine::Threaded());
-            session_.Step();
-            snap = session_.Latest();
-        } else {
-            engine::Log::Error("ArCameraBehaviour: the camera source cannot start again: " + error);
-            repeatsLeft_ = 0;
-        }
-    }
     if (snap.sequence == applied_ || snap.frame.image.empty()) return snap;
     applied_ = snap.sequence;
     intrinsics_ = snap.intrinsics;

@@ -46,11 +46,11 @@ class ArCameraBehaviour : public engine::Behaviour {
     void OnDisable() override;
 
   private:
-    // Makes and opens the camera source; null with `error` set when it cannot.
+    // Makes and opens the camera source (repeating when sourceRepeats asks); null with `error`
+    // set when it cannot.
     std::unique_ptr<CameraSource> OpenSource(std::string& error);
     void FitClipPlanes();
     Session session_;
-    int repeatsLeft_ = 0;
     std::size_t fittedTargets_ = 0;
     Intrinsics intrinsics_;
     long applied_ = -1;

@@ -1,25 +1,26 @@
 // The ripple pool: eight ripples at density 4 (one start every 0.5 s, each lasting 2 s, ripple i
 // on template i mod 4), the height's half sine, switching off freezing ripples and stopping
 // starts, and a pool of zero refused with one log line.
+#include "korvel/render/ripple_generator.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/scene/world.h"
-#include "korvel/render/ripple_generator.h"
 
 namespace korvel {
 namespace {
 
 class RippleTest : public ::testing::Test {
-protected:
+  protected:
     RippleGenerator* Make(int count, int density) {
         static const char* kNames[4] = {"Bow", "Stern", "Starboard", "Port"};
         engine::Ref<engine::SceneObject>* templates[4] = {nullptr, nullptr, nullptr, nullptr};
         auto* lake = world.CreateObject("Lake");
         auto* g = lake->AddComponent<RippleGenerator>();
-        templates[0] = &g->RippleBow, templates[1] = &g->RippleStern, templates[2] = &g->RippleStarboard,
-        templates[3] = &g->RipplePort;
+        templates[0] = &g->RippleBow, templates[1] = &g->RippleStern,
+        templates[2] = &g->RippleStarboard, templates[3] = &g->RipplePort;
         engine::Ref<engine::SceneObject>* goals[4] = {&g->RippleBowGoal, &g->RippleSternGoal,
                                                       &g->RippleStarboardGoal, &g->RipplePortGoal};
         for (int i = 0; i < 4; ++i) {

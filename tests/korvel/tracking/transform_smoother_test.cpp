@@ -1,5 +1,7 @@
 // The pose filter step by step (a table of named cases checked to 1e-5), and the anchor holding
 // still while its label is lost.
+#include "korvel/tracking/transform_smoother.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
-#include "korvel/tracking/transform_smoother.h"
 
 namespace korvel {
 namespace {
@@ -40,7 +41,9 @@ struct FilterCase {
     bool jitterLogged;  // "<color=yellow>Smoothing</color>" logged on the last step
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Correction 1 and smoothing 0 keep the trend out of the filtered pose of the third step, so the
 // blends below are the jitter filter alone; prediction 0 leaves the output at the filtered pose.
@@ -49,11 +52,16 @@ const Quat kTurn = Quat::Euler(0, 40, 0), kTurn2 = Quat::Euler(0, 20, 10);
 
 std::vector<FilterCase> Cases() {
     return {
-        {"FirstStepIsRaw", {0.6f, 0.6f, 0.25f, 0.3f, 0.1f}, {{Point({1, 2, 3}, kTurn), {1, 2, 3}, kTurn}}, false},
+        {"FirstStepIsRaw",
+         {0.6f, 0.6f, 0.25f, 0.3f, 0.1f},
+         {{Point({1, 2, 3}, kTurn), {1, 2, 3}, kTurn}},
+         false},
         {"SecondStepIsMean",
          {0.6f, 0.6f, 0.0f, 0.3f, 10.0f},
          {{Point({1, 0, 0}, kTurn), {1, 0, 0}, kTurn},
-          {Point({3, 0, 0}, kTurn2), {2, 0, 0}, engine::Slerp(Quat::Identity(), kTurn2 * kTurn, 0.5f)}},
+          {Point({3, 0, 0}, kTurn2),
+           {2, 0, 0},
+           engine::Slerp(Quat::Identity(), kTurn2 * kTurn, 0.5f)}},
          false},
         // Steps 1 and 2 at 0 settle F0 = 0 and a zero trend; then a raw position 0.2 away.
         {"JitterBlendAtTwoThirds",
@@ -78,21 +86,24 @@ std::vector<FilterCase> Cases() {
 }
 
 class FilterTable : public ::testing::TestWithParam<FilterCase> {
-protected:
+  protected:
     engine::World world;
 };
 
 TEST_P(FilterTable, Steps) {
     const FilterCase& c = GetParam();
     auto* smoother = world.CreateObject("Label")->AddComponent<TransformSmoother>();
-    smoother->Reset(c.params.fSmoothing, c.params.fCorrection, c.params.fPrediction, c.params.fJitterRadius,
-                    c.params.fMaxDeviationRadius);
+    smoother->Reset(c.params.fSmoothing, c.params.fCorrection, c.params.fPrediction,
+                    c.params.fJitterRadius, c.params.fMaxDeviationRadius);
     engine::ScopedLogCapture log;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         if (i + 1 == c.steps.size()) log.sink().Clear();
-        const Point out = smoother->UpdatePoint(Point(), c.steps[i].raw, smoother->SmoothingParameters());
-        ExpectVec(out.Position, c.steps[i].position, std::string(c.name) + " step " + std::to_string(i));
-        ExpectQuat(out.Rotation, c.steps[i].rotation, std::string(c.name) + " step " + std::to_string(i));
+        const Point out =
+            smoother->UpdatePoint(Point(), c.steps[i].raw, smoother->SmoothingParameters());
+        ExpectVec(out.Position, c.steps[i].position,
+                  std::string(c.name) + " step " + std::to_string(i));
+        ExpectQuat(out.Rotation, c.steps[i].rotation,
+                   std::string(c.name) + " step " + std::to_string(i));
     }
     EXPECT_EQ(log.Contains(TransformSmoother::kJitterLog), c.jitterLogged);
 }
@@ -116,14 +127,16 @@ TEST(FilterCap, PredictionBeyondTheCapIsPulledToTwoThirds) {
     EXPECT_NEAR(smoother->fDiff, 0.15f, kTol);
     ASSERT_NE(smoother->history(), nullptr);
     EXPECT_EQ(smoother->history()->FrameCount, 2);
-    ExpectVec(smoother->history()->FilteredPoint.Position, {0.3f, 0, 0}, "filtered before prediction");
+    ExpectVec(smoother->history()->FilteredPoint.Position, {0.3f, 0, 0},
+              "filtered before prediction");
 }
 
 TEST(FilterReset, JitterRadiusAtLeastTheMinimum) {
     engine::World world;
     auto* smoother = world.CreateObject("Label")->AddComponent<TransformSmoother>();
     smoother->Reset(0.5f, 0.5f, 0.5f, 0.0f, 0.1f);
-    EXPECT_FLOAT_EQ(smoother->SmoothingParameters().fJitterRadius, TransformSmoother::kMinJitterRadius);
+    EXPECT_FLOAT_EQ(smoother->SmoothingParameters().fJitterRadius,
+                    TransformSmoother::kMinJitterRadius);
     ASSERT_NE(smoother->history(), nullptr);
     EXPECT_EQ(smoother->history()->FrameCount, 0);
 }
