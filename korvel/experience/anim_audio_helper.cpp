@@ -1,5 +1,6 @@
 #include "korvel/experience/anim_audio_helper.h"
 
+#include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 
 namespace korvel {
@@ -37,7 +38,13 @@ void AnimAudioHelper::SwapAudio(int audio) {
 
 void AnimAudioHelper::ActivateParticleSystem(int active) {
     engine::SceneObject* particles = particleSystem.get();
-    if (!particles) return;
+    if (!particles) {
+        if ((active == 1 || active == 2) && !warnedNoParticles_) {
+            warnedNoParticles_ = true;
+            engine::Log::Warning("AnimAudioHelper: '" + sceneObject().name() + "' has no particle object");
+        }
+        return;
+    }
     if (active == 1)
         particles->SetActive(true);
     else if (active == 2)

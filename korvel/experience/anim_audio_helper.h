@@ -36,6 +36,7 @@ class AnimAudioHelper : public engine::Behaviour {
   private:
     bool Swap(int audio);
     engine::Ref<engine::AudioSource> myAudio_;
+    bool warnedNoParticles_ = false;
 };
 
 }  // namespace korvel

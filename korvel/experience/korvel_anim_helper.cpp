@@ -165,9 +165,14 @@ void KorvelAnimHelper::SwitchPlace(scene s, int value) {
         AnalyticsHelper::CallAnimationEvent(kSceneNames[int(s)]);
         currentScene = s;
     }
-    if (s == scene::lake)
-        if (RippleGenerator* ripples = RippleGenerator::_RippleGenerator())
+    if (s == scene::lake) {
+        if (RippleGenerator* ripples = RippleGenerator::_RippleGenerator()) {
             ripples->EnableRipples(value != 0);
+        } else if (value != 0 && !warnedNoRipples_) {
+            warnedNoRipples_ = true;
+            engine::Log::Warning("KorvelAnimHelper: no RippleGenerator in the scene; the lake has no ripples");
+        }
+    }
 }
 
 void KorvelAnimHelper::EnableGGB(int value) {

@@ -100,6 +100,7 @@ class KorvelAnimHelper : public engine::Behaviour {
     std::vector<engine::Ref<engine::Renderer>> meshes_[5];
     engine::Ref<engine::AudioSource> audio_[5];
     engine::Ref<platform::video::MediaPlayer> introMedia_;
+    bool warnedNoRipples_ = false;
 };
 
 }  // namespace korvel

@@ -99,7 +99,12 @@ TEST(SceneAudio, ClipCodesAndParticles) {
     helper->SwapAndPlay(1);
     EXPECT_EQ(source->clip().shared(), helper->first.shared());
     EXPECT_TRUE(source->isPlaying());
-    helper->ActivateParticleSystem(1);  // no particle object: nothing
+    {
+        engine::ScopedLogCapture log;
+        helper->ActivateParticleSystem(1);  // no particle object: nothing, one line
+        helper->ActivateParticleSystem(2);
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "has no particle object"), 1u);
+    }
     auto* particles = world.CreateObject("Particles", &root->transform());
     particles->SetActive(false);
     helper->particleSystem = particles;
@@ -193,6 +198,14 @@ TEST_F(DirectorTest, SwitchingScenes) {
     KorvelAnimHelper::StopAllAudio();
     EXPECT_FALSE(director->audio(S::intro)->isPlaying());
     EXPECT_FALSE(director->audio(S::ggb)->isPlaying());
+    {
+        engine::ScopedLogCapture log;  // no ripple generator: one line, the lake still switches
+        director->EnableLake(2);
+        director->EnableLake(1);
+        EXPECT_TRUE(renderers[4]->enabled());
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "no RippleGenerator"), 1u);
+        director->EnableLake(0);
+    }
 }
 
 TEST_F(DirectorTest, PopupHookCountdownAndEndPageCount) {
