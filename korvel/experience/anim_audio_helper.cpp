@@ -41,7 +41,8 @@ void AnimAudioHelper::ActivateParticleSystem(int active) {
     if (!particles) {
         if ((active == 1 || active == 2) && !warnedNoParticles_) {
             warnedNoParticles_ = true;
-            engine::Log::Warning("AnimAudioHelper: '" + sceneObject().name() + "' has no particle object");
+            engine::Log::Warning("AnimAudioHelper: '" + sceneObject().name() +
+                                 "' has no particle object");
         }
         return;
     }

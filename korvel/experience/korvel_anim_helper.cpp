@@ -170,7 +170,8 @@ void KorvelAnimHelper::SwitchPlace(scene s, int value) {
             ripples->EnableRipples(value != 0);
         } else if (value != 0 && !warnedNoRipples_) {
             warnedNoRipples_ = true;
-            engine::Log::Warning("KorvelAnimHelper: no RippleGenerator in the scene; the lake has no ripples");
+            engine::Log::Warning(
+                "KorvelAnimHelper: no RippleGenerator in the scene; the lake has no ripples");
         }
     }
 }

@@ -265,6 +265,40 @@ TEST_F(DirectorTest, ParentAndUnParentPark) {
     EXPECT_TRUE(anim->IsTriggerSet("Reset"));
 }
 
+TEST_F(DirectorTest, PopupButtonOncePerTransitionAndItsColour) {
+    auto* mapObject = world.CreateObject("Map");
+    mapObject->AddComponent<engine::GroupOpacity>();
+    auto* buttonObject = world.CreateObject("PopupButton");
+    auto* image = buttonObject->AddComponent<engine::UIImage>();
+    auto* button = buttonObject->AddComponent<engine::Button>();
+    mapObject->SetActive(false);
+    auto* map = mapObject->AddComponent<MapHelper>();
+    map->mapCanvas = mapObject->GetComponent<engine::GroupOpacity>();
+    map->popups = button;
+    mapObject->SetActive(true);
+    // During the intro the button does nothing and does not block the next press.
+    map->HandlePopupButton();
+    EXPECT_FALSE(popups->isVisible);
+    EXPECT_TRUE(popups->canTransition);
+    director->currentScene = KorvelAnimHelper::scene::camp;
+    map->HandlePopupButton();
+    map->HandlePopupButton();  // before TransitionReady: nothing
+    EXPECT_TRUE(popups->isVisible);
+    EXPECT_TRUE(popups->popup(1)->activeSelf());
+    EXPECT_EQ(image->color(), (engine::Color{1, 1, 1, 1}));
+    popups->TransitionReady();
+    map->HandlePopupButton();
+    EXPECT_FALSE(popups->isVisible);
+    EXPECT_NEAR(image->color().r, 0x99 / 255.0f, 1e-6f);
+    // The back button stops the countdown without resetting its time.
+    director->ShowPopup(1);
+    StepSeconds(1.0);
+    map->HandleBackButton();
+    EXPECT_FALSE(popups->timerCountDown);
+    EXPECT_GT(popups->timer, 0.9f);
+    EXPECT_TRUE(anim->IsTriggerSet("Map"));
+}
+
 TEST(MapColours, HexTexts) {
     EXPECT_EQ(MapHelper::ParseColor(MapHelper::onColor), (engine::Color{1, 1, 1, 1}));
     const engine::Color grey = MapHelper::ParseColor(MapHelper::offColor);
