@@ -11,7 +11,7 @@ engine::Ref<FlipHelper> FlipHelper::instance_;
 struct FlipHelperStatics {
     static void Reset() { FlipHelper::instance_.reset(); }
 };
-KORVEL_STATIC_RESET([] { FlipHelperStatics::Reset(); });
+KORVEL_STATIC_RESET(FlipHelperState) { FlipHelperStatics::Reset(); }
 
 KORVEL_REGISTER(FlipHelper) {
     KORVEL_OP(FlipUp);
