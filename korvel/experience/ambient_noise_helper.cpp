@@ -14,7 +14,9 @@ struct AmbientNoiseHelperStatics {
         AmbientNoiseHelper::current_.reset();
     }
 };
-KORVEL_STATIC_RESET(AmbientNoiseHelperState) { AmbientNoiseHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(AmbientNoiseHelperState) {
+    AmbientNoiseHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(AmbientNoiseHelper) {
     KORVEL_FIELD(ggbAmbient);

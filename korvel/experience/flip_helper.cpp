@@ -11,7 +11,9 @@ engine::Ref<FlipHelper> FlipHelper::instance_;
 struct FlipHelperStatics {
     static void Reset() { FlipHelper::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(FlipHelperState) { FlipHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(FlipHelperState) {
+    FlipHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(FlipHelper) {
     KORVEL_OP(FlipUp);

@@ -12,9 +12,9 @@
 #include "korvel/experience/light_helper.h"
 #include "korvel/experience/map_helper.h"
 #include "korvel/experience/popup_helper.h"
+#include "korvel/experience/tracker_helper.h"
 #include "korvel/render/ripple_generator.h"
 #include "korvel/services/analytics_helper.h"
-#include "korvel/experience/tracker_helper.h"
 #include "korvel/tween/camera_flash.h"
 
 namespace korvel {
@@ -28,7 +28,9 @@ struct KorvelAnimHelperStatics {
         KorvelAnimHelper::currentTracker_.reset();
     }
 };
-KORVEL_STATIC_RESET(KorvelAnimHelperState) { KorvelAnimHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(KorvelAnimHelperState) {
+    KorvelAnimHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(KorvelAnimHelper) {
     KORVEL_FIELD(intro);

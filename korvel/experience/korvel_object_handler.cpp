@@ -14,7 +14,9 @@ engine::Ref<KorvelObjectHandler> KorvelObjectHandler::instance_;
 struct KorvelObjectHandlerStatics {
     static void Reset() { KorvelObjectHandler::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(KorvelObjectHandlerState) { KorvelObjectHandlerStatics::Reset(); }
+KORVEL_STATIC_RESET(KorvelObjectHandlerState) {
+    KorvelObjectHandlerStatics::Reset();
+}
 
 KORVEL_REGISTER(KorvelObjectHandler) {
     KORVEL_FIELD(allAnims);

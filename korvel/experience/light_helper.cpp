@@ -10,7 +10,9 @@ engine::Ref<LightHelper> LightHelper::instance_;
 struct LightHelperStatics {
     static void Reset() { LightHelper::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(LightHelperState) { LightHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(LightHelperState) {
+    LightHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(LightHelper) {
     KORVEL_FIELD(mainLights);

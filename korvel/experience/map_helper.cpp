@@ -19,7 +19,9 @@ engine::Ref<MapHelper> MapHelper::instance_;
 struct MapHelperStatics {
     static void Reset() { MapHelper::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(MapHelperState) { MapHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(MapHelperState) {
+    MapHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(MapHelper) {
     KORVEL_FIELD(mapCanvas);

@@ -21,7 +21,9 @@ engine::Ref<PopupHelper> PopupHelper::instance_;
 struct PopupHelperStatics {
     static void Reset() { PopupHelper::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(PopupHelperState) { PopupHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(PopupHelperState) {
+    PopupHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(PopupHelper) {
     KORVEL_FIELD(autoPlayAtSeconds);

@@ -14,7 +14,9 @@ engine::Ref<RippleGenerator> RippleGenerator::instance_;
 struct RippleGeneratorStatics {
     static void Reset() { RippleGenerator::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(RippleGeneratorState) { RippleGeneratorStatics::Reset(); }
+KORVEL_STATIC_RESET(RippleGeneratorState) {
+    RippleGeneratorStatics::Reset();
+}
 
 KORVEL_REGISTER(RippleGenerator) {
     KORVEL_FIELD(RippleCount);

@@ -13,7 +13,9 @@ std::vector<std::string>& Names() {
 }
 }  // namespace
 
-KORVEL_STATIC_RESET(TrackableNamesState) { Names().clear(); }
+KORVEL_STATIC_RESET(TrackableNamesState) {
+    Names().clear();
+}
 
 void TrackableUtils::SetTrackableNames(std::vector<std::string> names) {
     Names() = std::move(names);

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "korvel/experience/tracker_helper.h"
 #include "korvel/tracking/korvel_tracker_helper.h"
 #include "korvel/tracking/reset_tracking.h"
 #include "korvel/tracking/trackable_utils.h"
-#include "korvel/experience/tracker_helper.h"
 #include "korvel/tracking/tracking_rearm.h"
 #include "tests/korvel/tracking/tracking_fixture.h"
 
