@@ -101,6 +101,8 @@ Track Run(const Label& label, const SyntheticScript& script, korvel::TransformSm
     Tracker tracker;
     tracker.SetTargets({label.model});
     smoother.Init();
+    Intrinsics lens = renderer.intrinsics();
+    lens.calibrated = true;
     Track out;
     for (int i = 0; i < renderer.frameCount(); ++i) {
         Frame frame = renderer.Render(i);
@@ -112,7 +114,7 @@ Track Run(const Label& label, const SyntheticScript& script, korvel::TransformSm
             cv::add(frame.image, noise, noisy, cv::noArray(), CV_8UC3);
             frame.image = noisy;
         }
-        const auto& results = tracker.Process(frame.image, renderer.intrinsics());
+        const auto& results = tracker.Process(frame.image, lens);
         if (results.empty() || !IsFound(results[0].status) || !frame.truth ||
             frame.truth->targets.empty())
             continue;
@@ -124,9 +126,11 @@ Track Run(const Label& label, const SyntheticScript& script, korvel::TransformSm
         filtered.rotation = ToMatrix(f.Rotation);
         filtered.translation = cv::Vec3d(f.Position.x, f.Position.y, f.Position.z) / unitsPerMetre;
         out.truth.push_back(frame.truth->targets[0].corners);
-        out.raw.push_back(results[0].corners);
-        out.filtered.push_back(
-            ProjectCorners(label.model->geometry, filtered, renderer.intrinsics()));
+        // Both poses through the renderer's lens (given to the tracker as calibrated), so the two
+        // differ only by the filter.
+        const Intrinsics& k = lens;
+        out.raw.push_back(ProjectCorners(label.model->geometry, pose, k));
+        out.filtered.push_back(ProjectCorners(label.model->geometry, filtered, k));
     }
     return out;
 }
