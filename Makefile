@@ -3,7 +3,7 @@ PRESET ?= ci
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
 
-.PHONY: setup configure build test demo sanitize bench clean format
+.PHONY: setup configure build test demo sanitize bench clean format fuzz fuzz-ci
 
 setup:
 	./scripts/setup
@@ -20,6 +20,18 @@ test: build
 # The same suite under the address and undefined-behaviour sanitizers.
 sanitize:
 	$(MAKE) test PRESET=dev
+
+# Every fuzz target (clang, libFuzzer) for SECONDS each, FUZZ_PARALLEL at a time; fuzz-ci is the
+# short run CI keeps.
+SECONDS       ?= 60
+FUZZ_PARALLEL ?= 3
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzz_targets -j $(JOBS)
+	./scripts/fuzz build/fuzz $(SECONDS) $(FUZZ_PARALLEL)
+
+fuzz-ci:
+	$(MAKE) fuzz SECONDS=10 FUZZ_PARALLEL=2
 
 demo: build
 	./$(BUILD)/cmd/korvel/korvel demo
