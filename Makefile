@@ -3,7 +3,7 @@ PRESET ?= ci
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
 
-.PHONY: setup configure build test demo sanitize bench clean format fuzz fuzz-ci
+.PHONY: setup configure build test demo sanitize bench clean format fuzz fuzz-ci reliability
 
 setup:
 	./scripts/setup
@@ -32,6 +32,10 @@ fuzz: setup
 
 fuzz-ci:
 	$(MAKE) fuzz SECONDS=10 FUZZ_PARALLEL=2
+
+# The reliability tests at their full counts (1,000 kills, 1,000 events through 20 killed senders).
+reliability: build
+	KORVEL_RELIABILITY_FULL=1 ctest --preset $(PRESET) -L reliability -j $(JOBS)
 
 demo: build
 	./$(BUILD)/cmd/korvel/korvel demo
