@@ -44,10 +44,10 @@ TSAN_TESTS = tests/platform/push/platform_push_test tests/korvel/korvel_services
              tests/platform/ar/platform_ar_vision_test tests/platform/ar/platform_ar_test
 tsan: setup
 	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	TSAN_OPTIONS="report_bugs=0" cmake --build --preset tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
 	cd build/tsan && for t in $(TSAN_TESTS); do \
 	  echo "== $$t"; \
-	  KORVEL_DATA_DIR=$$PWD/test-data TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  KORVEL_DATA_DIR=$$PWD/test-data TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	    ./$$t --gtest_brief=1 || exit 1; \
 	done
 

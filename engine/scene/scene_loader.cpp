@@ -54,6 +54,14 @@ public:
                            ShortParseMessage(e.what());
             Log::Error(result.error);
             return result;
+        } catch (const json::exception& e) {
+            // A number beyond double's range ("1e999") is refused by the reader after parsing.
+            const std::string what = e.what();
+            const auto text = what.find("] ");
+            result.error = file_ + ": invalid JSON: " +
+                           (text == std::string::npos ? what : what.substr(text + 2));
+            Log::Error(result.error);
+            return result;
         }
         World::Impl& impl = SceneInternals::ImplOf(world_);
         ++impl.loading;

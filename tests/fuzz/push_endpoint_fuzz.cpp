@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -46,9 +47,14 @@ bool Exchange(std::uint16_t port, std::string_view bytes) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Closed with a reset, so a long run does not use up the local ports in TIME_WAIT.
+    linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int err = errno;
         ::close(fd);
-        return false;
+        return err == EADDRNOTAVAIL ||
+               err == EAGAIN;  // the fuzzer's side ran short, not the endpoint
     }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
