@@ -16,7 +16,7 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/render_pipeline.h"
-#include "engine/platform/egl_headless.h"
+#include "engine/host/egl_headless.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
@@ -27,7 +27,7 @@ double g_clearSeconds = 0;  // mean time of the reference frame
 
 bool StartGpu(benchmark::State& state) {
     static std::string error;
-    static auto context = platform::EglHeadlessContext::Create(error);
+    static auto context = host::EglHeadlessContext::Create(error);
     static auto device = context ? std::make_unique<GlDevice>() : nullptr;
     if (!device) {
         state.SkipWithError(("headless EGL is not available: " + error).c_str());
@@ -102,8 +102,8 @@ void Scene2000(benchmark::State& state) {
         o->transform().SetPosition(Vec3{static_cast<float>(i % 25) * 0.4f - 4.8f,
                                         static_cast<float>(i / 25) * 0.4f - 15.8f,
                                         30.0f + static_cast<float>(i % 7) * 0.5f});
-        o->AddComponent<MeshFilter>()->setSharedMesh(cube);
-        o->AddComponent<MeshRenderer>()->setSharedMaterial(material);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(cube);
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
     }
     Measure(state, [&] { RenderPipeline::RenderFrame(); });
     state.counters["draws"] = static_cast<double>(RenderPipeline::lastDrawCount());

@@ -2,8 +2,12 @@
 // before anything runs with one error naming the file and the JSON path.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/type_builder.h"
+#include "engine/scene/event.h"
 #include "probe.h"
+#include "tests/support/modules.h"
 
 namespace engine::test {
 namespace {
@@ -17,6 +21,7 @@ class BlobUser : public Behaviour {
     Asset<Blob> blob;
 };
 KORVEL_REGISTER(BlobUser) { KORVEL_FIELD(blob); }
+KORVEL_TEST_INSTALL([] { BlobUser::StaticType(); });
 
 class SceneFiles : public ::testing::Test {
 protected:
@@ -136,6 +141,51 @@ TEST_F(SceneFiles, AssetsComeFromTheRegisteredLoader) {
     AssetLoaders::Unregister(typeid(Blob));
 }
 
+// Building a file is its check and its load in one pass: each asset loads once, nothing wakes
+// until Start, and a build dropped unstarted leaves nothing behind.
+constexpr const char* kAsleep = R"({"templates": [{"name": "T"}],
+    "objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "BlobUser", "blob": "a.txt"}]}]})";
+
+TEST_F(SceneFiles, ABuiltSceneSleepsUntilStartedAndLoadsEachAssetOnce) {
+    int loads = 0;
+    AssetLoaders::Register<Blob>([&loads](const std::string& path, std::string&) {
+        ++loads;
+        return std::make_shared<Blob>(Blob{path});
+    });
+    BuiltScene built = SceneLoader::BuildText(world, kAsleep, "scene.json");
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(world.Find("A"), nullptr);  // not active yet
+    EXPECT_EQ(world.FindTemplate("T"), nullptr);
+    SceneLoadResult started = built.Start();
+    ASSERT_TRUE(started) << started.error;
+    ASSERT_EQ(started.roots.size(), 1u);
+    EXPECT_EQ(started.roots[0], world.Find("A"));
+    EXPECT_NE(world.FindTemplate("T"), nullptr);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake A", "OnEnable A"}));
+    EXPECT_EQ(loads, 1);
+    EXPECT_FALSE(built.Start());  // once
+    AssetLoaders::Unregister(typeid(Blob));
+}
+
+TEST_F(SceneFiles, ABuiltSceneDroppedUnstartedLeavesNothing) {
+    AssetLoaders::Register<Blob>([](const std::string& path, std::string&) { return std::make_shared<Blob>(Blob{path}); });
+    std::vector<Ref<SceneObject>> built;
+    {
+        BuiltScene scene = SceneLoader::BuildText(world, kAsleep, "scene.json");
+        ASSERT_TRUE(scene) << scene.error();
+        for (SceneObject* o : world.RootObjects()) built.emplace_back(o);
+        ASSERT_FALSE(built.empty());
+    }
+    for (const Ref<SceneObject>& o : built) EXPECT_FALSE(o);
+    EXPECT_TRUE(world.RootObjects().empty());
+    EXPECT_EQ(world.FindTemplate("T"), nullptr);
+    world.Step();
+    EXPECT_TRUE(Journal().empty());
+    AssetLoaders::Unregister(typeid(Blob));
+}
+
 struct BadScene {
     const char* name;
     const char* json;
@@ -150,10 +200,13 @@ TEST_P(MalformedScenes, AreRefusedWithOneErrorNamingFileAndPath) {
     World world;
     world.CreateObject("Existing");
     ScopedLogCapture log;
-    auto r = SceneLoader::LoadText(world, GetParam().json, "scene.json");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error.substr(0, std::string(GetParam().error).size()), GetParam().error) << r.error;
+    BuiltScene built = SceneLoader::BuildText(world, GetParam().json, "scene.json");
+    EXPECT_FALSE(built);
     EXPECT_EQ(log.Count(LogType::Error), 1u);
+    auto r = built.Start();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, built.error());
+    EXPECT_EQ(r.error.substr(0, std::string(GetParam().error).size()), GetParam().error) << r.error;
     EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(world.RootObjects().size(), 1u);
     EXPECT_EQ(world.FindTemplate("T"), nullptr);
@@ -226,6 +279,20 @@ TEST(SceneDump, PrintsRegisteredSettings) {
     World again;
     auto back = SceneLoader::LoadText(again, "{\"objects\": [" + dump + "]}", "dump.json");
     EXPECT_TRUE(back) << back.error;
+}
+
+// A wired listener whose target is gone prints with a null target.
+TEST(SceneDump, WiredListenerWithoutATargetPrintsANullTarget) {
+    std::vector<WiredListener> wired(1);
+    wired[0].operation = "Count";
+    struct Paths : FieldWriter {
+        std::string PathOf(const Object*) const override { return "/somewhere"; }
+    } writer;
+    nlohmann::json j;
+    detail::WriteWired(wired, j, writer);
+    ASSERT_EQ(j.size(), 1u) << j.dump();
+    EXPECT_TRUE(j[0]["target"].is_null()) << j.dump();
+    EXPECT_EQ(j[0]["operation"], "Count") << j.dump();
 }
 
 }  // namespace
