@@ -258,14 +258,17 @@ std::vector<SceneObject*> World::RootObjects(bool includePersistent) const {
     return out;
 }
 
-Behaviour& World::RoutineOwner(std::string_view name) {
+SceneObject& World::OwnerObject(std::string_view name) {
     for (SceneObject* r : impl_->roots)
-        if (r->hidden_ && r->name_ == name && !r->destroyRequested_)
-            if (auto* b = r->GetComponent<RoutineRunner>()) return *b;
+        if (r->hidden_ && r->name_ == name && !r->destroyRequested_) return *r;
     SceneObject* o = CreateObject(std::string(name));
     o->hidden_ = true;
     o->persistent_ = true;
-    return *o->AddComponent<RoutineRunner>();
+    return *o;
+}
+
+Behaviour& World::RoutineOwner(std::string_view name) {
+    return RoutineOwner<RoutineRunner>(name);
 }
 
 SceneObject* World::FindTemplate(std::string_view name) const {

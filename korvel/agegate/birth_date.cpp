@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/core/static_reset.h"
+#include "korvel/agegate/birth_date_testing.h"
 
 namespace korvel {
 

@@ -40,6 +40,8 @@ class AboutPage : public Page {
     void HandleWebButton();
     // Collects the drag's vertical movement for the next fixed step.
     void OnDragCard(engine::PointerEventData& pointerEvent);
+    // Holds the press for the next fixed step, which goes back through the page history.
+    void OnBackKey() override;
     // Puts the card at the scrolled place: y = minY + (maxY - minY) x value (value in [0, 1]).
     void ScrollTo(float value);
 
@@ -60,6 +62,7 @@ private:
     engine::Ref<UIDrag> drag;
     engine::Ref<engine::Scrollbar> scroll;
     float dragY_ = 0;
+    bool backPressed_ = false;
     int dragListener_ = 0;
     int scrollListener_ = 0;
 };

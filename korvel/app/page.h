@@ -28,6 +28,9 @@ class Page : public engine::Behaviour {
     virtual void Initialize() {}
     // Called right before every transition in.
     virtual void ResetPage() {}
+    // Called by the page manager when the back key (Escape, the Android back button) goes down
+    // while this page is on top (OnTop). Default: nothing.
+    virtual void OnBackKey() {}
     // Overridable hooks the framework never calls.
     virtual void TransitionIn(float duration) { (void)duration; }
     virtual void TransitionOut(float duration) { (void)duration; }

@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/type_builder.h"
+#include "engine/input/input.h"
 #include "engine/scene/world.h"
 #include "korvel/tween/ui_fader.h"
+#include "korvel/util/persistent_instance.h"
 #include "korvel/util/utils.h"
 
 namespace korvel {
@@ -55,16 +57,8 @@ KORVEL_REGISTER(PageManager) {
 // ---- registration and start-up ---------------------------------------------------------------
 
 PageManager* PageManager::Instance() {
-    if (PageManager* m = Nav().instance.get()) return m;
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::Log::Error("PageManager: no World to create a manager in");
-        return nullptr;
-    }
-    engine::SceneObject* object = world->CreateObject("PageManager");
-    object->SetPersistent(true);
-    object->AddComponent<PageManager>();  // registers itself in Awake
-    return Nav().instance.get();
+    // A manager registers itself when it is made (Awake), so the instance is the registered one.
+    return PersistentInstance(Nav().instance, "PageManager");
 }
 
 void PageManager::Register() {
@@ -116,6 +110,13 @@ void PageManager::OnEnable() {
 
 void PageManager::Start() {
     if (!firstPage.empty()) PageTransition(std::string_view(firstPage));
+}
+
+void PageManager::Update() {
+    // Only the registered manager routes, so a second manager never delivers a press twice.
+    if (Nav().instance.get() != this || !engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    Page* top = CurrentPopup() ? CurrentPopup() : CurrentPage();
+    if (top && top->isActiveAndEnabled()) top->OnBackKey();
 }
 
 // ---- state -----------------------------------------------------------------------------------

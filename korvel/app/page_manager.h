@@ -4,6 +4,9 @@
 // between pages and modal popups with fade transitions. Navigation state (page history, popup
 // stack, page list) is process-wide; it is reset when a World is created. Main thread only.
 //
+// The back key goes to the page on top only (the current popup when one is open, else the
+// current page): the registered manager calls that page's OnBackKey in its per-frame update.
+//
 // Start-up order: Awake registers the manager, finds "Backdrop" and collects the pages; OnEnable
 // initialises and hides every page; Start opens `firstPage` (App's Start runs before it and sets
 // the name).
@@ -74,8 +77,10 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;
+    // Routes the back key to the page on top.
+    void Update() override;
 
-private:
+  private:
     void Register();
     engine::Routine PageTransitionCR(engine::Ref<Page> outPage, engine::Ref<Page> inPage);
     static std::string PageName(const Page* page);

@@ -12,6 +12,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "korvel/agegate/age_gate_utils.h"
+#include "korvel/agegate/birth_date_testing.h"
 #include "korvel/agegate/region_utils.h"
 #include "korvel/app/page_manager.h"
 #include "platform/textinput/keyboard.h"

@@ -28,6 +28,7 @@
 #include "korvel/tracking/ar_camera_helper.h"
 #include "korvel/tween/ui_fader.h"
 #include "korvel/ui/ui_drag.h"
+#include "korvel/util/app_addresses.h"
 #include "platform/android/desktop_runtime.h"
 #include "platform/ar/components/ar_camera.h"
 #include "platform/deploy/deployment.h"
@@ -35,8 +36,8 @@
 
 namespace korvel::test {
 
-inline platform::deploy::Deployment TestLinks() {
-    platform::deploy::Deployment d;
+inline AppAddresses TestAddresses() {
+    AppAddresses d;
     d.brandSite = "https://www.brand.example";
     d.brandSiteHost = "www.brand.example";
     d.retailerLocator = "https://find.brand.example";
@@ -47,6 +48,12 @@ inline platform::deploy::Deployment TestLinks() {
     d.socialNetworkName = "Social";
     d.socialNetworkPage = "https://social.example/brand";
     d.instagramPage = "https://www.instagram.com/brand";
+    return d;
+}
+
+inline platform::deploy::Deployment TestLinks() {
+    platform::deploy::Deployment d;
+    TestAddresses().WriteTo(d);
     return d;
 }
 

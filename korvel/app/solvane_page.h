@@ -52,7 +52,7 @@ class SolvanePage : public Page {
     // The integer a text reads as (white space around it and a sign allowed), or nullopt.
     static std::optional<int> ReadInteger(std::string_view text);
 
-private:
+  private:
     static void Tint(engine::InputField* field, engine::Color color);
     static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
 
