@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers shared by every layer, so that white space means the same everywhere.
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,17 @@ inline std::string Trim(std::string_view text) {
 // True when `text` is empty or only ASCII white space.
 constexpr bool IsBlank(std::string_view text) {
     return TrimView(text).empty();
+}
+
+// The int a whole text spells in decimal (an optional leading '-', then digits only), or nullopt
+// (empty, other characters, out of range).
+inline std::optional<int> ParseInt(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace engine

@@ -159,12 +159,7 @@ bool SolvanePage::ValidAge(int age) {
 std::optional<int> SolvanePage::ReadInteger(std::string_view text) {
     text = engine::TrimView(text);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+    return engine::ParseInt(text);
 }
 
 void SolvanePage::Tint(engine::InputField* field, engine::Color color) {
