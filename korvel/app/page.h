@@ -68,8 +68,17 @@ protected:
     engine::Ref<engine::GroupOpacity> currentGroup;
 
 private:
+    friend class PageManager;
+
     engine::Ref<engine::GroupOpacity> opacityGroup_;
     bool opacityGroupLookedUp_ = false;
+    // The running tween of the default page fade; a new fade kills it first.
+    engine::RoutineHandle pageFadeCR_;
+    // The page manager's bookkeeping: whether the latest request shows the page (true) or hides
+    // it (false), and that request's number; a transition overtaken by a newer request for the
+    // same page leaves the navigation state to the newer one.
+    bool navigationShows_ = false;
+    unsigned navigationTicket_ = 0;
 };
 
 }  // namespace korvel

@@ -57,7 +57,9 @@ class PageManager : public engine::Behaviour {
     static bool PageTransition(Page* page);
     // Starts the transition from outPage to inPage (either may be null). A page-to-page transition
     // requested while one runs is refused (false); popup transitions never are. Same page: true,
-    // nothing started.
+    // nothing started. A popup already shown or being shown is not shown again, one hidden or
+    // being hidden is not hidden again; a request overtaken by a newer one for the same page
+    // leaves that page to the newer one. The popup stack so holds each shown popup once.
     static bool PageTransition(Page* outPage, Page* inPage);
     // Back one page in the history; at the root the app goes to the background (false).
     static bool PreviousPage();
@@ -85,6 +87,10 @@ protected:
     engine::Routine PageTransitionCR(engine::Ref<Page> outPage, engine::Ref<Page> inPage);
     static std::string PageName(const Page* page);
     static bool IsPopup(const Page* page);
+    // Records a request to show or hide `page`; its number.
+    static unsigned Request(Page& page, bool show);
+    // True while request `ticket` is the latest one for `page`.
+    static bool IsLatest(const engine::Ref<Page>& page, unsigned ticket);
     static Page* FindPage(std::string_view name);
 };
 

@@ -64,8 +64,9 @@ protected:
         platform::deploy::SetCurrent(TestLinks());
     }
 
-    // Builds the scene and starts the manager; `cameraAllowed` is the permission's answer.
-    void BuildScene(bool cameraAllowed = true) {
+    // Builds the scene and starts the manager; `cameraAllowed` is the permission's answer. With
+    // `settle` the first page's transition has ended on return; else no frame has run yet.
+    void BuildScene(bool cameraAllowed = true, bool settle = true) {
         if (!cameraAllowed) {
             platform::android::DesktopConfig android;
             android.headless = true;
@@ -131,7 +132,7 @@ protected:
         manager->canvases = {canvas};
         manager->firstPage = "ScanOverlay";
         managerObject->SetActive(true);
-        Settle();
+        if (settle) Settle();
     }
 
     template <class P> P* AddPage(const std::string& name, bool popup) {
