@@ -61,6 +61,11 @@ void AboutPage::OnEnable() {
     if (UIFader* b = backdrop.get()) b->FadeIn(kBackdropFade);
 }
 
+engine::Routine AboutPage::TransitionOut() {
+    if (UIFader* b = backdrop.get()) b->FadeOut(kBackdropFade);
+    co_await Page::TransitionOut();
+}
+
 void AboutPage::ResetPage() {
     backPressed_ = false;  // a press held when the page was left belongs to that visit
     if (engine::UIRect* c = card()) c->SetAnchoredPosition(startPos_);

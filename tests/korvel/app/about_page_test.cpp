@@ -122,6 +122,7 @@ TEST_F(AboutPageTest, ButtonsAndBackKeyNavigate) {
     BackKey();
     Settle();
     EXPECT_EQ(PageManager::CurrentPage(), overlay);  // back through the history
+    EXPECT_FLOAT_EQ(backdrop->alpha(), 0.0f) << "the backdrop left with the page";
     PageManager::PageTransition("AboutPage");
     Settle();
     Press(drag, "ScanLabel");

@@ -1,1 +1,2 @@
 list(APPEND extra_libs test_https_server)
+list(APPEND extra_libs engine_host)
