@@ -276,6 +276,10 @@ bool PageManager::NextPage() {
     return PageTransition(next);
 }
 
+void PageManager::RemoveFromHistory(const Page* page) {
+    if (page) std::erase_if(Nav().pageStack, [page](const engine::Ref<Page>& r) { return r.get() == page; });
+}
+
 bool PageManager::ShowModalPopup(Page* popup) { return PageTransition(nullptr, popup); }
 
 bool PageManager::ShowModalPopup(std::string_view name) {

@@ -65,6 +65,9 @@ class PageManager : public engine::Behaviour {
     static bool PreviousPage();
     // Opens the page after the current one in pageList; false at the end or before a popup.
     static bool NextPage();
+    // Takes every entry of `page` out of the page history, so going back never returns to it
+    // (a passed age gate). The current page stays current.
+    static void RemoveFromHistory(const Page* page);
     // PageTransition(null, popup).
     static bool ShowModalPopup(Page* popup);
     // Shows the popup named `name`; an unknown name logs "popup not found: <name>", false.
