@@ -6,6 +6,7 @@
 #include "engine/core/text.h"
 #include "engine/core/type_builder.h"
 #include "engine/ui/button.h"
+#include "engine/ui/content_type.h"
 #include "engine/ui/graphic.h"
 #include "korvel/app/app.h"
 #include "korvel/app/page_manager.h"
@@ -149,7 +150,8 @@ bool SolvanePage::ValidEmailField(std::string_view email) {
 }
 
 bool SolvanePage::ValidPhoneNumber(std::string_view number) {
-    return number.size() == 10;
+    // Ten characters, not ten bytes: the field holds UTF-8 text.
+    return engine::CodePointCount(number) == 10;
 }
 
 bool SolvanePage::ValidAge(int age) {

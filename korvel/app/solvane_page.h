@@ -47,6 +47,7 @@ class SolvanePage : public Page {
     // The field rules.
     static bool ValidNameField(std::string_view name);
     static bool ValidEmailField(std::string_view email);
+    // Ten characters (code points) of anything.
     static bool ValidPhoneNumber(std::string_view number);
     static bool ValidAge(int age);
     // The integer a text reads as (white space around it and a sign allowed), or nullopt.
