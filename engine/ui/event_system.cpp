@@ -19,7 +19,6 @@ std::vector<EventSystem*>& Systems() {
     static std::vector<EventSystem*> s;
     return s;
 }
-KORVEL_STATIC_RESET([] { Systems().clear(); });
 
 // Runs H's handler on every active component of `target` that implements it.
 template <class H, class F> void Execute(SceneObject* target, F&& call) {
@@ -44,6 +43,8 @@ void Send(SceneObject* target, const PointerEventData& pointer, void (H::*handle
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(EventSystemState) { Systems().clear(); }
 
 void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out) {
     CanvasCacheFor(canvas).Collect(out);

@@ -22,10 +22,9 @@ engine::Ref<GeoIp>& InstanceRef() {
     static engine::Ref<GeoIp> instance;
     return instance;
 }
-
-KORVEL_STATIC_RESET([] { InstanceRef().reset(); });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(GeoIpState) { InstanceRef().reset(); }
 
 KORVEL_REGISTER(GeoIp) {}
 

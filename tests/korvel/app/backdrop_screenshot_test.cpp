@@ -6,11 +6,12 @@
 #include <string>
 
 #include "engine/gfx/image.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 #include "engine/scene/scene_loader.h"
 #include "korvel/app/about_page.h"
 #include "korvel/app/page_manager.h"
 #include "tests/korvel/app/korvel_fixture.h"
+#include "tests/support/gpu.h"
 
 namespace korvel::test {
 namespace {
@@ -46,15 +47,15 @@ protected:
     void SetUp() override {
         // The host installs the rendering hooks, which reach Worlds made after it: first.
         shots = FreshFolder("korvel-backdrop-");
-        engine::platform::HostOptions options;
+        engine::host::HostOptions options;
         options.headless = true;
         options.width = 90;
         options.height = 160;
         options.screenshots.push_back({2.5, (shots / "about.png").string()});
         options.screenshots.push_back({4.5, (shots / "back.png").string()});
         std::string error;
-        host = engine::platform::Host::Create(options, error);
-        if (!host) GTEST_SKIP() << "headless EGL is not available: " << error;
+        host = engine::host::Host::Create(options, error);
+        if (!host) KORVEL_NO_GPU(error);
         KorvelTest::SetUp();
         host->Attach(*world);
     }
@@ -76,7 +77,7 @@ protected:
     }
 
     fs::path shots;
-    std::unique_ptr<engine::platform::Host> host;
+    std::unique_ptr<engine::host::Host> host;
 };
 
 TEST_F(BackdropScreenshotTest, ReturningToTheScanOverlayShowsTheCameraView) {

@@ -1,2 +1,1 @@
-list(APPEND extra_libs test_https_server)
-list(APPEND extra_libs engine_host)
+list(APPEND extra_libs test_https_server engine_host ${korvel_fixture_libs})
