@@ -1,0 +1,9 @@
+#include "korvel/render/comment.h"
+
+#include "engine/core/type_builder.h"
+
+namespace korvel {
+
+KORVEL_REGISTER(Comment) { KORVEL_FIELD(notes); }
+
+}  // namespace korvel
