@@ -106,11 +106,20 @@ void AppServices::Start(bool windowed, std::function<void()> minimizeWindow) {
     push.dataFolder = data;
     push.port = deployment_.pushPort;
     platform::push::Client::Configure(std::move(push));
+
+    // The whole log goes to the local network: only when the deployment file asks for it.
+    if (deployment_.logBroadcastEnabled) {
+        logBroadcast_ = std::make_unique<korvel::LogDatagramSender>();
+        if (logBroadcast_->Open(deployment_.logBroadcastAddress, deployment_.logBroadcastPort))
+            engine::Log::Info("Debug log broadcast to " + deployment_.logBroadcastAddress + ":" +
+                              std::to_string(deployment_.logBroadcastPort));
+    }
 }
 
 void AppServices::Shutdown() {
     if (!started_) return;
     started_ = false;
+    logBroadcast_.reset();
     // Push first: its listener sends analytics events from the client's thread.
     platform::push::Client::Shutdown();
     if (sending_) {

@@ -1,6 +1,7 @@
 // Loading and checking the deployment settings file.
 #include "platform/deploy/deployment.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,27 @@ std::string CheckUrl(const std::string& url, bool httpsOnly) {
     }
     curl_url_cleanup(handle);
     return problem;
+}
+
+// The optional "logBroadcast" section: {"enabled": bool, "address": "a.b.c.d", "port": n}.
+std::string ParseLogBroadcast(const nlohmann::json& section, const std::string& origin, Deployment& d) {
+    if (!section.is_object()) return origin + ": logBroadcast: expected an object";
+    if (auto enabled = section.find("enabled"); enabled != section.end()) {
+        if (!enabled->is_boolean()) return origin + ": logBroadcast.enabled: expected true or false";
+        d.logBroadcastEnabled = enabled->get<bool>();
+    }
+    if (auto address = section.find("address"); address != section.end()) {
+        in_addr parsed{};
+        if (!address->is_string() || inet_pton(AF_INET, address->get<std::string>().c_str(), &parsed) != 1)
+            return origin + ": logBroadcast.address: expected a dotted IPv4 address";
+        d.logBroadcastAddress = address->get<std::string>();
+    }
+    if (auto port = section.find("port"); port != section.end()) {
+        if (!port->is_number_integer() || port->get<long long>() < 1 || port->get<long long>() > 65535)
+            return origin + ": logBroadcast.port: expected an integer from 1 to 65535";
+        d.logBroadcastPort = static_cast<std::uint16_t>(port->get<long long>());
+    }
+    return {};
 }
 
 std::mutex gCurrentMutex;
@@ -135,6 +157,12 @@ LoadResult Parse(const std::string& text, const std::string& origin) {
                 return result;
             }
             d.pushPort = static_cast<std::uint16_t>(port->get<long long>());
+        }
+    }
+    if (auto broadcast = doc.find("logBroadcast"); broadcast != doc.end()) {
+        if (std::string error = ParseLogBroadcast(*broadcast, origin, d); !error.empty()) {
+            result.error = error;
+            return result;
         }
     }
     result.deployment = std::move(d);

@@ -1,8 +1,8 @@
 #pragma once
 // Deployment settings: every outside address the app uses and the push endpoint's port, read
 // from one JSON file (content/deployment.json unless the command line names another).
-// Addresses are checked at load: services must be https; links http or https; the error names
-// the key at fault.
+// Addresses are checked at load: services must be https; links http or https; the log broadcast's
+// destination a dotted IPv4 address and a port from 1 to 65535; the error names the key at fault.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +31,11 @@ struct Deployment {
 
     // Local services.
     std::uint16_t pushPort = 47800;  // loopback port of the desktop push endpoint (0: any free)
+
+    // The debug log broadcast: every log message as a UDP datagram (off unless switched on).
+    bool logBroadcastEnabled = false;
+    std::string logBroadcastAddress = "255.255.255.255";  // dotted IPv4 destination
+    std::uint16_t logBroadcastPort = 9999;
 
     // Addresses derived from the fixed paths.
     std::string WinesPage() const { return Join(brandSite, "/wines"); }

@@ -1,0 +1,108 @@
+#include "korvel/util/log_datagram_sender.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace korvel {
+
+namespace {
+// Set while this thread sends, so the sender's own warnings (and anything else logged meanwhile)
+// are not sent again.
+thread_local bool tSending = false;
+}  // namespace
+
+bool LogDatagramSender::Open(const std::string& address, int port) {
+    Close();
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || port < 1 || port > 65535) {
+        engine::Log::Error("DebugLogBroadcaster: the destination " + address + ":" + std::to_string(port) +
+                           " is not an IPv4 address and port");
+        return false;
+    }
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        engine::Log::Error(std::string("DebugLogBroadcaster: no UDP socket: ") + std::strerror(errno));
+        return false;
+    }
+    const int on = 1;
+    // The default destination is the broadcast address, which needs the permission.
+    ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    {
+        std::lock_guard lock(mutex_);
+        socket_ = s;
+        address_ = parsed.s_addr;
+        port_ = htons(static_cast<std::uint16_t>(port));
+        reportedFailures_.clear();
+    }
+    listener_ = engine::Log::AddListener(
+        [this](const engine::LogMessage& m) { Send(m.text, m.stackTrace, m.type); });
+    return true;
+}
+
+void LogDatagramSender::Close() {
+    if (listener_ >= 0) engine::Log::Remove(listener_);
+    listener_ = -1;
+    std::lock_guard lock(mutex_);
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    address_ = 0;
+    port_ = 0;
+}
+
+bool LogDatagramSender::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return socket_ >= 0;
+}
+
+std::string LogDatagramSender::Format(const std::string& condition, const std::string& stackTrace,
+                                      engine::LogType type) {
+    const char* name = "LOG";
+    if (type == engine::LogType::Warning) name = "WARNING";
+    if (type == engine::LogType::Error) name = "ERROR";
+    std::string trace;
+    for (char c : stackTrace) {
+        trace += c;
+        if (c == '\n') trace += "  ";
+    }
+    return std::string("[") + name + "] " + condition + "\n    " + trace;
+}
+
+std::string LogDatagramSender::Cut(std::string datagram, std::size_t limit) {
+    if (datagram.size() <= limit) return datagram;
+    std::size_t end = limit;
+    // Back up over continuation bytes so the cut falls before a whole character.
+    while (end > 0 && (static_cast<unsigned char>(datagram[end]) & 0xC0) == 0x80) --end;
+    datagram.resize(end);
+    return datagram;
+}
+
+void LogDatagramSender::Send(const std::string& condition, const std::string& stackTrace, engine::LogType type) {
+    if (tSending) return;
+    tSending = true;
+    const std::string datagram = Cut(Format(condition, stackTrace, type));
+    int failure = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (socket_ >= 0) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = address_;
+            to.sin_port = port_;
+            const ssize_t sent = ::sendto(socket_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                                          reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (sent < 0 && reportedFailures_.insert(errno).second) failure = errno;
+        }
+    }
+    // Logged outside the lock; the flag keeps this warning from being sent in turn.
+    if (failure != 0)
+        engine::Log::Warning(std::string("DebugLogBroadcaster: a log datagram could not be sent (") +
+                             std::strerror(failure) + "); further failures of this kind are not reported");
+    tSending = false;
+}
+
+}  // namespace korvel
