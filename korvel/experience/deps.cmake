@@ -1,0 +1,1 @@
+target_link_libraries(korvel_app PUBLIC engine_ui engine_render)
