@@ -40,6 +40,7 @@ void VideoBackgroundBehaviour::Fit(int width, int height, double verticalFov) {
                        {-w / 2, h / 2, distance}});
     mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     mesh->SetTriangles({0, 2, 1, 0, 3, 2});
+    mesh->RecalculateBounds();  // cameras cull by bounds: without them the plane is never drawn
     if (auto* filter = sceneObject().GetComponent<engine::MeshFilter>()) filter->setSharedMesh(mesh);
 }
 
