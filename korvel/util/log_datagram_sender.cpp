@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -14,7 +15,10 @@ namespace {
 // Set while this thread sends, so the sender's own warnings (and anything else logged meanwhile)
 // are not sent again.
 thread_local bool tSending = false;
+std::atomic<int> gInjectedFailure{0};
 }  // namespace
+
+void LogDatagramSender::FailSendsWith(int error) { gInjectedFailure = error; }
 
 bool LogDatagramSender::Open(const std::string& address, int port) {
     Close();
@@ -93,8 +97,12 @@ void LogDatagramSender::Send(const std::string& condition, const std::string& st
             to.sin_family = AF_INET;
             to.sin_addr.s_addr = address_;
             to.sin_port = port_;
-            const ssize_t sent = ::sendto(socket_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
-                                          reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            ssize_t sent = -1;
+            if (const int injected = gInjectedFailure.load(); injected != 0)
+                errno = injected;
+            else
+                sent = ::sendto(socket_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
             if (sent < 0 && reportedFailures_.insert(errno).second) failure = errno;
         }
     }

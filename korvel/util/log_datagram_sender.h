@@ -38,6 +38,9 @@ public:
     static std::string Cut(std::string datagram, std::size_t limit = kMaxDatagramBytes);
     // Sends one message now (the log listener's step).
     void Send(const std::string& condition, const std::string& stackTrace, engine::LogType type);
+    // Fault injection for tests: every send fails with the system error `error` (0: sends are
+    // real again).
+    static void FailSendsWith(int error);
 
 private:
     mutable std::mutex mutex_;
