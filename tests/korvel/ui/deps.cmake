@@ -1,0 +1,1 @@
+list(APPEND extra_libs engine_host)
