@@ -13,17 +13,17 @@ namespace korvel {
 class ImageHelper : public engine::Behaviour {
     KORVEL_TYPE(ImageHelper, engine::Behaviour);
 
-public:
+  public:
     ImageHelper() = default;
 
     // The picture's resource path for a label key ("Labels/AboutUs" for any unknown key).
     static std::string PicturePath(const std::string& detected);
 
-protected:
+  protected:
     void Awake() override { image = GetComponent<engine::UIImage>(); }
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine SetPicture();
     engine::Ref<engine::UIImage> image;
 };

@@ -23,7 +23,8 @@ KORVEL_REGISTER(LabelDirectory) {}
 
 namespace {
 // Below `parent` only: a missing parent finds nothing (a null root would search the whole scene).
-template <class T> T* Below(const engine::Component* parent, const char* name) {
+template <class T>
+T* Below(const engine::Component* parent, const char* name) {
     return parent ? Utils::FindComponent<T>(&parent->transform(), name) : nullptr;
 }
 }  // namespace
@@ -56,7 +57,8 @@ void LabelDirectory::SetKey(engine::Text* text, const std::string& key) {
     if (auto* localization = text->GetComponent<TextLocalization>())
         localization->key = key;
     else
-        engine::Log::Warning("LabelDirectory: '" + text->sceneObject().name() + "' has no TextLocalization for " + key);
+        engine::Log::Warning("LabelDirectory: '" + text->sceneObject().name() +
+                             "' has no TextLocalization for " + key);
 }
 
 }  // namespace korvel

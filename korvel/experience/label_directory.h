@@ -14,7 +14,7 @@ namespace korvel {
 class LabelDirectory : public engine::Behaviour {
     KORVEL_TYPE(LabelDirectory, engine::Behaviour);
 
-public:
+  public:
     LabelDirectory() = default;
 
     // The key of the label to show, shared with ImageHelper.
@@ -25,11 +25,11 @@ public:
     // The copy of lastDetected taken when enabled.
     const std::string& detected() const { return detected_; }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
 
-private:
+  private:
     static void SetKey(engine::Text* text, const std::string& key);
     friend struct LabelDirectoryStatics;
     static engine::Ref<LabelDirectory> instance_;

@@ -4,9 +4,13 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(ApplyOffset) { KORVEL_FIELD(offset); }
+KORVEL_REGISTER(ApplyOffset) {
+    KORVEL_FIELD(offset);
+}
 
-void ApplyOffset::OnEnable() { _renderer = GetComponent<engine::Renderer>(); }
+void ApplyOffset::OnEnable() {
+    _renderer = GetComponent<engine::Renderer>();
+}
 
 void ApplyOffset::OnWillRenderObject() {
     engine::Renderer* renderer = _renderer.get();

@@ -13,7 +13,7 @@ namespace korvel {
 class ApplyOffset : public engine::Behaviour, public engine::WillRenderObjectReceiver {
     KORVEL_TYPE(ApplyOffset, engine::Behaviour);
 
-public:
+  public:
     ApplyOffset() = default;
 
     engine::Vec3 offset;  // scene setting
@@ -21,10 +21,10 @@ public:
     // Sets "_Offset" = (offset, 0) on the renderer's own material.
     void OnWillRenderObject() override;
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Ref<engine::Renderer> _renderer;
     RendererMaterial binding_;
 };

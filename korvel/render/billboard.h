@@ -7,10 +7,10 @@ namespace korvel {
 class Billboard : public engine::Behaviour {
     KORVEL_TYPE(Billboard, engine::Behaviour);
 
-public:
+  public:
     Billboard() = default;
 
-protected:
+  protected:
     void Update() override;
 };
 

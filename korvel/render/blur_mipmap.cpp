@@ -110,8 +110,9 @@ void BlurMipmap::BoxFilter(engine::Texture2D& destination, const engine::Texture
                 const engine::Color& b = at(2 * i, 2 * k + 1);
                 const engine::Color& c = at(2 * i + 1, 2 * k);
                 const engine::Color& d = at(2 * i + 1, 2 * k + 1);
-                pixels[i * w + k] = engine::Color{(a.r + b.r + c.r + d.r) * 0.25f, (a.g + b.g + c.g + d.g) * 0.25f,
-                                                  (a.b + b.b + c.b + d.b) * 0.25f, (a.a + b.a + c.a + d.a) * 0.25f};
+                pixels[i * w + k] =
+                    engine::Color{(a.r + b.r + c.r + d.r) * 0.25f, (a.g + b.g + c.g + d.g) * 0.25f,
+                                  (a.b + b.b + c.b + d.b) * 0.25f, (a.a + b.a + c.a + d.a) * 0.25f};
             }
         }
         destination.SetPixels(pixels, level);

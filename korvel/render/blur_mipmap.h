@@ -16,7 +16,7 @@ namespace korvel {
 class BlurMipmap : public engine::Behaviour {
     KORVEL_TYPE(BlurMipmap, engine::Behaviour);
 
-public:
+  public:
     BlurMipmap() = default;
 
     // Folder of the label textures and their blurred copies in the app resources.
@@ -24,9 +24,9 @@ public:
     static constexpr const char* kPrefix = "blurry_";
 
     // Scene settings.
-    engine::Asset<engine::Texture> source;       // the label texture whose blurred copy is wanted
-    float Sigma = 1;                             // Gaussian standard deviation at mip level 0
-    std::string textureProperty = "_LabelTex";   // material property receiving the copy
+    engine::Asset<engine::Texture> source;      // the label texture whose blurred copy is wanted
+    float Sigma = 1;                            // Gaussian standard deviation at mip level 0
+    std::string textureProperty = "_LabelTex";  // material property receiving the copy
 
     // Gaussian weight of offset x for standard deviation sigma.
     static float GaussianWeight(float x, float sigma);
@@ -41,7 +41,7 @@ public:
     // 2 x 2 blocks of the previous one, then uploads without regenerating the levels.
     static void BoxFilter(engine::Texture2D& destination, const engine::Texture2D& source);
 
-protected:
+  protected:
     void OnEnable() override;
 };
 

@@ -6,7 +6,9 @@ namespace korvel {
 
 KORVEL_REGISTER(ColorCorrectDebug) {}
 
-void ColorCorrectDebug::OnEnable() { _renderer = GetComponent<engine::Renderer>(); }
+void ColorCorrectDebug::OnEnable() {
+    _renderer = GetComponent<engine::Renderer>();
+}
 
 std::vector<std::pair<engine::Vec3, engine::Vec3>> ColorCorrectDebug::GizmoLines() const {
     const engine::Renderer* renderer = _renderer.get();

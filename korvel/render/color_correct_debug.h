@@ -16,16 +16,16 @@ namespace korvel {
 class ColorCorrectDebug : public engine::Behaviour {
     KORVEL_TYPE(ColorCorrectDebug, engine::Behaviour);
 
-public:
+  public:
     ColorCorrectDebug() = default;
 
     // The marks as local-space segments (empty without a renderer or shared material).
     std::vector<std::pair<engine::Vec3, engine::Vec3>> GizmoLines() const;
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Ref<engine::Renderer> _renderer;
 };
 

@@ -4,6 +4,8 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(Comment) { KORVEL_FIELD(notes); }
+KORVEL_REGISTER(Comment) {
+    KORVEL_FIELD(notes);
+}
 
 }  // namespace korvel

@@ -9,7 +9,7 @@ namespace korvel {
 class Comment : public engine::Behaviour {
     KORVEL_TYPE(Comment, engine::Behaviour);
 
-public:
+  public:
     Comment() = default;
     std::string notes;  // scene setting
 };

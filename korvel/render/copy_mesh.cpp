@@ -5,7 +5,9 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(CopyMesh) { KORVEL_FIELD(source); }
+KORVEL_REGISTER(CopyMesh) {
+    KORVEL_FIELD(source);
+}
 
 void CopyMesh::Copy() {
     const engine::MeshFilter* from = source.get();

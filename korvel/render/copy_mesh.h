@@ -10,7 +10,7 @@ namespace korvel {
 class CopyMesh : public engine::Behaviour, public engine::WillRenderObjectReceiver {
     KORVEL_TYPE(CopyMesh, engine::Behaviour);
 
-public:
+  public:
     CopyMesh() = default;
 
     engine::Ref<engine::MeshFilter> source;  // scene setting
@@ -18,10 +18,10 @@ public:
     // Takes the source's current mesh before each draw.
     void OnWillRenderObject() override { Copy(); }
 
-protected:
+  protected:
     void OnEnable() override { Copy(); }
 
-private:
+  private:
     void Copy();
 };
 

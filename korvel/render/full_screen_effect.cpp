@@ -7,7 +7,9 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(FullScreenEffect) { KORVEL_FIELD(material); }
+KORVEL_REGISTER(FullScreenEffect) {
+    KORVEL_FIELD(material);
+}
 
 void FullScreenEffect::OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                                      const std::shared_ptr<engine::RenderTexture>& destination) {

@@ -10,7 +10,7 @@ namespace korvel {
 class FullScreenEffect : public engine::Behaviour, public engine::RenderImageReceiver {
     KORVEL_TYPE(FullScreenEffect, engine::Behaviour);
 
-public:
+  public:
     FullScreenEffect() = default;
 
     engine::Asset<engine::Material> material;  // scene setting: the effect material
@@ -20,7 +20,7 @@ public:
     void OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                        const std::shared_ptr<engine::RenderTexture>& destination) override;
 
-private:
+  private:
     bool missingLogged_ = false;
 };
 

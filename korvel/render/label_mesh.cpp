@@ -17,7 +17,9 @@ KORVEL_REGISTER(LabelMesh) {
     KORVEL_FIELD(nDivisions);
 }
 
-void LabelMesh::Awake() { m_meshFilter = GetComponent<engine::MeshFilter>(); }
+void LabelMesh::Awake() {
+    m_meshFilter = GetComponent<engine::MeshFilter>();
+}
 
 void LabelMesh::Start() {
     // Zero divisions or radii would divide by zero: the band is not built.

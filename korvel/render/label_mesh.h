@@ -15,7 +15,7 @@ namespace korvel {
 class LabelMesh : public engine::Behaviour {
     KORVEL_TYPE(LabelMesh, engine::Behaviour);
 
-public:
+  public:
     LabelMesh() = default;
 
     // Scene settings (scene units).
@@ -30,11 +30,11 @@ public:
     // j) and n quads in sub-mesh 0. Public for tools and tests; the component calls it once.
     std::shared_ptr<engine::Mesh> CreateMesh() const;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     engine::Ref<engine::MeshFilter> m_meshFilter;
 };
 

@@ -6,7 +6,9 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(PrepassDebugView) { KORVEL_FIELD(displayBuffer); }
+KORVEL_REGISTER(PrepassDebugView) {
+    KORVEL_FIELD(displayBuffer);
+}
 
 void PrepassDebugView::OnWillRenderObject() {
     auto material = binding_.Get(*this, "PrepassDebugView");
@@ -14,9 +16,15 @@ void PrepassDebugView::OnWillRenderObject() {
     binding_.CheckProperty(*material, "_MainTex", "PrepassDebugView");
     std::shared_ptr<engine::Texture> texture;
     switch (displayBuffer) {
-        case DisplayBuffer::Camera: texture = CameraCapture::CameraTexture(); break;
-        case DisplayBuffer::Prepass: texture = TargetPrepassCamera::PrepassRender(); break;
-        case DisplayBuffer::PrepassBlurred: texture = TargetPrepassCamera::PrepassBlurred(); break;
+        case DisplayBuffer::Camera:
+            texture = CameraCapture::CameraTexture();
+            break;
+        case DisplayBuffer::Prepass:
+            texture = TargetPrepassCamera::PrepassRender();
+            break;
+        case DisplayBuffer::PrepassBlurred:
+            texture = TargetPrepassCamera::PrepassBlurred();
+            break;
     }
     material->SetTexture("_MainTex", texture);
 }

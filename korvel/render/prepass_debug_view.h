@@ -10,7 +10,7 @@ namespace korvel {
 class PrepassDebugView : public engine::Behaviour, public engine::WillRenderObjectReceiver {
     KORVEL_TYPE(PrepassDebugView, engine::Behaviour);
 
-public:
+  public:
     enum class DisplayBuffer { Camera = 0, Prepass = 1, PrepassBlurred = 2 };
 
     PrepassDebugView() = default;
@@ -20,7 +20,7 @@ public:
     // Sets "_MainTex" to the chosen image (none for any other value).
     void OnWillRenderObject() override;
 
-private:
+  private:
     RendererMaterial binding_;
 };
 

@@ -18,8 +18,8 @@ void PrepassMaterialHelper::OnWillRenderObject() {
     if (!texture) return;
     // The quarter turn between the screen's axes and the camera sensor's.
     material->SetVector("_MainTexR", engine::Vec4{0, 1, 1, 0});
-    material->SetVector("_Projection",
-                        engine::Vec4{CameraCapture::ProjectionX(), CameraCapture::ProjectionY(), 1, 1});
+    material->SetVector("_Projection", engine::Vec4{CameraCapture::ProjectionX(),
+                                                    CameraCapture::ProjectionY(), 1, 1});
 }
 
 }  // namespace korvel

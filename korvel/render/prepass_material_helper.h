@@ -10,13 +10,13 @@ namespace korvel {
 class PrepassMaterialHelper : public engine::Behaviour, public engine::WillRenderObjectReceiver {
     KORVEL_TYPE(PrepassMaterialHelper, engine::Behaviour);
 
-public:
+  public:
     PrepassMaterialHelper() = default;
     // Sets "_MainTex" to CameraCapture::CameraTexture(); once that exists also "_MainTexR" =
     // (0, 1, 1, 0) and "_Projection" = (ProjectionX, ProjectionY, 1, 1).
     void OnWillRenderObject() override;
 
-private:
+  private:
     RendererMaterial binding_;
 };
 

@@ -11,7 +11,8 @@ std::shared_ptr<engine::Material> RendererMaterial::Get(const engine::Component&
     if (auto* renderer = owner.GetComponent<engine::Renderer>()) return renderer->material();
     if (!missingRendererLogged_) {
         missingRendererLogged_ = true;
-        engine::Log::Warning(std::string(binder) + ": no renderer on '" + owner.sceneObject().name() + "'");
+        engine::Log::Warning(std::string(binder) + ": no renderer on '" +
+                             owner.sceneObject().name() + "'");
     }
     return nullptr;
 }
@@ -21,8 +22,9 @@ void RendererMaterial::CheckProperty(const engine::Material& material, const std
     const auto& shader = material.shader();
     if (shader && shader->FindProperty(property)) return;
     if (!missingProperties_.insert(property).second) return;
-    engine::Log::Warning(std::string(binder) + ": the shader " + (shader ? shader->name() : "(none)") +
-                         " of material " + material.name() + " has no property " + property);
+    engine::Log::Warning(std::string(binder) + ": the shader " +
+                         (shader ? shader->name() : "(none)") + " of material " + material.name() +
+                         " has no property " + property);
 }
 
 }  // namespace korvel

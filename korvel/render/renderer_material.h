@@ -12,14 +12,14 @@
 namespace korvel {
 
 class RendererMaterial {
-public:
+  public:
     // The renderer's own material, or null (logged once) when the object has no renderer.
     std::shared_ptr<engine::Material> Get(const engine::Component& owner, const char* binder);
     // Logs once per property when `material`'s shader does not declare `property`.
     void CheckProperty(const engine::Material& material, const std::string& property,
                        const char* binder);
 
-private:
+  private:
     bool missingRendererLogged_ = false;
     std::set<std::string> missingProperties_;
 };

@@ -6,7 +6,9 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(ScaleToVisibility) { KORVEL_FIELD(scale); }
+KORVEL_REGISTER(ScaleToVisibility) {
+    KORVEL_FIELD(scale);
+}
 
 bool ScaleToVisibility::VisibleTest() const {
     const engine::Vec3 s = transform().localScale();

@@ -9,16 +9,16 @@ namespace korvel {
 class ScaleToVisibility : public engine::Behaviour {
     KORVEL_TYPE(ScaleToVisibility, engine::Behaviour);
 
-public:
+  public:
     ScaleToVisibility() = default;
 
     float scale = 1;  // scene setting: threshold per axis
 
-protected:
+  protected:
     void Awake() override { Show(VisibleTest()); }
     void Update() override;
 
-private:
+  private:
     bool VisibleTest() const;
     void Show(bool visible);
     bool isVisible = false;

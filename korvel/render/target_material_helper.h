@@ -10,12 +10,12 @@ namespace korvel {
 class TargetMaterialHelper : public engine::Behaviour, public engine::WillRenderObjectReceiver {
     KORVEL_TYPE(TargetMaterialHelper, engine::Behaviour);
 
-public:
+  public:
     TargetMaterialHelper() = default;
     // Sets "_VideoTex" of the renderer's own material to TargetPrepassCamera::PrepassBlurred().
     void OnWillRenderObject() override;
 
-private:
+  private:
     RendererMaterial binding_;
 };
 

@@ -36,7 +36,8 @@ KORVEL_REGISTER(TargetPrepassCamera) {
 
 void TargetPrepassCamera::OnEnable() {
     if (size <= 0) {
-        engine::Log::Error("TargetPrepassCamera: size must be above 0, not " + std::to_string(size));
+        engine::Log::Error("TargetPrepassCamera: size must be above 0, not " +
+                           std::to_string(size));
         return;
     }
     auto internal = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRenderInternal");

@@ -15,26 +15,28 @@ namespace korvel {
 class TargetPrepassCamera : public engine::Behaviour, public engine::RenderImageReceiver {
     KORVEL_TYPE(TargetPrepassCamera, engine::Behaviour);
 
-public:
+  public:
     TargetPrepassCamera() = default;
 
     // Scene settings.
-    int size = 256;           // width and height in pixels of every prepass texture
-    int blurIterations = 4;   // blur iterations per render
+    int size = 256;          // width and height in pixels of every prepass texture
+    int blurIterations = 4;  // blur iterations per render
 
     // The copy of the last prepass render; null before the first enable.
     static const std::shared_ptr<engine::RenderTexture>& PrepassRender() { return prepassRender_; }
     // The blurred copy of the last prepass render; null before the first enable.
-    static const std::shared_ptr<engine::RenderTexture>& PrepassBlurred() { return prepassBlurred_; }
+    static const std::shared_ptr<engine::RenderTexture>& PrepassBlurred() {
+        return prepassBlurred_;
+    }
 
     // Post-render hook of the prepass camera: copies and blurs its image.
     void OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                        const std::shared_ptr<engine::RenderTexture>& destination) override;
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     friend struct TargetPrepassCameraStatics;
     static std::shared_ptr<engine::RenderTexture> prepassRender_;
     static std::shared_ptr<engine::RenderTexture> prepassBlurred_;

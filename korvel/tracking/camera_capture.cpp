@@ -56,7 +56,8 @@ engine::Routine CameraCapture::GetCameraTexture() {
 
     std::shared_ptr<engine::Material> source;
     if (plane)
-        if (auto* renderer = plane->GetComponent<engine::MeshRenderer>()) source = renderer->sharedMaterial();
+        if (auto* renderer = plane->GetComponent<engine::MeshRenderer>())
+            source = renderer->sharedMaterial();
 
     cameraTexture_.reset();
     while (!cameraTexture_) {
@@ -79,11 +80,13 @@ engine::Routine CameraCapture::GetCameraTexture() {
     if (plane) CalculateScreenProjection(plane->transform(), *mesh);
 }
 
-void CameraCapture::CalculateScreenProjection(const engine::Transform& t, const engine::Mesh& mesh) {
+void CameraCapture::CalculateScreenProjection(const engine::Transform& t,
+                                              const engine::Mesh& mesh) {
     const engine::Camera* camera = engine::Camera::main();
     const auto& vertices = mesh.vertices();
     if (!camera || vertices.size() < 4 || !cameraTexture_ || cameraTexture_->height() == 0) {
-        engine::Log::Warning("CameraCapture: no main camera, plane mesh or camera texture to project");
+        engine::Log::Warning(
+            "CameraCapture: no main camera, plane mesh or camera texture to project");
         return;
     }
     const engine::Mat4& localToWorld = t.localToWorld();

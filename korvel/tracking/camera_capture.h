@@ -18,7 +18,7 @@ namespace korvel {
 class CameraCapture : public engine::Behaviour {
     KORVEL_TYPE(CameraCapture, engine::Behaviour);
 
-public:
+  public:
     CameraCapture() = default;
 
     // The component enabled last, or null.
@@ -30,10 +30,10 @@ public:
     // Vertical projection factor: -(texture aspect) / (plane height in viewport units); 0 before.
     static float ProjectionY() { return projectionY_; }
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine GetCameraTexture();
     static void CalculateScreenProjection(const engine::Transform& t, const engine::Mesh& mesh);
     static bool ArBehaviourOn();

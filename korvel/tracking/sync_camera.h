@@ -10,14 +10,14 @@ namespace korvel {
 class SyncCamera : public engine::Behaviour {
     KORVEL_TYPE(SyncCamera, engine::Behaviour);
 
-public:
+  public:
     SyncCamera() = default;
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     engine::Ref<engine::Camera> thisCamera;
     engine::Ref<engine::Camera> parentCamera;
 };

@@ -4,6 +4,8 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(Collider2D) { KORVEL_FIELD(offset); }
+KORVEL_REGISTER(Collider2D) {
+    KORVEL_FIELD(offset);
+}
 
 }  // namespace korvel

@@ -9,7 +9,7 @@ namespace korvel {
 class Collider2D : public engine::Behaviour {
     KORVEL_TYPE(Collider2D, engine::Behaviour);
 
-public:
+  public:
     Collider2D() = default;
     engine::Vec2 offset;  // scene setting
 };

@@ -11,10 +11,10 @@ namespace korvel {
 class TextButtonHelper : public Vemora::TextButtonListener {
     KORVEL_TYPE(TextButtonHelper, Vemora::TextButtonListener);
 
-public:
+  public:
     TextButtonHelper() = default;
 
-    std::vector<std::string> Pages;     // scene setting: the page to open per link index
+    std::vector<std::string> Pages;       // scene setting: the page to open per link index
     std::string colorChange = "#000FFF";  // scene setting: the colour a clicked link takes
 
     // Logs, then for a link with a page: recolours it and shows that page as a modal popup.

@@ -12,19 +12,19 @@ namespace korvel::Vemora {
 class TextButtonListener : public engine::Behaviour {
     KORVEL_TYPE(TextButtonListener, engine::Behaviour);
 
-public:
+  public:
     TextButtonListener() = default;
 
     // A link was clicked: logs "Clicked link: " and the index.
     virtual void OnClick(std::int32_t index);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
     engine::Ref<UITextButton> uiTextButton;
 
-private:
+  private:
     int subscription_ = -1;
 };
 

@@ -66,17 +66,20 @@ void UIAudio::PlayClip(const std::shared_ptr<engine::AudioClip>& clip, float vol
     StartRoutine(PlayClipCR(clip, volume, delay));
 }
 
-engine::Routine UIAudio::PlayClipCR(std::shared_ptr<engine::AudioClip> clip, float volume, float delay) {
+engine::Routine UIAudio::PlayClipCR(std::shared_ptr<engine::AudioClip> clip, float volume,
+                                    float delay) {
     co_await engine::Seconds{delay};
     PlayClip(clip, volume);
 }
 
 void UIAudio::Vibrate() {
     try {
-        android::JavaObject activity =
-            android::JavaClass(android::kPlayerActivityClass).GetStatic(android::kCurrentActivityField).AsObject();
+        android::JavaObject activity = android::JavaClass(android::kPlayerActivityClass)
+                                           .GetStatic(android::kCurrentActivityField)
+                                           .AsObject();
         if (!activity) return;
-        android::JavaObject vibrator = activity.Call("getSystemService", {std::string("vibrator")}).AsObject();
+        android::JavaObject vibrator =
+            activity.Call("getSystemService", {std::string("vibrator")}).AsObject();
         if (!vibrator) return;
         vibrator.Call("vibrate", {kVibrationMilliseconds});
     } catch (const std::exception& e) {

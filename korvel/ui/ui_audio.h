@@ -16,7 +16,7 @@ namespace korvel {
 class UIAudio : public engine::Behaviour {
     KORVEL_TYPE(UIAudio, engine::Behaviour);
 
-public:
+  public:
     enum class Sound { none = 0, select = 1, close = 2 };
 
     static constexpr std::int64_t kVibrationMilliseconds = 125;
@@ -43,10 +43,10 @@ public:
     // The same after `delay` seconds (a frame routine on this object).
     void PlayClip(const std::shared_ptr<engine::AudioClip>& clip, float volume, float delay);
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine PlayClipCR(std::shared_ptr<engine::AudioClip> clip, float volume, float delay);
     friend struct UIAudioStatics;
     static engine::Ref<UIAudio> instance_;

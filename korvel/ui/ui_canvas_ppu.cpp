@@ -4,7 +4,9 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(UICanvasPPU) { KORVEL_FIELD(referencePixelsPerUnit); }
+KORVEL_REGISTER(UICanvasPPU) {
+    KORVEL_FIELD(referencePixelsPerUnit);
+}
 
 void UICanvasPPU::Awake() {
     canvas = GetComponent<engine::Canvas>();

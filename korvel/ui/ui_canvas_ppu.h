@@ -10,7 +10,7 @@ namespace korvel {
 class UICanvasPPU : public engine::Behaviour {
     KORVEL_TYPE(UICanvasPPU, engine::Behaviour);
 
-public:
+  public:
     UICanvasPPU() = default;
 
     float referencePixelsPerUnit = 0;  // scene setting
@@ -18,11 +18,11 @@ public:
     // Copies the value to or from the canvas.
     void UpdateCanvas();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
 
-private:
+  private:
     engine::Ref<engine::Canvas> canvas;
 };
 

@@ -12,7 +12,7 @@ namespace korvel {
 class UICanvasScaler : public engine::Behaviour {
     KORVEL_TYPE(UICanvasScaler, engine::Behaviour);
 
-public:
+  public:
     UICanvasScaler() = default;
 
     ScaleMode scaleMode = ScaleMode::shrink;  // scene setting
@@ -21,11 +21,11 @@ public:
     // Sets the canvas's scale factor from the screen size (nothing for a zero reference).
     void UpdateCanvas();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
 
-private:
+  private:
     engine::Ref<engine::Canvas> canvas;
 };
 

@@ -13,13 +13,13 @@ namespace korvel {
 class UIPosition : public engine::Behaviour {
     KORVEL_TYPE(UIPosition, engine::Behaviour);
 
-public:
+  public:
     enum class HorizontalAnchor { left = 0, center = 1, right = 2 };
     enum class VerticalAnchor { top = 0, center = 1, bottom = 2 };
 
     UIPosition() = default;
 
-    engine::Vec2 offset;                                     // scene setting, reference units
+    engine::Vec2 offset;                                         // scene setting, reference units
     HorizontalAnchor horizontalAnchor = HorizontalAnchor::left;  // scene setting
     VerticalAnchor verticalAnchor = VerticalAnchor::top;         // scene setting
 
@@ -28,11 +28,11 @@ public:
     // Places the object at its anchor (nothing without a scaler).
     void Adjust();
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override { Adjust(); }
 
-private:
+  private:
     engine::Ref<Collider2D> myCollider2D;
     engine::Ref<UIScaler> myUIScaler;
 };

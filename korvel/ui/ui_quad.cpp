@@ -28,7 +28,8 @@ void UIQuad::OnPopulateMesh(engine::UiMesh& mesh) {
     const engine::Rect r = localRect();
     engine::UiQuad quad;
     quad.corners = {engine::Vec3{r.x, r.y, 0}, engine::Vec3{r.x, r.y + r.height, 0},
-                    engine::Vec3{r.x + r.width, r.y + r.height, 0}, engine::Vec3{r.x + r.width, r.y, 0}};
+                    engine::Vec3{r.x + r.width, r.y + r.height, 0},
+                    engine::Vec3{r.x + r.width, r.y, 0}};
     quad.uv = {_uv000, _uv001, _uv011, _uv010};
     quad.uv1 = _uv1;
     quad.color = color();

@@ -11,7 +11,7 @@ namespace korvel {
 class UIQuad : public engine::Graphic {
     KORVEL_TYPE(UIQuad, engine::Graphic);
 
-public:
+  public:
     UIQuad() = default;
 
     // Corner coordinates: the digits are the corner's x (0 left, 1 right) and y (0 bottom, 1 top).
@@ -31,11 +31,11 @@ public:
     // The on-screen size last sent to the material ((64, 64) before the first measurement).
     engine::Vec2 fwidth() const { return _fwidth; }
 
-protected:
+  protected:
     void OnPopulateMesh(engine::UiMesh& mesh) override;
     void Update() override;
 
-private:
+  private:
     void SetUv(engine::Vec2& slot, engine::Vec2 v);
     void set_fwidth(engine::Vec2 v);
 

@@ -14,7 +14,7 @@ namespace korvel {
 class UIScaler : public engine::Behaviour {
     KORVEL_TYPE(UIScaler, engine::Behaviour);
 
-public:
+  public:
     UIScaler() = default;
 
     // Distance in front of the near clip plane at which the UI is placed.
@@ -32,12 +32,12 @@ public:
     // Fits the object to the camera's view (nothing for a zero reference or without a camera).
     void Adjust();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override { Adjust(); }
 
-private:
+  private:
     engine::Ref<engine::Camera> uiCamera;
     float width_ = 0;
     float height_ = 0;

@@ -103,7 +103,8 @@ void UITextButton::OnEnable() {
 }
 
 void UITextButton::OnPointerClick(engine::PointerEventData& e) {
-    const auto local = engine::ScreenPointToLocalPoint(transform().localToWorld(), e.pressPosition, nullptr);
+    const auto local =
+        engine::ScreenPointToLocalPoint(transform().localToWorld(), e.pressPosition, nullptr);
     if (!local) return;
     lastClickPosition_ = *local;
     for (const ButtonRect& link : buttonRects()) {

@@ -19,7 +19,7 @@ namespace korvel::Vemora {
 class UITextButton : public engine::Text, public engine::IPointerClickHandler {
     KORVEL_TYPE(UITextButton, engine::Text);
 
-public:
+  public:
     // One link: its index, the positions of its colour value's "#", of its first and of its last
     // character (raw text units, markup included), and the areas it covers in local space.
     struct ButtonRect {
@@ -52,11 +52,11 @@ public:
 
     void OnPointerClick(engine::PointerEventData& e) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnLayoutRebuilt(const engine::TextLayout& layout) override;
 
-private:
+  private:
     std::vector<ButtonRect> buttonRects_;
     engine::Vec2 lastClickPosition_;
 };

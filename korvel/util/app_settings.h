@@ -11,7 +11,7 @@
 namespace korvel {
 
 class AppSettings {
-public:
+  public:
     static constexpr const char* settingsFile = "AppSettings.json";
 
     static bool HasKey(const std::string& key);
@@ -24,7 +24,7 @@ public:
     // SetString with the decimal text of `value`.
     static bool SetInt(const std::string& key, std::int32_t value);
 
-private:
+  private:
     static void Initialize();
     friend struct AppSettingsStatics;
     static std::filesystem::path settingsPath;

@@ -5,15 +5,23 @@
 
 namespace korvel {
 
-KORVEL_REGISTER(DebugLogBroadcaster) { KORVEL_FIELD(broadcastPort); }
+KORVEL_REGISTER(DebugLogBroadcaster) {
+    KORVEL_FIELD(broadcastPort);
+}
 
-DebugLogBroadcaster::DebugLogBroadcaster() : broadcastPort(platform::deploy::Current().logBroadcastPort) {}
+DebugLogBroadcaster::DebugLogBroadcaster()
+    : broadcastPort(platform::deploy::Current().logBroadcastPort) {}
 
-void DebugLogBroadcaster::OnEnable() { client.Open(platform::deploy::Current().logBroadcastAddress, broadcastPort); }
+void DebugLogBroadcaster::OnEnable() {
+    client.Open(platform::deploy::Current().logBroadcastAddress, broadcastPort);
+}
 
-void DebugLogBroadcaster::OnDisable() { client.Close(); }
+void DebugLogBroadcaster::OnDisable() {
+    client.Close();
+}
 
-void DebugLogBroadcaster::HandlelogMessageReceived(const std::string& condition, const std::string& stackTrace,
+void DebugLogBroadcaster::HandlelogMessageReceived(const std::string& condition,
+                                                   const std::string& stackTrace,
                                                    engine::LogType type) {
     client.Send(condition, stackTrace, type);
 }

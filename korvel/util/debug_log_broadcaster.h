@@ -16,7 +16,7 @@ namespace korvel {
 class DebugLogBroadcaster : public engine::Behaviour {
     KORVEL_TYPE(DebugLogBroadcaster, engine::Behaviour);
 
-public:
+  public:
     DebugLogBroadcaster();
 
     int broadcastPort;  // scene setting: destination UDP port
@@ -27,11 +27,11 @@ public:
     // True while a socket is open (enabled and the destination was usable).
     bool IsSending() const { return client.IsOpen(); }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     LogDatagramSender client;
 };
 

@@ -11,7 +11,9 @@ bool JsonWellFormed(std::string_view text) {
     if (!JSONParser::Parse(text)) return false;
     std::vector<std::any> args;
     return JSONParser::Parse(
-        text, [](std::int32_t, const std::string&, const std::optional<std::string>&, std::vector<std::any>&) {},
+        text,
+        [](std::int32_t, const std::string&, const std::optional<std::string>&,
+           std::vector<std::any>&) {},
         args);
 }
 

@@ -18,19 +18,22 @@ thread_local bool tSending = false;
 std::atomic<int> gInjectedFailure{0};
 }  // namespace
 
-void LogDatagramSender::FailSendsWith(int error) { gInjectedFailure = error; }
+void LogDatagramSender::FailSendsWith(int error) {
+    gInjectedFailure = error;
+}
 
 bool LogDatagramSender::Open(const std::string& address, int port) {
     Close();
     in_addr parsed{};
     if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || port < 1 || port > 65535) {
-        engine::Log::Error("DebugLogBroadcaster: the destination " + address + ":" + std::to_string(port) +
-                           " is not an IPv4 address and port");
+        engine::Log::Error("DebugLogBroadcaster: the destination " + address + ":" +
+                           std::to_string(port) + " is not an IPv4 address and port");
         return false;
     }
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (s < 0) {
-        engine::Log::Error(std::string("DebugLogBroadcaster: no UDP socket: ") + std::strerror(errno));
+        engine::Log::Error(std::string("DebugLogBroadcaster: no UDP socket: ") +
+                           std::strerror(errno));
         return false;
     }
     const int on = 1;
@@ -85,7 +88,8 @@ std::string LogDatagramSender::Cut(std::string datagram, std::size_t limit) {
     return datagram;
 }
 
-void LogDatagramSender::Send(const std::string& condition, const std::string& stackTrace, engine::LogType type) {
+void LogDatagramSender::Send(const std::string& condition, const std::string& stackTrace,
+                             engine::LogType type) {
     if (tSending) return;
     tSending = true;
     const std::string datagram = Cut(Format(condition, stackTrace, type));
@@ -108,8 +112,9 @@ void LogDatagramSender::Send(const std::string& condition, const std::string& st
     }
     // Logged outside the lock; the flag keeps this warning from being sent in turn.
     if (failure != 0)
-        engine::Log::Warning(std::string("DebugLogBroadcaster: a log datagram could not be sent (") +
-                             std::strerror(failure) + "); further failures of this kind are not reported");
+        engine::Log::Warning(
+            std::string("DebugLogBroadcaster: a log datagram could not be sent (") +
+            std::strerror(failure) + "); further failures of this kind are not reported");
     tSending = false;
 }
 

@@ -15,7 +15,7 @@
 namespace korvel {
 
 class LogDatagramSender {
-public:
+  public:
     // The largest UDP payload over IPv4 (65535 - 8 - 20).
     static constexpr std::size_t kMaxDatagramBytes = 65507;
 
@@ -33,7 +33,8 @@ public:
 
     // The datagram of one message: "[{0}] {1}{2}" with the upper-case type, the text and a line
     // feed, four spaces and the stack trace whose line feeds are followed by two spaces.
-    static std::string Format(const std::string& condition, const std::string& stackTrace, engine::LogType type);
+    static std::string Format(const std::string& condition, const std::string& stackTrace,
+                              engine::LogType type);
     // The datagram cut to at most `limit` bytes, without splitting a UTF-8 sequence.
     static std::string Cut(std::string datagram, std::size_t limit = kMaxDatagramBytes);
     // Sends one message now (the log listener's step).
@@ -42,7 +43,7 @@ public:
     // real again).
     static void FailSendsWith(int error);
 
-private:
+  private:
     mutable std::mutex mutex_;
     int socket_ = -1;
     int listener_ = -1;

@@ -23,7 +23,9 @@ SettingsFile::SettingsFile(const std::string& name) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
-        if (ec) engine::Log::Error("SettingsFile: cannot create " + folder.string() + ": " + ec.message());
+        if (ec)
+            engine::Log::Error("SettingsFile: cannot create " + folder.string() + ": " +
+                               ec.message());
     }
     dictionary_ = SettingsStorage::Load(settingsPath_);
 }
@@ -33,7 +35,8 @@ void SettingsFile::Delete() {
     if (settingsPath_.empty()) return;
     std::error_code ec;
     if (fs::exists(settingsPath_, ec) && !fs::remove(settingsPath_, ec))
-        engine::Log::Error("SettingsFile: cannot delete " + settingsPath_.string() + ": " + ec.message());
+        engine::Log::Error("SettingsFile: cannot delete " + settingsPath_.string() + ": " +
+                           ec.message());
 }
 
 std::optional<std::vector<std::string>> SettingsFile::GetKeyList() const {
@@ -43,7 +46,9 @@ std::optional<std::vector<std::string>> SettingsFile::GetKeyList() const {
     return keys;
 }
 
-bool SettingsFile::HasKey(const std::string& key) const { return dictionary_.Contains(key); }
+bool SettingsFile::HasKey(const std::string& key) const {
+    return dictionary_.Contains(key);
+}
 
 std::string SettingsFile::GetString(const std::string& key, const std::string& defaultValue) const {
     return GetString(dictionary_, key, defaultValue);
@@ -69,13 +74,16 @@ std::string SettingsFile::GetString(const StringDictionary& d, const std::string
     return value && *value ? **value : defaultValue;
 }
 
-std::int32_t SettingsFile::GetInt(const StringDictionary& d, const std::string& key, std::int32_t defaultValue) {
+std::int32_t SettingsFile::GetInt(const StringDictionary& d, const std::string& key,
+                                  std::int32_t defaultValue) {
     const StringDictionary::Value* value = d.Find(key);
     if (!value || !*value) return defaultValue;
     // Decimal with surrounding white space and an optional sign, as integers are written.
     std::string_view text = **value;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int32_t out = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

@@ -13,7 +13,7 @@
 namespace korvel {
 
 class SettingsFile {
-public:
+  public:
     // Binds to the persistent data folder + "/" + name + ".json" (creating the folder part) and
     // loads it. A name that would leave the data folder binds to nothing (logged): the store then
     // works in memory only.
@@ -38,10 +38,11 @@ public:
     // The helpers both stores share.
     static std::string GetString(const StringDictionary& d, const std::string& key,
                                  const std::string& defaultValue);
-    static std::int32_t GetInt(const StringDictionary& d, const std::string& key, std::int32_t defaultValue);
+    static std::int32_t GetInt(const StringDictionary& d, const std::string& key,
+                               std::int32_t defaultValue);
     static bool Store(StringDictionary& d, const std::string& key, const std::string& value);
 
-private:
+  private:
     std::filesystem::path settingsPath_;
     StringDictionary dictionary_;
 };

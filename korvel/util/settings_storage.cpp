@@ -23,11 +23,12 @@ void KeepAside(const fs::path& file) {
         if (fs::exists(aside, ec)) continue;
         fs::rename(file, aside, ec);
         if (ec)
-            engine::Log::Warning("Settings: " + file.string() + " is not valid JSON and could not be kept aside (" +
-                                 ec.message() + "); starting empty");
+            engine::Log::Warning("Settings: " + file.string() +
+                                 " is not valid JSON and could not be kept aside (" + ec.message() +
+                                 "); starting empty");
         else
-            engine::Log::Warning("Settings: " + file.string() + " is not valid JSON; kept as " + aside.string() +
-                                 ", starting empty");
+            engine::Log::Warning("Settings: " + file.string() + " is not valid JSON; kept as " +
+                                 aside.string() + ", starting empty");
         return;
     }
     engine::Log::Warning("Settings: " + file.string() + " is not valid JSON; starting empty");
@@ -53,7 +54,8 @@ StringDictionary SettingsStorage::Load(const fs::path& file) {
 bool SettingsStorage::Save(const fs::path& file, const StringDictionary& dictionary) {
     if (file.empty()) return false;
     std::string error;
-    if (engine::WriteFileAtomically(file, JSONParser::DictionaryToJson(dictionary), &error)) return true;
+    if (engine::WriteFileAtomically(file, JSONParser::DictionaryToJson(dictionary), &error))
+        return true;
     engine::Log::Error("Settings: cannot write " + file.string() + ": " + error);
     return false;
 }

@@ -11,7 +11,7 @@
 namespace korvel {
 
 class SettingsStorage {
-public:
+  public:
     // The store in `file`; empty when the file does not exist, cannot be read or does not parse.
     static StringDictionary Load(const std::filesystem::path& file);
     // Replaces `file` with the dictionary; false (logged) when it cannot be written.

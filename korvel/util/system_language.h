@@ -8,7 +8,7 @@
 namespace korvel {
 
 class SystemLanguage {
-public:
+  public:
     // The name for the current default locale.
     static std::string Name();
     // The name for an ISO 639 language code and an optional country ("zh", "TW"); "Unknown" when

@@ -19,9 +19,13 @@ struct TextLocalizationStatics {
 };
 KORVEL_STATIC_RESET([] { TextLocalizationStatics::Reset(); });
 
-KORVEL_REGISTER(TextLocalization) { KORVEL_FIELD(key); }
+KORVEL_REGISTER(TextLocalization) {
+    KORVEL_FIELD(key);
+}
 
-void TextLocalization::OnEnable() { StartRoutine(EndOfFrameAddText()); }
+void TextLocalization::OnEnable() {
+    StartRoutine(EndOfFrameAddText());
+}
 
 engine::Routine TextLocalization::EndOfFrameAddText() {
     co_await engine::EndOfFrame{};
@@ -60,7 +64,8 @@ bool TextLocalization::SetTextFromKey(const std::string& key, engine::Text* uiTe
     }
     if (!kvpRoot) return false;
     const JSONParser::KVList* list = kvpRoot.get();
-    auto find = [](const JSONParser::KVList& in, const std::string& name) -> const JSONParser::KeyValuePair* {
+    auto find = [](const JSONParser::KVList& in,
+                   const std::string& name) -> const JSONParser::KeyValuePair* {
         for (const auto& entry : in)
             if (entry.key == name) return &entry;
         return nullptr;

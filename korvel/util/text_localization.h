@@ -15,7 +15,7 @@ namespace korvel {
 class TextLocalization : public engine::Behaviour {
     KORVEL_TYPE(TextLocalization, engine::Behaviour);
 
-public:
+  public:
     TextLocalization() = default;
 
     static constexpr const char* kFolder = "Text/";
@@ -31,10 +31,10 @@ public:
     // not loaded or the key does not name a string.
     static bool SetTextFromKey(const std::string& key, engine::Text* uiText);
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine EndOfFrameAddText();
     friend struct TextLocalizationStatics;
     static JSONParser::ListPtr kvpRoot;

@@ -1,9 +1,8 @@
 // `korvel run --config` switches the debug log broadcast on: with a deployment that enables it
 // towards 127.0.0.1, the run's log arrives as datagrams at a socket of the test; the shipped
 // deployment and one without the section send nothing.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,7 +18,7 @@ namespace {
 
 // Every datagram that reached a UDP socket on 127.0.0.1 (read once the run has ended).
 class LoopbackReceiver {
-public:
+  public:
     LoopbackReceiver() {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -45,23 +44,24 @@ public:
         return out;
     }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
 
 class LogBroadcast : public E2eTest {
-protected:
+  protected:
     RunResult Run(const std::string& deployment) {
         const auto config = WriteScratch("deployment.json", deployment);
-        return RunKorvel({"run", "--scene", AppScene().string(), "--backend", "null", "--frames", "5", "--data-dir",
-                          dataDir.string(), "--config", config.string()});
+        return RunKorvel({"run", "--scene", AppScene().string(), "--backend", "null", "--frames",
+                          "5", "--data-dir", dataDir.string(), "--config", config.string()});
     }
     LoopbackReceiver receiver;
 };
 
 TEST_F(LogBroadcast, TheDeploymentSwitchesItOnTowardsItsDestination) {
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(DeploymentJson("https://127.0.0.1:9"));
+    nlohmann::ordered_json doc =
+        nlohmann::ordered_json::parse(DeploymentJson("https://127.0.0.1:9"));
     doc["logBroadcast"] = {{"enabled", true}, {"address", "127.0.0.1"}, {"port", receiver.port()}};
     const RunResult run = Run(doc.dump(2));
     ASSERT_EQ(run.code, 0) << run.output;
@@ -69,14 +69,17 @@ TEST_F(LogBroadcast, TheDeploymentSwitchesItOnTowardsItsDestination) {
     ASSERT_FALSE(datagrams.empty()) << run.output;
     bool announced = false;
     for (const std::string& d : datagrams) {
-        EXPECT_TRUE(d.rfind("[LOG] ", 0) == 0 || d.rfind("[WARNING] ", 0) == 0 || d.rfind("[ERROR] ", 0) == 0) << d;
+        EXPECT_TRUE(d.rfind("[LOG] ", 0) == 0 || d.rfind("[WARNING] ", 0) == 0 ||
+                    d.rfind("[ERROR] ", 0) == 0)
+            << d;
         announced = announced || d.find("Debug log broadcast to 127.0.0.1:") != std::string::npos;
     }
     EXPECT_TRUE(announced);
 }
 
 TEST_F(LogBroadcast, OffWithoutTheSetting) {
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(DeploymentJson("https://127.0.0.1:9"));
+    nlohmann::ordered_json doc =
+        nlohmann::ordered_json::parse(DeploymentJson("https://127.0.0.1:9"));
     doc["logBroadcast"] = {{"enabled", false}, {"address", "127.0.0.1"}, {"port", receiver.port()}};
     const RunResult run = Run(doc.dump(2));
     ASSERT_EQ(run.code, 0) << run.output;

@@ -4,11 +4,10 @@
 // app's own preparation: a mip chain by box filtering, then a Gaussian blur per mip level (sigma
 // kSigma at level 0, halved per level); a PNG holds level 0, and the app builds the levels again
 // when it loads the file.
-#include <opencv2/imgproc.hpp>
-
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "engine/gfx/image.h"
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
                    *ToTexture(tools::labels::FullLabel(*tools::labels::FindWine(picture.wine)))))
             return 1;
     }
-    const cv::Mat about = tools::labels::MakeLabel("About Us", 20261225u,
-                                                   cv::Size(tools::labels::kLabelWidth, tools::labels::kLabelHeight));
+    const cv::Mat about = tools::labels::MakeLabel(
+        "About Us", 20261225u, cv::Size(tools::labels::kLabelWidth, tools::labels::kLabelHeight));
     return Write(folder / "AboutUs.png", *ToTexture(about)) ? 0 : 1;
 }

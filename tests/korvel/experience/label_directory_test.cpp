@@ -1,5 +1,7 @@
 // LabelDirectory and ImageHelper: the six localisation keys built from lastDetected, the texts
 // they show with the shipped English document, and the label picture from the app resources.
+#include "korvel/experience/label_directory.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -10,7 +12,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "korvel/experience/image_helper.h"
-#include "korvel/experience/label_directory.h"
 #include "korvel/util/text_localization.h"
 #include "platform/android/desktop_runtime.h"
 
@@ -18,7 +19,7 @@ namespace korvel {
 namespace {
 
 class LabelDirectoryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::android::DesktopConfig config;
         config.locale = "en_GB";
@@ -29,7 +30,8 @@ protected:
         world.reset();
         platform::android::InstallDesktopRuntime({});
     }
-    engine::SceneObject* Child(const std::string& name, engine::SceneObject* parent, bool localized = false) {
+    engine::SceneObject* Child(const std::string& name, engine::SceneObject* parent,
+                               bool localized = false) {
         engine::SceneObject* o = world->CreateObject(name, &parent->transform());
         o->AddComponent<engine::UIRect>();
         if (localized) {
@@ -53,10 +55,14 @@ protected:
         return directory;
     }
     std::string KeyOf(const char* path) {
-        return world->Find(std::string("LabelPanel/TabGroup/") + path)->GetComponent<TextLocalization>()->key;
+        return world->Find(std::string("LabelPanel/TabGroup/") + path)
+            ->GetComponent<TextLocalization>()
+            ->key;
     }
     std::string TextOf(const char* path) {
-        return world->Find(std::string("LabelPanel/TabGroup/") + path)->GetComponent<engine::Text>()->text();
+        return world->Find(std::string("LabelPanel/TabGroup/") + path)
+            ->GetComponent<engine::Text>()
+            ->text();
     }
     std::unique_ptr<engine::World> world;
 };
@@ -120,8 +126,10 @@ TEST_P(ImageHelperPictures, ShowsTheLabelsPictureAtTheEndOfTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, ImageHelperPictures,
-                         ::testing::Values(PictureCase{"None", "AboutUs"}, PictureCase{"RedWine", "RedWine"},
-                                           PictureCase{"Cabernet", "CabSav"}, PictureCase{"Merlot", "AboutUs"}),
+                         ::testing::Values(PictureCase{"None", "AboutUs"},
+                                           PictureCase{"RedWine", "RedWine"},
+                                           PictureCase{"Cabernet", "CabSav"},
+                                           PictureCase{"Merlot", "AboutUs"}),
                          [](const auto& info) { return std::string(info.param.detected); });
 
 }  // namespace

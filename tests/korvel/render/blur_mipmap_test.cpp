@@ -1,5 +1,7 @@
 // BlurMipmap: the Gaussian kernel, the per-level blur and the box-filtered mip chain against
 // reference values computed here, and the component loading a label's "blurry_" copy.
+#include "korvel/render/blur_mipmap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/scene/world.h"
-#include "korvel/render/blur_mipmap.h"
 
 namespace korvel {
 namespace {
@@ -32,16 +33,18 @@ TEST_P(BlurKernel, TapsAreGaussianNormalisedAndSymmetric) {
         const float x = float(i - half);
         EXPECT_FLOAT_EQ(k[i], k[k.size() - 1 - i]);
         // Relative to the middle tap: e^(-x^2 / (2 sigma^2)).
-        EXPECT_NEAR(k[i] / k[half], std::exp(-x * x / (2 * c.sigma * c.sigma)), 1e-5) << "offset " << x;
+        EXPECT_NEAR(k[i] / k[half], std::exp(-x * x / (2 * c.sigma * c.sigma)), 1e-5)
+            << "offset " << x;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sigmas, BlurKernel,
-                         ::testing::Values(KernelCase{"One", 1.0f, 7}, KernelCase{"Half", 0.5f, 3},
-                                           KernelCase{"Quarter", 0.25f, 3},  // 1.5 rounds to 2, made odd
-                                           KernelCase{"ThreeQuarters", 0.75f, 5},  // 4.5 rounds to 4
-                                           KernelCase{"Eighth", 0.125f, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sigmas, BlurKernel,
+    ::testing::Values(KernelCase{"One", 1.0f, 7}, KernelCase{"Half", 0.5f, 3},
+                      KernelCase{"Quarter", 0.25f, 3},        // 1.5 rounds to 2, made odd
+                      KernelCase{"ThreeQuarters", 0.75f, 5},  // 4.5 rounds to 4
+                      KernelCase{"Eighth", 0.125f, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlurMipmap, GaussianWeightIsTheNormalDensity) {
     EXPECT_NEAR(BlurMipmap::GaussianWeight(0, 1), 0.3989423, 1e-6);
@@ -56,7 +59,8 @@ TEST(BlurMipmap, EachLevelIsBlurredWithSigmaHalvedPerLevel) {
     std::vector<engine::Color> level0(16 * 16, engine::Color{0, 0, 0, 0.5f});
     level0[8 * 16 + 8] = engine::Color{1, 1, 1, 0.5f};
     t.SetPixels(level0, 0);
-    const std::vector<engine::Color> level3 = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    const std::vector<engine::Color> level3 = {
+        {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
     t.SetPixels(level3, 3);
     BlurMipmap blur;  // Sigma 1: 7 taps at level 0, 3 at levels 1 and 2, none from level 3
     blur.BlurMipmaps(t);
@@ -66,20 +70,23 @@ TEST(BlurMipmap, EachLevelIsBlurredWithSigmaHalvedPerLevel) {
     for (int i = 0; i < 16; ++i) {
         for (int j = 0; j < 16; ++j) {
             const int di = i - 8, dj = j - 8;
-            const float want = std::abs(di) <= 3 && std::abs(dj) <= 3 ? k[di + 3] * k[dj + 3] : 0.0f;
+            const float want =
+                std::abs(di) <= 3 && std::abs(dj) <= 3 ? k[di + 3] * k[dj + 3] : 0.0f;
             EXPECT_NEAR(out[i * 16 + j].r, want, 0.6f / 255) << "pixel " << i << "," << j;
             EXPECT_NEAR(out[i * 16 + j].a, 0.5f, 0.6f / 255) << "alpha is kept";
         }
     }
     const std::vector<engine::Color> after3 = t.GetPixels(3);
-    for (std::size_t i = 0; i < level3.size(); ++i) EXPECT_EQ(after3[i].r, level3[i].r) << "level 3 is unchanged";
+    for (std::size_t i = 0; i < level3.size(); ++i)
+        EXPECT_EQ(after3[i].r, level3[i].r) << "level 3 is unchanged";
 }
 
 TEST(BlurMipmap, BoxFilterAveragesTwoByTwoBlocksPerLevel) {
     engine::Texture2D source(4, 4, false);
     std::vector<engine::Color32> pixels;
     for (int i = 0; i < 16; ++i)
-        pixels.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16), 40, 255});
+        pixels.push_back(
+            {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16), 40, 255});
     source.SetPixels32(pixels);
     engine::Texture2D destination(4, 4, true);
     BlurMipmap::BoxFilter(destination, source);
@@ -97,7 +104,7 @@ TEST(BlurMipmap, BoxFilterAveragesTwoByTwoBlocksPerLevel) {
 }
 
 class BlurMipmapComponent : public ::testing::Test {
-protected:
+  protected:
     engine::MeshRenderer* Renderer() {
         engine::SceneObject* o = world.CreateObject("Label");
         o->SetActive(false);

@@ -43,7 +43,8 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
     auto* camera = arObject->AddComponent<engine::Camera>();
     camera->isMain = true;
     camera->cullingMask = ~(1 << kPrepassLayer);
-    world.CreateObject("Background", &arObject->transform())->AddComponent<platform::ar::VideoBackgroundBehaviour>();
+    world.CreateObject("Background", &arObject->transform())
+        ->AddComponent<platform::ar::VideoBackgroundBehaviour>();
     arObject->SetActive(false);  // the camera source is set before the AR camera starts
     auto* ar = arObject->AddComponent<platform::ar::ArCameraBehaviour>();
     ar->cameraSource = "synthetic:empty@320x240";
@@ -70,7 +71,8 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
     engine::SceneObject* band = world.CreateObject("LabelBand");
     band->SetActive(false);
     band->transform().SetPosition(engine::Vec3{0, 0, 0.4f});
-    band->transform().SetLocalEulerAngles(engine::Vec3{0, 180, 0});  // the label's middle faces the camera
+    band->transform().SetLocalEulerAngles(
+        engine::Vec3{0, 180, 0});  // the label's middle faces the camera
     band->AddComponent<engine::MeshFilter>();
     auto* bandRenderer = band->AddComponent<engine::MeshRenderer>();
     bandRenderer->layer = kBandLayer;
@@ -97,7 +99,8 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
     const std::filesystem::path out = std::filesystem::path(KORVEL_BINARY_DIR) / "test-output";
     std::filesystem::create_directories(out);
     std::string error;
-    ASSERT_TRUE(engine::SavePng((out / "label_band_over_camera.png").string(), with, error)) << error;
+    ASSERT_TRUE(engine::SavePng((out / "label_band_over_camera.png").string(), with, error))
+        << error;
 
     ASSERT_NE(bandRenderer->material()->GetTexture("_VideoTex"), nullptr) << "the blurred prepass";
     auto copy = bandRenderer->material()->GetTexture("_LabelTex");
@@ -136,7 +139,8 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
     int pixels = 0, texels = 0;
     const float bw = maxX - minX, bh = maxY - minY;
     for (int y = static_cast<int>(minY + bh / 4); y < static_cast<int>(maxY - bh / 4); ++y)
-        for (int x = static_cast<int>(minX + bw / 4); x < static_cast<int>(maxX - bw / 4); ++x, ++pixels)
+        for (int x = static_cast<int>(minX + bw / 4); x < static_cast<int>(maxX - bw / 4);
+             ++x, ++pixels)
             for (int ch = 0; ch < 3; ++ch) got[ch] += with.At(x, y)[ch] / 255.0;
     for (int y = texture->height() / 4; y < texture->height() * 3 / 4; ++y)
         for (int x = texture->width() / 4; x < texture->width() * 3 / 4; ++x, ++texels) {
@@ -147,8 +151,9 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
         EXPECT_NEAR(got[ch] / pixels, want[ch] / texels, 8.0 / 255) << "mean of channel " << ch;
     const int cx = static_cast<int>((minX + maxX) / 2), cy = static_cast<int>((minY + maxY) / 2);
     const std::uint8_t* p = with.At(cx, cy);
-    EXPECT_GT(engine::test::MaxChannelDifference(engine::Image{1, 1, {without.At(cx, cy), without.At(cx, cy) + 4}},
-                                                 engine::Image{1, 1, {p, p + 4}}),
+    EXPECT_GT(engine::test::MaxChannelDifference(
+                  engine::Image{1, 1, {without.At(cx, cy), without.At(cx, cy) + 4}},
+                  engine::Image{1, 1, {p, p + 4}}),
               10)
         << "the band covers the frame there";
 }

@@ -1,5 +1,7 @@
 // LabelMesh: the band's vertices on the bottle's cone (to 1e-5), its quads, texture coordinates
 // and normals; CopyMesh and ApplyOffset on their renderers.
+#include "korvel/render/label_mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "engine/scene/world.h"
 #include "korvel/render/apply_offset.h"
 #include "korvel/render/copy_mesh.h"
-#include "korvel/render/label_mesh.h"
 
 namespace korvel {
 namespace {
@@ -51,7 +52,8 @@ TEST_P(LabelBand, VerticesLieOnTheConeWithOutwardHorizontalNormals) {
             const engine::Vec3 v = mesh->vertices()[2 * j + edge];
             const engine::Vec3 normal = mesh->normals()[2 * j + edge];
             const float radius = top ? c.topRadius : c.bottomRadius;
-            const float angle = (top ? c.topWidth / c.topRadius : c.bottomWidth / c.bottomRadius) * (u - 0.5f);
+            const float angle =
+                (top ? c.topWidth / c.topRadius : c.bottomWidth / c.bottomRadius) * (u - 0.5f);
             EXPECT_NEAR(std::hypot(v.x, v.z), radius, 1e-5) << "on the cone's circle, column " << j;
             EXPECT_NEAR(v.y, c.height * (top ? 0.5f : -0.5f), 1e-5);
             EXPECT_NEAR(std::atan2(-v.x, v.z), angle, 1e-5) << "at the arc's angle, column " << j;
@@ -64,7 +66,8 @@ TEST_P(LabelBand, VerticesLieOnTheConeWithOutwardHorizontalNormals) {
     }
     // Bottom of column q, top of q, top of q + 1, bottom of q + 1.
     const auto& idx = mesh->GetIndices(0);
-    EXPECT_EQ((std::vector<std::uint32_t>(idx.begin(), idx.begin() + 4)), (std::vector<std::uint32_t>{1, 0, 2, 3}));
+    EXPECT_EQ((std::vector<std::uint32_t>(idx.begin(), idx.begin() + 4)),
+              (std::vector<std::uint32_t>{1, 0, 2, 3}));
     if (n % 2 == 0) {
         EXPECT_NEAR(mesh->vertices()[n].x, 0, 1e-6) << "the middle column faces +z";
         EXPECT_NEAR(mesh->vertices()[n].z, c.topRadius, 1e-5);
@@ -119,7 +122,8 @@ TEST(LabelHelpers, CopyMeshFollowsTheSourceAndApplyOffsetFeedsTheMaterial) {
 
     copy->source = nullptr;
     copy->OnWillRenderObject();
-    EXPECT_EQ(copyFilter->sharedMesh(), sourceFilter->sharedMesh()) << "without a source nothing changes";
+    EXPECT_EQ(copyFilter->sharedMesh(), sourceFilter->sharedMesh())
+        << "without a source nothing changes";
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ namespace {
 constexpr int kSize = 64;
 constexpr int kStripeLayer = 3;
 // The blur shader's weights for offsets 0..4 (9 taps, sigma 2 texels).
-constexpr std::array<double, 5> kShaderWeights = {0.2041637, 0.1801738, 0.1238315, 0.0662822, 0.0276306};
+constexpr std::array<double, 5> kShaderWeights = {0.2041637, 0.1801738, 0.1238315, 0.0662822,
+                                                  0.0276306};
 
 class TargetPrepassTest : public engine::test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         engine::test::GpuTest::SetUp();
         if (IsSkipped()) return;
@@ -79,7 +80,8 @@ TEST_F(TargetPrepassTest, OneIterationBlursTheStripeByTheShadersKernel) {
     EXPECT_EQ(TargetPrepassCamera::PrepassBlurred()->name(), "PrepassBlurred");
 
     const std::vector<double> sharp = Row(TargetPrepassCamera::PrepassRender(), kSize / 2);
-    for (int x = 0; x < kSize; ++x) EXPECT_EQ(sharp[x], x >= 28 && x <= 35 ? 1.0 : 0.0) << "column " << x;
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(sharp[x], x >= 28 && x <= 35 ? 1.0 : 0.0) << "column " << x;
 
     // Reference: the horizontal pass over the stripe (clamped edges); the vertical pass over a
     // picture that is the same in every row changes nothing.
@@ -87,7 +89,8 @@ TEST_F(TargetPrepassTest, OneIterationBlursTheStripeByTheShadersKernel) {
     double sumSharp = 0, sumBlurred = 0;
     for (int x = 0; x < kSize; ++x) {
         double want = 0;
-        for (int k = -4; k <= 4; ++k) want += kShaderWeights[std::abs(k)] * sharp[std::clamp(x + k, 0, kSize - 1)];
+        for (int k = -4; k <= 4; ++k)
+            want += kShaderWeights[std::abs(k)] * sharp[std::clamp(x + k, 0, kSize - 1)];
         EXPECT_NEAR(blurred[x], want, 2.5 / 255) << "column " << x;
         EXPECT_NEAR(blurred[x], blurred[kSize - 1 - x], 1.5 / 255) << "mirror of column " << x;
         sumSharp += sharp[x];
@@ -131,7 +134,8 @@ TEST_F(TargetPrepassTest, BindersHandTheTexturesToTheirOwnMaterialsAsTheyDraw) {
     world->StepFrames(2);
 
     auto* labelRenderer = label->GetComponent<engine::MeshRenderer>();
-    EXPECT_EQ(labelRenderer->material()->GetTexture("_VideoTex"), TargetPrepassCamera::PrepassBlurred());
+    EXPECT_EQ(labelRenderer->material()->GetTexture("_VideoTex"),
+              TargetPrepassCamera::PrepassBlurred());
     EXPECT_NE(labelRenderer->material(), shared);
     EXPECT_EQ(shared->GetTexture("_VideoTex"), nullptr) << "the shared material stays as it was";
 
@@ -139,13 +143,16 @@ TEST_F(TargetPrepassTest, BindersHandTheTexturesToTheirOwnMaterialsAsTheyDraw) {
         PrepassDebugView::DisplayBuffer buffer;
         std::shared_ptr<engine::Texture> expected;
     };
-    for (const Row& row : {Row{PrepassDebugView::DisplayBuffer::Prepass, TargetPrepassCamera::PrepassRender()},
-                           Row{PrepassDebugView::DisplayBuffer::PrepassBlurred, TargetPrepassCamera::PrepassBlurred()},
-                           Row{PrepassDebugView::DisplayBuffer::Camera, nullptr},
-                           Row{static_cast<PrepassDebugView::DisplayBuffer>(7), nullptr}}) {
+    for (const Row& row :
+         {Row{PrepassDebugView::DisplayBuffer::Prepass, TargetPrepassCamera::PrepassRender()},
+          Row{PrepassDebugView::DisplayBuffer::PrepassBlurred,
+              TargetPrepassCamera::PrepassBlurred()},
+          Row{PrepassDebugView::DisplayBuffer::Camera, nullptr},
+          Row{static_cast<PrepassDebugView::DisplayBuffer>(7), nullptr}}) {
         view->displayBuffer = row.buffer;
         world->Step();
-        EXPECT_EQ(debug->GetComponent<engine::MeshRenderer>()->material()->GetTexture("_MainTex"), row.expected)
+        EXPECT_EQ(debug->GetComponent<engine::MeshRenderer>()->material()->GetTexture("_MainTex"),
+                  row.expected)
             << "display buffer " << static_cast<int>(row.buffer);
     }
 }
@@ -154,11 +161,13 @@ TEST_F(TargetPrepassTest, AMissingShaderPropertyIsReportedOnceAndTheFrameGoesOn)
     if (IsSkipped()) return;
     MakePrepass(1);
     engine::SceneObject* eye = world->CreateObject("Eye");
-    eye->AddComponent<engine::Camera>()->setTargetTexture(std::make_shared<engine::RenderTexture>(16, 16, 24));
+    eye->AddComponent<engine::Camera>()->setTargetTexture(
+        std::make_shared<engine::RenderTexture>(16, 16, 24));
     engine::SceneObject* o = world->CreateObject("Plain");
     o->transform().SetPosition(engine::Vec3{0, 0, 5});
     o->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(1));
-    o->AddComponent<engine::MeshRenderer>()->setSharedMaterial(engine::Material::FromShaderName("Unlit/Color"));
+    o->AddComponent<engine::MeshRenderer>()->setSharedMaterial(
+        engine::Material::FromShaderName("Unlit/Color"));
     o->AddComponent<TargetMaterialHelper>();
     engine::ScopedLogCapture log;
     world->StepFrames(4);

@@ -36,7 +36,8 @@ TEST(ScaleToVisibility, ChildrenShowOnlyAtOrAboveTheThreshold) {
                            Row{{0, 0, 0}, false}}) {
         parent->transform().SetLocalScale(row.scale);
         world.Step();
-        EXPECT_EQ(a->activeSelf(), row.visible) << row.scale.x << " " << row.scale.y << " " << row.scale.z;
+        EXPECT_EQ(a->activeSelf(), row.visible)
+            << row.scale.x << " " << row.scale.y << " " << row.scale.z;
         EXPECT_EQ(b->activeSelf(), row.visible);
     }
 }
@@ -96,7 +97,8 @@ TEST_F(FullScreenEffectRender, TheCamerasImagePassesThroughTheMaterial) {
     camera->backgroundColor = engine::Color{1, 1, 1, 1};
     world.Step();
     const engine::Image image = target->ReadPixels();
-    EXPECT_EQ(engine::test::PixelText(image, 8, 8), "(0, 255, 0, 255)") << "white through a green tint";
+    EXPECT_EQ(engine::test::PixelText(image, 8, 8), "(0, 255, 0, 255)")
+        << "white through a green tint";
 }
 
 }  // namespace

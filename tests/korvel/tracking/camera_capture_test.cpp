@@ -1,6 +1,8 @@
 // CameraCapture: the search for the camera image and its two projection factors, and on the
 // software renderer the image reaching a camera-feed material where the video-background plane
 // would show it; SyncCamera's per-frame copy.
+#include "korvel/tracking/camera_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "korvel/render/prepass_material_helper.h"
-#include "korvel/tracking/camera_capture.h"
 #include "korvel/tracking/sync_camera.h"
 #include "platform/ar/components/ar_camera.h"
 #include "platform/ar/components/video_background.h"
@@ -42,16 +43,23 @@ struct ArRig {
         ar->cameraSource = source;
         capture = object->AddComponent<CameraCapture>();
     }
-    engine::MeshRenderer* planeRenderer() const { return background->GetComponent<engine::MeshRenderer>(); }
-    engine::MeshFilter* planeFilter() const { return background->GetComponent<engine::MeshFilter>(); }
+    engine::MeshRenderer* planeRenderer() const {
+        return background->GetComponent<engine::MeshRenderer>();
+    }
+    engine::MeshFilter* planeFilter() const {
+        return background->GetComponent<engine::MeshFilter>();
+    }
     // Replaces the plane's mesh by one `heights` view heights tall at the texture's aspect.
     void Stretch(float heights) {
         const float distance = background->distance;
-        const float h = heights * 2 * distance * std::tan(0.5f * camera->fieldOfView * 3.14159265f / 180.0f);
+        const float h =
+            heights * 2 * distance * std::tan(0.5f * camera->fieldOfView * 3.14159265f / 180.0f);
         const auto& texture = background->texture();
         const float w = h * float(texture->width()) / float(texture->height());
         auto mesh = std::make_shared<engine::Mesh>();
-        mesh->SetVertices({{-w / 2, -h / 2, distance}, {w / 2, -h / 2, distance}, {w / 2, h / 2, distance},
+        mesh->SetVertices({{-w / 2, -h / 2, distance},
+                           {w / 2, -h / 2, distance},
+                           {w / 2, h / 2, distance},
                            {-w / 2, h / 2, distance}});
         mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
         mesh->SetTriangles({0, 2, 1, 0, 3, 2});
@@ -77,7 +85,8 @@ TEST(CameraCapture, FactorsFollowTheTextureAspectAndThePlaneHeight) {
     EXPECT_EQ(CameraCapture::CameraTexture(), rig.background->texture());
     EXPECT_EQ(CameraCapture::Instance(), rig.capture);
     EXPECT_EQ(CameraCapture::ProjectionX(), -1);
-    EXPECT_NEAR(CameraCapture::ProjectionY(), -1.7778f, 5e-5) << "the plane spans the view's height";
+    EXPECT_NEAR(CameraCapture::ProjectionY(), -1.7778f, 5e-5)
+        << "the plane spans the view's height";
 
     // A taller plane is only seen by the next search, when the component is enabled again.
     rig.Stretch(1.5f);
@@ -132,9 +141,11 @@ engine::Color Sample(const engine::Texture2D& t, engine::Vec2 uv) {
         return t.GetPixel(std::clamp(i, 0, t.width() - 1), std::clamp(j, 0, t.height() - 1));
     };
     auto mix = [](engine::Color a, engine::Color b, float f) {
-        return engine::Color{a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, 1};
+        return engine::Color{a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
+                             1};
     };
-    return mix(mix(at(x0, y0), at(x0 + 1, y0), fx), mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+    return mix(mix(at(x0, y0), at(x0 + 1, y0), fx), mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx),
+               fy);
 }
 
 // The synthetic camera frame shown through the camera-feed material of a quad that covers the
@@ -168,8 +179,8 @@ TEST_F(CameraFeedRender, TheFeedShowsTheCameraImageWhereThePlaneLandsOnScreen) {
     int worst = 0;
     for (int py = 4; py < kScreenH; py += 9) {
         for (int px = 3; px < kScreenW; px += 7) {
-            const engine::Vec3 onPlane =
-                rig.camera->ScreenToWorldPoint(engine::Vec3{float(px) + 0.5f, float(py) + 0.5f, distance});
+            const engine::Vec3 onPlane = rig.camera->ScreenToWorldPoint(
+                engine::Vec3{float(px) + 0.5f, float(py) + 0.5f, distance});
             const engine::Color want = Sample(frame, {onPlane.x / w + 0.5f, onPlane.y / h + 0.5f});
             const std::uint8_t* p = shot.At(px, py);
             for (int ch = 0; ch < 3; ++ch) {

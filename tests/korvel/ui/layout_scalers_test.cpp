@@ -112,18 +112,20 @@ TEST_P(ThreeDScaler, ReferenceUnitsSpanTheVisibleView) {
     const float d = camera->nearClipPlane + UIScaler::kDelta;
     EXPECT_FLOAT_EQ(ui->transform().localPosition().z, d);
     // The visible height at the UI's distance holds exactly Height reference units.
-    const float viewHeight = c.orthographic ? 2 * camera->orthographicSize
-                                            : 2 * d * std::tan(camera->fieldOfView * 3.14159265f / 360);
+    const float viewHeight = c.orthographic
+                                 ? 2 * camera->orthographicSize
+                                 : 2 * d * std::tan(camera->fieldOfView * 3.14159265f / 360);
     EXPECT_NEAR(scaler->Height() * ui->transform().localScale().x, viewHeight, viewHeight * 1e-5);
     EXPECT_EQ(ui->transform().localScale().z, 1);
     Screen(720, 1280);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ThreeDScaler,
-                         ::testing::Values(ScalerCase{"ShrinkPerspective", ScaleMode::shrink, false, 1080, 2340},
-                                           ScalerCase{"ExpandPerspective", ScaleMode::expand, false, 886.1538f, 1920},
-                                           ScalerCase{"ShrinkOrthographic", ScaleMode::shrink, true, 1080, 2340}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ThreeDScaler,
+    ::testing::Values(ScalerCase{"ShrinkPerspective", ScaleMode::shrink, false, 1080, 2340},
+                      ScalerCase{"ExpandPerspective", ScaleMode::expand, false, 886.1538f, 1920},
+                      ScalerCase{"ShrinkOrthographic", ScaleMode::shrink, true, 1080, 2340}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UIPositionAnchors, AnchorsToTheVisibleAreaMinusTheCollidersOffset) {
     Screen(1080, 2340);
@@ -165,11 +167,25 @@ struct Named {
     bool (*match)(const std::uint8_t*);
 };
 const Named kRects[] = {
-    {"Title", {0, 500}, {600, 120}, {1, 0, 0, 1}, [](const std::uint8_t* p) { return p[0] > 200 && p[1] < 50 && p[2] < 50; }},
-    {"Card", {0, 0}, {560, 400}, {0, 1, 0, 1}, [](const std::uint8_t* p) { return p[0] < 50 && p[1] > 200 && p[2] < 50; }},
-    {"Button", {0, -500}, {560, 100}, {0, 0, 1, 1}, [](const std::uint8_t* p) { return p[0] < 50 && p[1] < 50 && p[2] > 200; }},
+    {"Title",
+     {0, 500},
+     {600, 120},
+     {1, 0, 0, 1},
+     [](const std::uint8_t* p) { return p[0] > 200 && p[1] < 50 && p[2] < 50; }},
+    {"Card",
+     {0, 0},
+     {560, 400},
+     {0, 1, 0, 1},
+     [](const std::uint8_t* p) { return p[0] < 50 && p[1] > 200 && p[2] < 50; }},
+    {"Button",
+     {0, -500},
+     {560, 100},
+     {0, 0, 1, 1},
+     [](const std::uint8_t* p) { return p[0] < 50 && p[1] < 50 && p[2] > 200; }},
 };
-bool Yellow(const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 50; }
+bool Yellow(const std::uint8_t* p) {
+    return p[0] > 200 && p[1] > 200 && p[2] < 50;
+}
 
 struct Box {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -232,7 +248,8 @@ TEST_P(LayoutScreenshots, TheSameLayoutScaledAndAnchored) {
     canvasScaler->referenceResolution = {720, 1280};
     for (const Named& r : kRects) {
         engine::SceneObject* o = world.CreateObject(r.name, &canvasObject->transform());
-        o->AddComponent<engine::UIRect>()->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, r.position, r.size, {0.5f, 0.5f}});
+        o->AddComponent<engine::UIRect>()->SetLayout(
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, r.position, r.size, {0.5f, 0.5f}});
         o->AddComponent<engine::UIImage>()->SetColor(r.color);
     }
     canvasObject->SetActive(true);
@@ -263,10 +280,12 @@ TEST_P(LayoutScreenshots, TheSameLayoutScaledAndAnchored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutScreenshots,
-                         ::testing::Values(std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1440, 3120},
-                                           std::pair{1536, 2048}, std::pair{1280, 720}),
+                         ::testing::Values(std::pair{720, 1280}, std::pair{1080, 1920},
+                                           std::pair{1440, 3120}, std::pair{1536, 2048},
+                                           std::pair{1280, 720}),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
                          });
 
 }  // namespace

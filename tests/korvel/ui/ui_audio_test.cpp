@@ -1,20 +1,21 @@
 // UIAudio: the select and close sounds at their volumes, at once or after their delays, cutting off
 // what played; nothing without a sound or a component; the vibration reaching the desktop runtime's
 // "vibrator" service.
+#include "korvel/ui/ui_audio.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
-#include "korvel/ui/ui_audio.h"
 #include "platform/android/desktop_runtime.h"
 
 namespace korvel {
 namespace {
 
 class UIAudioTest : public ::testing::Test {
-protected:
+  protected:
     UIAudioTest() : world(std::make_unique<engine::FixedStepClock>(1.0 / 60.0)) {}
     UIAudio* Make(const std::string& name = "UIAudio") {
         engine::SceneObject* o = world.CreateObject(name);
@@ -29,10 +30,14 @@ protected:
         o->SetActive(true);
         return audio;
     }
-    static engine::AudioSource* Source(UIAudio* a) { return a->GetComponent<engine::AudioSource>(); }
+    static engine::AudioSource* Source(UIAudio* a) {
+        return a->GetComponent<engine::AudioSource>();
+    }
     engine::World world;
-    std::shared_ptr<engine::AudioClip> select = engine::AudioClip::LoadBytes("select", engine::MakeWavBytes(8000, 1, 8000));
-    std::shared_ptr<engine::AudioClip> close = engine::AudioClip::LoadBytes("close", engine::MakeWavBytes(8000, 1, 8000));
+    std::shared_ptr<engine::AudioClip> select =
+        engine::AudioClip::LoadBytes("select", engine::MakeWavBytes(8000, 1, 8000));
+    std::shared_ptr<engine::AudioClip> close =
+        engine::AudioClip::LoadBytes("close", engine::MakeWavBytes(8000, 1, 8000));
 };
 
 TEST_F(UIAudioTest, SoundsWithoutADelayPlayAtOnce) {

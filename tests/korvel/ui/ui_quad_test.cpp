@@ -1,19 +1,20 @@
 // UIQuad: its one quad with per-corner texture coordinates, rebuilt only on a real change, and the
 // on-screen size handed to the material as "_FWidth" while visible.
+#include "korvel/ui/ui_quad.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/gfx/camera.h"
 #include "engine/gfx/material.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/group_opacity.h"
-#include "korvel/ui/ui_quad.h"
 #include "tests/korvel/ui/ui_widgets_fixture.h"
 
 namespace korvel {
 namespace {
 
 class UIQuadTest : public testing::UiWidgetsTest {
-protected:
+  protected:
     UIQuadTest() {
         // An orthographic main camera whose view is the overlay's pixels.
         engine::SceneObject* eye = world.CreateObject("Eye");
@@ -67,7 +68,8 @@ TEST_F(UIQuadTest, OnlyADifferentValueRebuildsTheMesh) {
 
 TEST_F(UIQuadTest, TheOnScreenSizeReachesTheMaterialWhileVisible) {
     EXPECT_EQ(quad->fwidth(), (engine::Vec2{64, 64}));
-    EXPECT_EQ(material->values().count("_FWidth"), 0u) << "nothing written before the first measurement";
+    EXPECT_EQ(material->values().count("_FWidth"), 0u)
+        << "nothing written before the first measurement";
     world.Step();
     EXPECT_EQ(quad->fwidth(), (engine::Vec2{200, 100}));
     EXPECT_EQ(material->GetVector("_FWidth").x, 200);

@@ -1,9 +1,10 @@
 // DebugLogBroadcaster: every log message as one datagram to the deployment's destination (here
 // only ever 127.0.0.1, read back from a socket of the test), the datagram layout, the size limit,
 // send failures reported once per kind without feeding the log, and off unless switched on.
-#include <gtest/gtest.h>
+#include "korvel/util/debug_log_broadcaster.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,7 +19,6 @@
 #include "engine/io/folders.h"
 #include "engine/io/resources.h"
 #include "engine/scene/world.h"
-#include "korvel/util/debug_log_broadcaster.h"
 #include "korvel/util/log_datagram_sender.h"
 #include "platform/deploy/deployment.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 // A UDP socket on 127.0.0.1 at a free port.
 class Receiver {
-public:
+  public:
     Receiver() {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -53,13 +53,13 @@ public:
         return buffer;
     }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
 
 class BroadcasterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::deploy::Deployment d;
         d.logBroadcastAddress = "127.0.0.1";
@@ -85,17 +85,20 @@ protected:
 
 TEST_F(BroadcasterTest, EachMessageIsOneDatagramInTheBroadcastLayout) {
     DebugLogBroadcaster* b = Broadcaster(true);
-    EXPECT_EQ(b->broadcastPort, receiver.port()) << "the deployment's port unless the scene sets one";
+    EXPECT_EQ(b->broadcastPort, receiver.port())
+        << "the deployment's port unless the scene sets one";
     ASSERT_TRUE(b->IsSending());
     engine::Log::Write(engine::LogType::Warning, "T", "line A\nline B\n");
     EXPECT_EQ(receiver.Next(), "[WARNING] T\n    line A\n  line B\n  ");
     engine::Log::Info("hello");
-    EXPECT_EQ(receiver.Next(), "[LOG] hello\n    ") << "an empty stack trace keeps the line feed and spaces";
+    EXPECT_EQ(receiver.Next(), "[LOG] hello\n    ")
+        << "an empty stack trace keeps the line feed and spaces";
     engine::Log::Error("bad");
     const auto error = receiver.Next();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->rfind("[ERROR] bad\n    ", 0), 0u);
-    EXPECT_NE(error->find("debug_log_broadcaster_test.cpp:"), std::string::npos) << "the caller's file and line";
+    EXPECT_NE(error->find("debug_log_broadcaster_test.cpp:"), std::string::npos)
+        << "the caller's file and line";
 
     b->SetEnabled(false);
     EXPECT_FALSE(b->IsSending());
@@ -115,7 +118,8 @@ TEST_F(BroadcasterTest, OffUnlessSwitchedOn) {
 TEST_F(BroadcasterTest, AMessageOverTheDatagramLimitIsCutOnACharacterBoundary) {
     Broadcaster(true);
     std::string long_text(LogDatagramSender::kMaxDatagramBytes, 'x');
-    long_text.replace(LogDatagramSender::kMaxDatagramBytes - 20, 2, "\xC3\xA9");  // a two-byte character
+    long_text.replace(LogDatagramSender::kMaxDatagramBytes - 20, 2,
+                      "\xC3\xA9");  // a two-byte character
     long_text += std::string(5000, 'y');
     engine::Log::Info(long_text);
     const auto got = receiver.Next();
@@ -136,20 +140,25 @@ TEST_F(BroadcasterTest, SendFailuresAreReportedOncePerKindAndNeverFeedTheLog) {
     LogDatagramSender::FailSendsWith(EMSGSIZE);
     engine::Log::Info("lost again");
     engine::Log::Info("and again");
-    EXPECT_EQ(log.Count(engine::LogType::Warning, "could not be sent"), 2u) << "one per kind of failure";
-    EXPECT_EQ(log.sink().Messages().size(), 7u + 2u) << "the seven messages and two warnings, no more";
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "could not be sent"), 2u)
+        << "one per kind of failure";
+    EXPECT_EQ(log.sink().Messages().size(), 7u + 2u)
+        << "the seven messages and two warnings, no more";
     LogDatagramSender::FailSendsWith(0);
     engine::Log::Info("back");
-    EXPECT_EQ(receiver.Next(), "[LOG] back\n    ") << "the failure warnings themselves were never sent";
+    EXPECT_EQ(receiver.Next(), "[LOG] back\n    ")
+        << "the failure warnings themselves were never sent";
 }
 
 TEST(BroadcasterDeployment, TheDestinationIsADeploymentSettingCheckedAtLoad) {
-    const std::string base = R"({"links": {"brandSite": "https://b.example", "brandSiteHost": "b.example",
+    const std::string base =
+        R"({"links": {"brandSite": "https://b.example", "brandSiteHost": "b.example",
       "retailerLocator": "https://r.example", "retailerLocatorHost": "r.example", "couponSite": "https://c.example",
       "couponDomain": "c.example", "contactSite": "https://k.example", "socialNetworkName": "S",
       "socialNetworkPage": "https://s.example", "instagramPage": "https://i.example"},
       "services": {"ipEcho": "https://e.example", "geoIp": "https://g.example", "formCollection": "https://f.example"})";
-    auto ok = platform::deploy::Parse(base + R"(, "logBroadcast": {"enabled": true, "address": "127.0.0.1", "port": 5005}})");
+    auto ok = platform::deploy::Parse(
+        base + R"(, "logBroadcast": {"enabled": true, "address": "127.0.0.1", "port": 5005}})");
     ASSERT_TRUE(ok.ok()) << ok.error;
     EXPECT_TRUE(ok.deployment->logBroadcastEnabled);
     EXPECT_EQ(ok.deployment->logBroadcastAddress, "127.0.0.1");
@@ -158,7 +167,8 @@ TEST(BroadcasterDeployment, TheDestinationIsADeploymentSettingCheckedAtLoad) {
     ASSERT_TRUE(defaults.ok());
     EXPECT_FALSE(defaults.deployment->logBroadcastEnabled);
     EXPECT_EQ(defaults.deployment->logBroadcastPort, 9999);
-    for (const char* bad : {R"({"address": "localhost"})", R"({"port": 0})", R"({"enabled": "yes"})"}) {
+    for (const char* bad :
+         {R"({"address": "localhost"})", R"({"port": 0})", R"({"enabled": "yes"})"}) {
         auto refused = platform::deploy::Parse(base + ", \"logBroadcast\": " + bad + "}");
         EXPECT_FALSE(refused.ok()) << bad;
         EXPECT_NE(refused.error.find("logBroadcast."), std::string::npos) << refused.error;
@@ -175,7 +185,8 @@ TEST(BroadcasterShipped, NoShippedSceneOrDeploymentSwitchesItOn) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(content / "scenes")) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         EXPECT_EQ(text.find("DebugLogBroadcaster"), std::string::npos) << entry.path();
     }
 }

@@ -1,6 +1,8 @@
 // SettingsFile and AppSettings: files in the persistent data folder in the writer layout, replaced
 // whole on every set; integers as text; a corrupt file loads empty with one warning and is kept
 // aside.
+#include "korvel/util/settings_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "engine/scene/world.h"
 #include "korvel/util/app_settings.h"
 #include "korvel/util/json_parser.h"
-#include "korvel/util/settings_file.h"
 
 namespace korvel {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device rd;
         dir = fs::temp_directory_path() / ("korvel-settings-" + std::to_string(rd()));
@@ -80,7 +81,8 @@ TEST_F(SettingsTest, IntegersReadBackOrFallBackToTheDefault) {
         const char* key;
         int expected;
     };
-    for (const Row& row : {Row{"answer", 42}, Row{"word", 7}, Row{"absent", 7}, Row{"big", 7}, Row{"negative", -17}})
+    for (const Row& row :
+         {Row{"answer", 42}, Row{"word", 7}, Row{"absent", 7}, Row{"big", 7}, Row{"negative", -17}})
         EXPECT_EQ(s.GetInt(row.key, 7), row.expected) << row.key;
     EXPECT_EQ(s.GetInt("absent"), 0);
 }
@@ -102,9 +104,7 @@ TEST_F(SettingsTest, KeyListDeleteAndEmptyValues) {
 }
 
 TEST_F(SettingsTest, ACorruptFileLoadsEmptyWithOneWarningAndIsKeptAside) {
-    {
-        std::ofstream(dir / "broken.json") << "{\"a\": \"1\", \"b\": ";
-    }
+    { std::ofstream(dir / "broken.json") << "{\"a\": \"1\", \"b\": "; }
     engine::ScopedLogCapture log;
     SettingsFile s("broken");
     EXPECT_FALSE(s.HasKey("a"));

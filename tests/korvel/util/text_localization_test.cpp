@@ -1,6 +1,8 @@
 // TextLocalization: keys resolved through groups of the localisation document, the document
 // chosen by the device language from the desktop runtime's locale with English as the fallback,
 // and missing or unparseable documents; the shipped documents.
+#include "korvel/util/text_localization.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +18,6 @@
 #include "korvel/util/json_parser.h"
 #include "korvel/util/json_well_formed.h"
 #include "korvel/util/system_language.h"
-#include "korvel/util/text_localization.h"
 #include "platform/android/desktop_runtime.h"
 
 namespace korvel {
@@ -24,11 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kEnglish = R"({"Title": "Top", "Menu": {"Title": "Hello", "Deep": {"Name": "Nested"}},
+constexpr const char* kEnglish =
+    R"({"Title": "Top", "Menu": {"Title": "Hello", "Deep": {"Name": "Nested"}},
   "Plain": "text"})";
 
 class TextLocalizationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device rd;
         root = fs::temp_directory_path() / ("korvel-text-" + std::to_string(rd()));
@@ -70,7 +72,7 @@ TEST_F(TextLocalizationTest, KeysWalkGroupsSeparatedBySlashOrBar) {
         const char* shown;
     };
     const Row rows[] = {
-        {"Menu/Title", "Hello"},   {"Menu|Title", "Hello"},     {"Menu/Deep|Name", "Nested"},
+        {"Menu/Title", "Hello"},  {"Menu|Title", "Hello"}, {"Menu/Deep|Name", "Nested"},
         {"Title", "Top"},          // the top level only
         {"Missing/Title", "Top"},  // a part not found leaves the search where it is
         {"Plain/Title", "scene"},  // a string is not a group
@@ -82,9 +84,11 @@ TEST_F(TextLocalizationTest, KeysWalkGroupsSeparatedBySlashOrBar) {
     engine::ScopedLogCapture log;
     EXPECT_EQ(texts[0]->text(), "scene") << "nothing before the end of the frame";
     world->Step();
-    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i]->text(), rows[i].shown) << rows[i].key;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i]->text(), rows[i].shown) << rows[i].key;
     EXPECT_EQ(log.Count(engine::LogType::Error, "Failed to find localization key: Menu"), 1u);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "Failed to find localization key: Plain/Title"), 1u);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "Failed to find localization key: Plain/Title"),
+              1u);
 }
 
 TEST_F(TextLocalizationTest, TheDeviceLanguagePicksTheDocumentWithEnglishAsFallback) {
@@ -95,7 +99,8 @@ TEST_F(TextLocalizationTest, TheDeviceLanguagePicksTheDocumentWithEnglishAsFallb
         const char* locale;
         const char* shown;
     };
-    for (const Row& row : {Row{"de_DE.UTF-8", "Menü"}, Row{"fr_CA", "Carte"}, Row{"ja_JP", "Menu"}, Row{"C", "Menu"}}) {
+    for (const Row& row : {Row{"de_DE.UTF-8", "Menü"}, Row{"fr_CA", "Carte"}, Row{"ja_JP", "Menu"},
+                           Row{"C", "Menu"}}) {
         Locale(row.locale);
         engine::Text* text = Localized("Menu/Title");
         world->Step();
@@ -150,7 +155,8 @@ void Keys(const JSONParser::KVList& list, const std::string& prefix, std::set<st
 TEST(ShippedTexts, EveryLanguageHasTheSameKeysAsEnglish) {
     engine::World world;
     std::set<std::string> english;
-    const std::vector<std::string> languages = {"English", "French", "German", "Spanish", "Italian"};
+    const std::vector<std::string> languages = {"English", "French", "German", "Spanish",
+                                                "Italian"};
     for (const std::string& language : languages) {
         const std::string text = engine::Resources::LoadText("Text/" + language);
         ASSERT_TRUE(JsonWellFormed(text)) << language;
@@ -159,7 +165,8 @@ TEST(ShippedTexts, EveryLanguageHasTheSameKeysAsEnglish) {
         if (language == "English") english = keys;
         EXPECT_EQ(keys, english) << language;
     }
-    for (const char* key : {"None/Title", "None/Label", "None/Description", "None/Label1", "None/Tasting"})
+    for (const char* key :
+         {"None/Title", "None/Label", "None/Description", "None/Label1", "None/Tasting"})
         EXPECT_EQ(english.count(key), 1u) << key;
 }
 
