@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace korvel {
 
@@ -20,6 +22,44 @@ std::atomic<int> gInjectedFailure{0};
 
 void LogDatagramSender::FailSendsWith(int error) {
     gInjectedFailure = error;
+}
+
+struct LogDatagramSender::Channel {
+    std::mutex mutex;
+    int socket = -1;
+    std::uint32_t address = 0;  // network order
+    std::uint16_t port = 0;     // network order
+    std::set<int> reportedFailures;
+
+    ~Channel() {
+        if (socket >= 0) ::close(socket);
+    }
+    void Close() {
+        std::lock_guard lock(mutex);
+        if (socket >= 0) ::close(socket);
+        socket = -1;
+    }
+    // Sends one datagram; the error number of a failure not reported before, else 0.
+    int Send(const std::string& datagram) {
+        std::lock_guard lock(mutex);
+        if (socket < 0) return 0;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = address;
+        to.sin_port = port;
+        ssize_t sent = -1;
+        if (const int injected = gInjectedFailure.load(); injected != 0)
+            errno = injected;
+        else
+            sent = ::sendto(socket, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                            reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (sent < 0 && reportedFailures.insert(errno).second) return errno;
+        return 0;
+    }
+};
+
+LogDatagramSender::~LogDatagramSender() {
+    Close();
 }
 
 bool LogDatagramSender::Open(const std::string& address, int port) {
@@ -39,31 +79,26 @@ bool LogDatagramSender::Open(const std::string& address, int port) {
     const int on = 1;
     // The default destination is the broadcast address, which needs the permission.
     ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    {
-        std::lock_guard lock(mutex_);
-        socket_ = s;
-        address_ = parsed.s_addr;
-        port_ = htons(static_cast<std::uint16_t>(port));
-        reportedFailures_.clear();
-    }
-    listener_ = engine::Log::AddListener(
-        [this](const engine::LogMessage& m) { Send(m.text, m.stackTrace, m.type); });
+    auto channel = std::make_shared<Channel>();
+    channel->socket = s;
+    channel->address = parsed.s_addr;
+    channel->port = htons(static_cast<std::uint16_t>(port));
+    channel_ = channel;
+    listener_ = engine::Log::AddListener([channel](const engine::LogMessage& m) {
+        Deliver(*channel, m.text, m.stackTrace, m.type);
+    });
     return true;
 }
 
 void LogDatagramSender::Close() {
     if (listener_ >= 0) engine::Log::Remove(listener_);
     listener_ = -1;
-    std::lock_guard lock(mutex_);
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
-    address_ = 0;
-    port_ = 0;
+    if (channel_) channel_->Close();
+    channel_.reset();
 }
 
 bool LogDatagramSender::IsOpen() const {
-    std::lock_guard lock(mutex_);
-    return socket_ >= 0;
+    return channel_ != nullptr;
 }
 
 std::string LogDatagramSender::Format(const std::string& condition, const std::string& stackTrace,
@@ -90,27 +125,15 @@ std::string LogDatagramSender::Cut(std::string datagram, std::size_t limit) {
 
 void LogDatagramSender::Send(const std::string& condition, const std::string& stackTrace,
                              engine::LogType type) {
+    if (channel_) Deliver(*channel_, condition, stackTrace, type);
+}
+
+void LogDatagramSender::Deliver(Channel& channel, const std::string& condition,
+                                const std::string& stackTrace, engine::LogType type) {
     if (tSending) return;
     tSending = true;
-    const std::string datagram = Cut(Format(condition, stackTrace, type));
-    int failure = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (socket_ >= 0) {
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_addr.s_addr = address_;
-            to.sin_port = port_;
-            ssize_t sent = -1;
-            if (const int injected = gInjectedFailure.load(); injected != 0)
-                errno = injected;
-            else
-                sent = ::sendto(socket_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            if (sent < 0 && reportedFailures_.insert(errno).second) failure = errno;
-        }
-    }
-    // Logged outside the lock; the flag keeps this warning from being sent in turn.
+    const int failure = channel.Send(Cut(Format(condition, stackTrace, type)));
+    // Logged outside the channel's lock; the flag keeps this warning from being sent in turn.
     if (failure != 0)
         engine::Log::Warning(
             std::string("DebugLogBroadcaster: a log datagram could not be sent (") +

@@ -6,8 +6,7 @@
 // failure (the system's error number), then silence; messages logged while a send is under way
 // on the same thread are not sent. Any thread may log; sends are serialised.
 #include <cstdint>
-#include <mutex>
-#include <set>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
@@ -20,7 +19,7 @@ class LogDatagramSender {
     static constexpr std::size_t kMaxDatagramBytes = 65507;
 
     LogDatagramSender() = default;
-    ~LogDatagramSender() { Close(); }
+    ~LogDatagramSender();
     LogDatagramSender(const LogDatagramSender&) = delete;
     LogDatagramSender& operator=(const LogDatagramSender&) = delete;
 
@@ -44,12 +43,13 @@ class LogDatagramSender {
     static void FailSendsWith(int error);
 
   private:
-    mutable std::mutex mutex_;
-    int socket_ = -1;
+    // The socket and what was reported, shared with the log listener: a message being sent on
+    // another thread keeps it alive while the sender closes.
+    struct Channel;
+    static void Deliver(Channel& channel, const std::string& condition,
+                        const std::string& stackTrace, engine::LogType type);
+    std::shared_ptr<Channel> channel_;
     int listener_ = -1;
-    std::uint32_t address_ = 0;  // network order
-    std::uint16_t port_ = 0;     // network order
-    std::set<int> reportedFailures_;
 };
 
 }  // namespace korvel
