@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_cmd.h"
 #include "engine/core/log.h"
@@ -24,10 +25,10 @@ namespace korvel::cli {
 class SampleGreeter : public engine::Behaviour {
     KORVEL_TYPE(SampleGreeter, engine::Behaviour);
 
-public:
+  public:
     std::string message = "Hello";
 
-protected:
+  protected:
     void Start() override {
         const int runs = engine::Prefs::GetInt("sampleRuns") + 1;
         engine::Prefs::SetInt("sampleRuns", runs);
@@ -35,20 +36,22 @@ protected:
     }
 };
 
-KORVEL_REGISTER(SampleGreeter) { KORVEL_FIELD(message); }
+KORVEL_REGISTER(SampleGreeter) {
+    KORVEL_FIELD(message);
+}
 
 // Turns its object about y and reports the heading of its first child every `reportEvery` s.
 class SampleSpinner : public engine::Behaviour {
     KORVEL_TYPE(SampleSpinner, engine::Behaviour);
 
-public:
+  public:
     float degreesPerSecond = 90;
     float reportEvery = 1;
 
     // Reverses the direction of turning (callable by name from scene events).
     void Reverse() { degreesPerSecond = -degreesPerSecond; }
 
-protected:
+  protected:
     void Start() override { StartRoutine(Report()); }
 
     void Update() override {
@@ -56,18 +59,18 @@ protected:
         transform().SetLocalEulerAngles({0, heading_, 0});
     }
 
-private:
+  private:
     engine::Routine Report() {
         for (;;) {
             co_await engine::Seconds{reportEvery};
             std::ostringstream line;
-            line << std::fixed << std::setprecision(2) << sceneObject().name() << " at "
-                 << heading_ << " degrees";
+            line << std::fixed << std::setprecision(2) << sceneObject().name() << " at " << heading_
+                 << " degrees";
             if (transform().childCount() > 0) {
                 const engine::Transform* arm = transform().GetChild(0);
                 const engine::Vec3 p = arm->position();
-                line << ", " << arm->sceneObject().name() << " at (" << p.x << ", " << p.y
-                     << ", " << p.z << ")";
+                line << ", " << arm->sceneObject().name() << " at (" << p.x << ", " << p.y << ", "
+                     << p.z << ")";
             }
             engine::Log::Info(line.str());
         }
@@ -97,9 +100,8 @@ int RunDemo(const DemoOptions& d) {
     }
     // The log goes to stdout, one line per message, as it happens.
     engine::Log::ClearSinks();
-    const int printer = engine::Log::AddListener([](const engine::LogMessage& m) {
-        std::cout << "[" << engine::Log::TypeName(m.type) << "] " << m.text << "\n";
-    });
+    std::cout.flush();
+    const int printer = engine::Log::AddSink(std::make_shared<engine::ConsoleSink>(stdout));
     RunOptions run;
     run.scene = scene.string();
     run.seconds = d.seconds;
@@ -110,14 +112,16 @@ int RunDemo(const DemoOptions& d) {
     return code;
 }
 
-Registrar registrar{"demo", [](CLI::App& root, int& exitCode) {
-    auto options = std::make_shared<DemoOptions>();
-    auto* sub = root.add_subcommand("demo", "Run the sample scene headless and print its log");
-    sub->add_option("--seconds", options->seconds, "Seconds of frame time (default 3)")
-        ->check(CLI::Range(0.001, 600.0));
-    sub->add_option("--data-dir", options->dataDir, "Persistent data folder (default: per user)");
-    sub->callback([options, &exitCode] { exitCode = RunDemo(*options); });
-}};
+Registrar registrar{
+    "demo", [](CLI::App& root, int& exitCode) {
+        auto options = std::make_shared<DemoOptions>();
+        auto* sub = root.add_subcommand("demo", "Run the sample scene headless and print its log");
+        sub->add_option("--seconds", options->seconds, "Seconds of frame time (default 3)")
+            ->check(NumberBetween(0.001, 600.0));
+        sub->add_option("--data-dir", options->dataDir,
+                        "Persistent data folder (default: per user)");
+        sub->callback([options, &exitCode] { exitCode = RunDemo(*options); });
+    }};
 
 }  // namespace
 }  // namespace korvel::cli

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "cmd/korvel/app_services.h"
+#include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_host.h"
 #include "engine/core/log.h"
@@ -23,11 +25,13 @@ namespace {
 
 std::atomic<bool> gStopRequested{false};
 
-extern "C" void RequestStop(int) { gStopRequested.store(true); }
+extern "C" void RequestStop(int) {
+    gStopRequested.store(true);
+}
 
 // Ctrl-C and SIGTERM end the run after the current frame, so stored data is saved.
 class ScopedStopSignals {
-public:
+  public:
     ScopedStopSignals() {
         gStopRequested.store(false);
         oldInt_ = std::signal(SIGINT, RequestStop);
@@ -38,7 +42,7 @@ public:
         std::signal(SIGTERM, oldTerm_);
     }
 
-private:
+  private:
     void (*oldInt_)(int);
     void (*oldTerm_)(int);
 };
@@ -63,6 +67,23 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
     return false;
 }
 
+// Where the run's length is known before it starts (a --seconds limit, or --frames on the fixed
+// step), a screenshot due after its end is refused with one line instead of taken early.
+bool ScreenshotsWithinRun(const RunOptions& o, const engine::platform::Host& host) {
+    double end = std::numeric_limits<double>::infinity();
+    if (o.seconds) end = *o.seconds;
+    if (o.frames && host.backendName() != "window")
+        end = std::min(end, static_cast<double>(*o.frames) * o.fixedDt);
+    for (const auto& shot : host.screenshots()) {
+        if (shot.seconds > end + 1e-9) {
+            std::cerr << "korvel run: --screenshot-at " << shot.seconds << ":" << shot.file
+                      << " is past the end of the run (" << end << " s)\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunScene(const RunOptions& o) {
@@ -80,9 +101,8 @@ int RunScene(const RunOptions& o) {
     bool errorLogged = false;
     engine::SceneLoadResult check;
     {
-        const int watch = engine::Log::AddListener([&](const engine::LogMessage& m) {
-            errorLogged |= m.type == engine::LogType::Error;
-        });
+        const int watch = engine::Log::AddListener(
+            [&](const engine::LogMessage& m) { errorLogged |= m.type == engine::LogType::Error; });
         check = engine::SceneLoader::Check(o.scene);
         engine::Log::Remove(watch);
     }
@@ -97,7 +117,7 @@ int RunScene(const RunOptions& o) {
 
     LogCounter counter;
     auto logFile = std::make_shared<engine::FileSink>(
-        (engine::Folders::PersistentDataPath() / "korvel.log").string());
+        (engine::Folders::PersistentDataPath() / "korvel.log").string(), "korvel run: " + o.scene);
     const int logFileId = logFile->IsOpen() ? engine::Log::AddSink(logFile) : -1;
     ScopedStopSignals signals;
     long long frames = 0;
@@ -106,14 +126,17 @@ int RunScene(const RunOptions& o) {
     bool badHostOptions = false;
     std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
     if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
+    if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
     // Before the scene's components exist. Moving the task to the back minimises the window.
     services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
     try {
         // A window shows the run to a person: real time. Headless and null runs stay on the
         // fixed step so that every one of them is deterministic.
         std::unique_ptr<engine::Clock> clock;
-        if (host->backendName() == "window") clock = std::make_unique<engine::RealClock>();
-        else clock = std::make_unique<engine::FixedStepClock>(o.fixedDt);
+        if (host->backendName() == "window")
+            clock = std::make_unique<engine::RealClock>();
+        else
+            clock = std::make_unique<engine::FixedStepClock>(o.fixedDt);
         engine::World world(std::move(clock));
         host->Attach(world);
         if (!engine::SceneLoader::LoadFile(world, o.scene)) {
@@ -124,7 +147,6 @@ int RunScene(const RunOptions& o) {
                 ++frames;
             }
             seconds = world.time().unscaledTime;
-            host->FlushScreenshots();  // those due after the run stopped show its last frame
         }
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +
@@ -132,10 +154,18 @@ int RunScene(const RunOptions& o) {
         code = kExitFailure;
     }
     if (!engine::Prefs::Save() && code == kExitOk) code = kExitFailure;
+    // A screenshot asked for and not written fails the run: never a silently early frame.
+    for (const auto& shot : host->screenshots()) {
+        if (shot.taken || code != kExitOk) continue;
+        engine::Log::Error("korvel run: screenshot " + shot.file + " at " +
+                           std::to_string(shot.seconds) + " s not taken: the run ended at " +
+                           std::to_string(seconds) + " s");
+        code = kExitFailure;
+    }
+    if (host->failedScreenshots() > 0 && code == kExitOk) code = kExitFailure;
     if (code == kExitOk) {
-        std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds
-                  << " s, " << counter.warnings << " warnings, " << counter.errors
-                  << " errors\n";
+        std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds << " s, "
+                  << counter.warnings << " warnings, " << counter.errors << " errors\n";
     }
     if (logFileId >= 0) engine::Log::Remove(logFileId);
     return code;
@@ -143,32 +173,35 @@ int RunScene(const RunOptions& o) {
 
 namespace {
 
-Registrar registrar{"run", [](CLI::App& root, int& exitCode) {
-    auto options = std::make_shared<RunOptions>();
-    auto* sub = root.add_subcommand("run", "Load a scene file and run it");
-    sub->add_option("--scene", options->scene, "Scene file (JSON)")
-        ->required()
-        ->check(CLI::ExistingFile);
-    sub->add_flag("--headless", options->headless,
-                  "Render without a window, paced by the fixed-step clock (a window runs in "
-                  "real time)");
-    sub->add_option("--frames", options->frames, "Stop after N frames")
-        ->check(CLI::PositiveNumber);
-    sub->add_option("--seconds", options->seconds, "Stop after S seconds of frame time")
-        ->check(CLI::PositiveNumber);
-    sub->add_option("--fixed-dt", options->fixedDt,
-                    "Frame interval of the fixed-step clock of headless runs in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
-    sub->add_option("--data-dir", options->dataDir, "Persistent data folder (default: per user)");
-    sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
-        ->check(CLI::IsMember({"info", "warning", "error"}));
-    AddRunHostOptions(sub);
-    AddAppServiceOptions(sub);
-    sub->footer(
-        "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
-        "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");
-    sub->callback([options, &exitCode] { exitCode = RunScene(*options); });
-}};
+Registrar registrar{
+    "run", [](CLI::App& root, int& exitCode) {
+        auto options = std::make_shared<RunOptions>();
+        auto* sub = root.add_subcommand("run", "Load a scene file and run it");
+        sub->add_option("--scene", options->scene, "Scene file (JSON)")
+            ->required()
+            ->check(CLI::ExistingFile);
+        sub->add_flag("--headless", options->headless,
+                      "Render without a window, paced by the fixed-step clock (a window runs in "
+                      "real time)");
+        sub->add_option("--frames", options->frames, "Stop after N frames")
+            ->check(WholeNumberAtLeast(1));
+        sub->add_option("--seconds", options->seconds, "Stop after S seconds of frame time")
+            ->check(PositiveSeconds());
+        sub->add_option(
+               "--fixed-dt", options->fixedDt,
+               "Frame interval of the fixed-step clock of headless runs in seconds (default 1/60)")
+            ->check(NumberBetween(0.0001, 1.0));
+        sub->add_option("--data-dir", options->dataDir,
+                        "Persistent data folder (default: per user)");
+        sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
+            ->check(CLI::IsMember({"info", "warning", "error"}));
+        AddRunHostOptions(sub);
+        AddAppServiceOptions(sub);
+        sub->footer(
+            "With neither --frames nor --seconds the run lasts until interrupted (Ctrl-C).\n"
+            "Exit codes: 0 done, 2 bad arguments or bad scene, 1 failure while running.");
+        sub->callback([options, &exitCode] { exitCode = RunScene(*options); });
+    }};
 
 }  // namespace
 }  // namespace korvel::cli

@@ -36,8 +36,20 @@ std::unique_ptr<engine::platform::Host> StartRunHost(bool& badInput) {
     const HostCli& o = Options();
     engine::platform::HostOptions options;
     // Only `korvel run` may open a window; other commands that run scenes stay headless.
-    options.headless = !o.sub || !o.sub->parsed() || o.sub->count("--headless") > 0;
+    const bool headlessAsked = o.sub && o.sub->parsed() && o.sub->count("--headless") > 0;
+    options.headless = !o.sub || !o.sub->parsed() || headlessAsked;
     options.backend = o.backend;
+    if (headlessAsked && o.backend == "window") {
+        std::cerr << "korvel: --headless and --backend window contradict each other\n";
+        badInput = true;
+        return nullptr;
+    }
+    if (o.backend == "null" && !o.screenshots.empty()) {
+        std::cerr << "korvel: --screenshot-at needs a backend that draws (headless or window); "
+                     "the null backend draws nothing\n";
+        badInput = true;
+        return nullptr;
+    }
     std::string error;
     if (!o.size.empty() &&
         !engine::platform::ParseScreenSize(o.size, options.width, options.height, error)) {

@@ -4,8 +4,9 @@
 #include "cmd/korvel/command.h"
 
 namespace {
-korvel::cli::Registrar registrar{"version", [](CLI::App& root, int&) {
-    auto* sub = root.add_subcommand("version", "Print the version");
-    sub->callback([] { std::cout << "korvel 0.1.0\n"; });
-}};
+korvel::cli::Registrar registrar{
+    "version", [](CLI::App& root, int&) {
+        auto* sub = root.add_subcommand("version", "Print the version");
+        sub->callback([] { std::cout << korvel::cli::kVersionText << "\n"; });
+    }};
 }  // namespace

@@ -1,8 +1,7 @@
 #include "engine/anim/asset_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/animation_assets.h"
 
@@ -24,19 +23,41 @@ std::string Number(float v) {
 std::string Condition(const ControllerAsset& asset, const TransitionCondition& c) {
     const auto& p = asset.parameters()[c.parameter];
     switch (c.mode) {
-        case ConditionMode::If: return p.name;
-        case ConditionMode::IfNot: return "not " + p.name;
-        case ConditionMode::Greater: return p.name + " > " + Number(c.threshold);
-        case ConditionMode::Less: return p.name + " < " + Number(c.threshold);
-        case ConditionMode::Equals: return p.name + " == " + Number(c.threshold);
-        case ConditionMode::NotEqual: return p.name + " != " + Number(c.threshold);
+        case ConditionMode::If:
+            return p.name;
+        case ConditionMode::IfNot:
+            return "not " + p.name;
+        case ConditionMode::Greater:
+            return p.name + " > " + Number(c.threshold);
+        case ConditionMode::Less:
+            return p.name + " < " + Number(c.threshold);
+        case ConditionMode::Equals:
+            return p.name + " == " + Number(c.threshold);
+        case ConditionMode::NotEqual:
+            return p.name + " != " + Number(c.threshold);
     }
     return p.name;
 }
 
 void Events(const AnimationClip& clip, const std::string& indent, std::string& out) {
     for (const auto& e : clip.events())
-        out += indent + Seconds(e.time) + "  " + e.operation + "(" + DescribeArgument(e.argument) + ")\n";
+        out += indent + Seconds(e.time) + "  " + e.operation + "(" + DescribeArgument(e.argument) +
+               ")\n";
+}
+
+// Every curve of `clip` names a component type and a property that exist; false with
+// "where: /curves/N: what" in `error` otherwise.
+bool CheckClipBindings(const AnimationClip& clip, const std::string& where,
+                       const BindingCheck& check, std::string& error) {
+    if (!check) return true;
+    for (std::size_t i = 0; i < clip.curves().size(); ++i) {
+        std::string why;
+        if (!check(clip.curves()[i].binding, &why)) {
+            error = where + ": /curves/" + std::to_string(i) + ": " + why;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -47,13 +68,15 @@ std::string DescribeController(const ControllerAsset& asset, const std::string& 
     if (asset.parameters().empty()) out += "  (none)\n";
     for (const auto& p : asset.parameters()) {
         out += "  " + p.name + " (" + ParameterTypeName(p.type);
-        if (p.type == ParameterType::Bool) out += p.defaultValue != 0.0f ? ", default true" : ", default false";
+        if (p.type == ParameterType::Bool)
+            out += p.defaultValue != 0.0f ? ", default true" : ", default false";
         if (p.type == ParameterType::Int || p.type == ParameterType::Float)
             out += ", default " + Number(p.defaultValue);
         out += ")\n";
     }
     for (const auto& layer : asset.layers()) {
-        out += "layer " + layer.name + " (default state " + layer.states[layer.defaultState].name + ")\n";
+        out += "layer " + layer.name + " (default state " + layer.states[layer.defaultState].name +
+               ")\n";
         out += "  states:\n";
         for (const auto& s : layer.states) {
             out += "    " + s.name;
@@ -70,11 +93,15 @@ std::string DescribeController(const ControllerAsset& asset, const std::string& 
         out += "  transitions:\n";
         if (layer.transitions.empty()) out += "    (none)\n";
         for (const auto& t : layer.transitions) {
-            out += "    " + (t.fromAnyState ? std::string("any state") : layer.states[t.from].name) + " -> " +
-                   layer.states[t.to].name;
+            out += "    " +
+                   (t.fromAnyState ? std::string("any state") : layer.states[t.from].name) +
+                   " -> " + layer.states[t.to].name;
             std::string when;
-            for (const auto& c : t.conditions) when += (when.empty() ? "" : " and ") + Condition(asset, c);
-            if (t.exitTime) when += (when.empty() ? "" : " and ") + std::string("exit time ") + Number(*t.exitTime);
+            for (const auto& c : t.conditions)
+                when += (when.empty() ? "" : " and ") + Condition(asset, c);
+            if (t.exitTime)
+                when +=
+                    (when.empty() ? "" : " and ") + std::string("exit time ") + Number(*t.exitTime);
             out += " when " + when;
             if (t.fromAnyState && !t.canTransitionToSelf) out += " (not to itself)";
             out += "\n";
@@ -101,11 +128,18 @@ std::string DescribeClip(const AnimationClip& clip, const std::string& file) {
 }
 
 bool CheckAnimationAsset(const std::string& text, const std::string& file, std::string& listing,
-                         std::string& error) {
+                         std::string& error, const BindingCheck& checkBinding) {
     const auto root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_object() && root.contains("layers")) {
         auto asset = AnimationAssets::ParseController(text, file, &error);
         if (!asset) return false;
+        for (const auto& layer : asset->layers())
+            for (const auto& state : layer.states)
+                if (state.clip &&
+                    !CheckClipBindings(*state.clip,
+                                       file + ": state " + state.name + ": clip " + state.clipPath,
+                                       checkBinding, error))
+                    return false;
         listing = DescribeController(*asset, file);
         return true;
     }
@@ -114,7 +148,7 @@ bool CheckAnimationAsset(const std::string& text, const std::string& file, std::
         return false;
     }
     auto clip = AnimationClip::Parse(text, file, &error);
-    if (!clip) return false;
+    if (!clip || !CheckClipBindings(*clip, file, checkBinding, error)) return false;
     listing = DescribeClip(*clip, file);
     return true;
 }

@@ -31,7 +31,9 @@ std::optional<int> MemberIndex(std::string_view m) {
     return std::nullopt;
 }
 
-float* VecMember(Vec3& v, int i) { return i == 0 ? &v.x : i == 1 ? &v.y : i == 2 ? &v.z : nullptr; }
+float* VecMember(Vec3& v, int i) {
+    return i == 0 ? &v.x : i == 1 ? &v.y : i == 2 ? &v.z : nullptr;
+}
 
 // Writes part `index` of a vector-like value; false when the value has no such part.
 bool SetPart(Value& value, int index, float v) {
@@ -123,13 +125,17 @@ FloatSetter BindField(Object& component, std::string_view property) {
     ObjectRef ref(&component);
     if (dot == std::string_view::npos) {
         const ValueKind kind = field->kind();
-        if (kind != ValueKind::Float && kind != ValueKind::Int && kind != ValueKind::Bool) return nullptr;
+        if (kind != ValueKind::Float && kind != ValueKind::Int && kind != ValueKind::Bool)
+            return nullptr;
         return [ref, field, kind](float v) {
             Object* o = ref.get();
             if (!o) return;
-            if (kind == ValueKind::Bool) field->Set(*o, Value(v >= 0.5f));
-            else if (kind == ValueKind::Int) field->Set(*o, Value(static_cast<int>(std::lround(v))));
-            else field->Set(*o, Value(v));
+            if (kind == ValueKind::Bool)
+                field->Set(*o, Value(v >= 0.5f));
+            else if (kind == ValueKind::Int)
+                field->Set(*o, Value(static_cast<int>(std::lround(v))));
+            else
+                field->Set(*o, Value(v));
         };
     }
     const auto index = MemberIndex(property.substr(dot + 1));
@@ -192,6 +198,70 @@ FloatSetter BindProperty(SceneObject& root, const CurveBinding& binding, std::st
         }
     return fail(binding.component + " on '" + where + "' has no animatable property '" +
                 binding.property + "'");
+}
+
+namespace {
+
+// The part count of a vector-like field kind (0 for anything else).
+int PartCount(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Vec2:
+            return 2;
+        case ValueKind::Vec3:
+            return 3;
+        case ValueKind::Vec4:
+        case ValueKind::Quat:
+        case ValueKind::Color:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// The Transform properties BindTransform sets.
+bool IsTransformProperty(std::string_view property) {
+    const auto dot = property.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view field = property.substr(0, dot);
+    const std::string_view member = property.substr(dot + 1);
+    if (member != "x" && member != "y" && member != "z" && member != "w") return false;
+    if (field == "localRotation") return true;
+    return member != "w" &&
+           (field == "localPosition" || field == "localScale" || field == "localEulerAngles");
+}
+
+}  // namespace
+
+bool CheckBindingNames(const CurveBinding& binding, std::string* why) {
+    auto fail = [&](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    if (binding.component == "SceneObject") {
+        return binding.property == "active" ||
+               fail("SceneObject has no animated property '" + binding.property + "'");
+    }
+    const TypeInfo* type = TypeRegistry::Find(binding.component);
+    if (!type) return fail("unknown component type '" + binding.component + "'");
+    for (const Binder& b : Binders()) {
+        const TypeInfo* handled = TypeRegistry::Find(b.typeName);
+        if (handled && type->IsA(*handled)) return true;
+    }
+    if (type->IsA(Transform::StaticType()) && IsTransformProperty(binding.property)) return true;
+    const std::string_view property = binding.property;
+    const auto dot = property.find('.');
+    if (const FieldInfo* field = type->FindField(property.substr(0, dot))) {
+        const ValueKind kind = field->kind();
+        if (dot == std::string_view::npos) {
+            if (kind == ValueKind::Float || kind == ValueKind::Int || kind == ValueKind::Bool)
+                return true;
+        } else if (const auto index = MemberIndex(property.substr(dot + 1));
+                   index && *index < PartCount(kind)) {
+            return true;
+        }
+    }
+    if (property == "enabled" && type->IsA(Behaviour::StaticType())) return true;
+    return fail(binding.component + " has no animatable property '" + binding.property + "'");
 }
 
 }  // namespace engine

@@ -33,4 +33,9 @@ void RegisterPropertyBinder(std::string typeName, PropertyBinder binder);
 // property is not there.
 FloatSetter BindProperty(SceneObject& root, const CurveBinding& binding, std::string* why);
 
+// Checks, without a scene, that `binding` names a registered component type and a property of it
+// that can be animated; false with `why` set otherwise. Properties of types with a registered
+// binder (material values of a renderer, say) depend on the instance and are not checked here.
+bool CheckBindingNames(const CurveBinding& binding, std::string* why);
+
 }  // namespace engine

@@ -1,8 +1,14 @@
 #include "engine/core/log.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
+
+#include "engine/core/log_markup.h"
 
 namespace engine {
 namespace {
@@ -15,11 +21,11 @@ struct LogState {
 };
 
 class ListenerSink : public LogSink {
-public:
+  public:
     explicit ListenerSink(Log::Listener fn) : fn_(std::move(fn)) {}
     void Write(const LogMessage& message) override { fn_(message); }
 
-private:
+  private:
     Log::Listener fn_;
 };
 
@@ -42,7 +48,9 @@ std::string Where(const SourceLocation& where) {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogType::Info, text, {}); }
+void Log::Info(std::string_view text) {
+    Write(LogType::Info, text, {});
+}
 
 void Log::Warning(std::string_view text, SourceLocation where) {
     Write(LogType::Warning, text, Where(where));
@@ -100,9 +108,12 @@ void Log::ClearSinks() {
 
 const char* Log::TypeName(LogType type) {
     switch (type) {
-        case LogType::Info: return "info";
-        case LogType::Warning: return "warning";
-        case LogType::Error: return "error";
+        case LogType::Info:
+            return "info";
+        case LogType::Warning:
+            return "warning";
+        case LogType::Error:
+            return "error";
     }
     return "info";
 }
@@ -118,19 +129,44 @@ bool Log::ParseLevel(std::string_view name, LogType& out) {
 }
 
 namespace {
-std::string FormatLine(const LogMessage& m) {
+
+std::string PlainLine(const LogMessage& m, const std::string& text) {
     std::string line = "[";
     line += Log::TypeName(m.type);
     line += "] ";
-    line += m.text;
+    line += text;
     if (!m.stackTrace.empty()) line += " (" + m.stackTrace + ")";
     return line;
 }
+
+// The current UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::string TimeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(millis));
+    return text;
+}
+
 }  // namespace
 
+ConsoleSink::ConsoleSink(std::FILE* stream) : stream_(stream), colours_(IsColourTerminal(stream)) {}
+
+std::string ConsoleSink::FormatLine(const LogMessage& message, bool colours) {
+    return PlainLine(message,
+                     colours ? ColourTagsToAnsi(message.text) : StripColourTags(message.text));
+}
+
 void ConsoleSink::Write(const LogMessage& message) {
-    const std::string line = FormatLine(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    const std::string line = FormatLine(message, colours_) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stream_);
 }
 
 struct FileSink::Impl {
@@ -138,18 +174,26 @@ struct FileSink::Impl {
     std::ofstream out;
 };
 
-FileSink::FileSink(const std::string& path) : impl_(std::make_unique<Impl>()) {
+FileSink::FileSink(const std::string& path, std::string_view runHeader)
+    : impl_(std::make_unique<Impl>()) {
     impl_->out.open(path, std::ios::app);
+    if (!impl_->out) return;
+    impl_->out << TimeStamp()
+               << " ==== " << (runHeader.empty() ? std::string_view("log opened") : runHeader)
+               << " (pid " << getpid() << ") ====\n";
+    impl_->out.flush();
 }
 
 FileSink::~FileSink() = default;
 
-bool FileSink::IsOpen() const { return impl_->out.is_open(); }
+bool FileSink::IsOpen() const {
+    return impl_->out.is_open();
+}
 
 void FileSink::Write(const LogMessage& message) {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->out) return;
-    impl_->out << FormatLine(message) << '\n';
+    impl_->out << TimeStamp() << ' ' << PlainLine(message, StripColourTags(message.text)) << '\n';
     impl_->out.flush();
 }
 
@@ -188,6 +232,8 @@ void MemorySink::Clear() {
 ScopedLogCapture::ScopedLogCapture()
     : sink_(std::make_shared<MemorySink>()), id_(Log::AddSink(sink_)) {}
 
-ScopedLogCapture::~ScopedLogCapture() { Log::Remove(id_); }
+ScopedLogCapture::~ScopedLogCapture() {
+    Log::Remove(id_);
+}
 
 }  // namespace engine

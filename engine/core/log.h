@@ -3,6 +3,7 @@
 // Thread-safe: any thread may log; listeners are called on the logging thread, under no lock of
 // the caller's.
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,18 +46,16 @@ struct LogMessage {
 
 // A destination of log messages (console, file, memory, the app's own listeners).
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogMessage& message) = 0;
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text);
-    static void Warning(std::string_view text,
-                        SourceLocation where = SourceLocation::current());
-    static void Error(std::string_view text,
-                      SourceLocation where = SourceLocation::current());
+    static void Warning(std::string_view text, SourceLocation where = SourceLocation::current());
+    static void Error(std::string_view text, SourceLocation where = SourceLocation::current());
     static void Write(LogType type, std::string_view text, std::string stackTrace);
 
     // Messages below this level are dropped before any sink sees them.
@@ -75,28 +74,38 @@ public:
     static bool ParseLevel(std::string_view name, LogType& out);  // "info", "warning", "error"
 };
 
-// Writes each message as one line to stderr: "[warning] text (file:line)". Colour tags stay as text.
+// Writes each message as one line to a stream (stderr by default): "[warning] text (file:line)".
+// Colour tags become the terminal's colours on a colour terminal and are removed otherwise.
 class ConsoleSink : public LogSink {
-public:
+  public:
+    explicit ConsoleSink(std::FILE* stream = stderr);
     void Write(const LogMessage& message) override;
+    // The line Write writes for `message`, without its line feed.
+    static std::string FormatLine(const LogMessage& message, bool colours);
+
+  private:
+    std::FILE* stream_;
+    bool colours_;
 };
 
-// Appends each message as one line to a file (opened once; flushed per message).
+// Appends each message as one line to a file (opened once; flushed per message), led by its
+// UTC time stamp ("2026-01-31T12:00:00.000Z [info] text"), without colour tags. Opening writes a
+// header line that names the run, so that the runs appended to one file are told apart.
 class FileSink : public LogSink {
-public:
-    explicit FileSink(const std::string& path);
+  public:
+    explicit FileSink(const std::string& path, std::string_view runHeader = {});
     ~FileSink() override;
     void Write(const LogMessage& message) override;
     bool IsOpen() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Keeps every message in memory, for tests and scenarios.
 class MemorySink : public LogSink {
-public:
+  public:
     void Write(const LogMessage& message) override;
     std::vector<LogMessage> Messages() const;
     // Number of messages of `type` whose text contains `fragment`.
@@ -104,14 +113,14 @@ public:
     bool Contains(std::string_view fragment) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogMessage> messages_;
 };
 
 // Installs a MemorySink for the lifetime of the object (tests: `ScopedLogCapture log;`).
 class ScopedLogCapture {
-public:
+  public:
     ScopedLogCapture();
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -122,7 +131,7 @@ public:
     }
     bool Contains(std::string_view fragment) const { return sink_->Contains(fragment); }
 
-private:
+  private:
     std::shared_ptr<MemorySink> sink_;
     int id_;
 };

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,11 +13,18 @@
 namespace engine {
 namespace {
 
+// GL enums read as hexadecimal, the way the headers and specifications list them.
+std::string Hex(GLenum code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(code));
+    return text;
+}
+
 #ifndef NDEBUG
 void CheckGl(const char* what) {
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
-        Log::Error(std::string("GlDevice: GL error 0x") + std::to_string(err) + " after " + what);
+        Log::Error("GlDevice: GL error " + Hex(err) + " after " + what);
     }
 }
 #else
@@ -49,8 +57,8 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " +
-                ShaderLog(shader);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " stage: " + ShaderLog(shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -91,7 +99,9 @@ struct GlDevice::Impl {
 
     void ApplyState(const RenderState& s) {
         switch (s.blend) {
-            case BlendMode::Off: glDisable(GL_BLEND); break;
+            case BlendMode::Off:
+                glDisable(GL_BLEND);
+                break;
             case BlendMode::Alpha:
                 glEnable(GL_BLEND);
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
@@ -211,8 +221,7 @@ GpuHandle GlDevice::CreateRenderTarget(GpuHandle colorTexture, int width, int he
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, impl_->boundFramebuffer);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("GlDevice::CreateRenderTarget(): framebuffer incomplete (0x" +
-                   std::to_string(status) + ")");
+        Log::Error("GlDevice::CreateRenderTarget(): framebuffer incomplete (" + Hex(status) + ")");
     }
     const GpuHandle handle = impl_->nextTarget++;
     impl_->targets.emplace(handle, t);
@@ -393,10 +402,18 @@ void GlDevice::Draw(const DrawCall& call) {
         if (loc < 0) continue;
         const float* data = u.count > 1 ? u.array.data() : u.data;
         switch (u.type) {
-            case UniformType::Float: glUniform1fv(loc, u.count, data); break;
-            case UniformType::Vec4: glUniform4fv(loc, u.count, data); break;
-            case UniformType::Mat4: glUniformMatrix4fv(loc, u.count, GL_FALSE, data); break;
-            case UniformType::Int: glUniform1i(loc, static_cast<GLint>(data[0])); break;
+            case UniformType::Float:
+                glUniform1fv(loc, u.count, data);
+                break;
+            case UniformType::Vec4:
+                glUniform4fv(loc, u.count, data);
+                break;
+            case UniformType::Mat4:
+                glUniformMatrix4fv(loc, u.count, GL_FALSE, data);
+                break;
+            case UniformType::Int:
+                glUniform1i(loc, static_cast<GLint>(data[0]));
+                break;
         }
     }
     GLint unit = 0;
@@ -420,6 +437,8 @@ void GlDevice::Draw(const DrawCall& call) {
     CheckGl("Draw");
 }
 
-void GlDevice::Finish() { glFinish(); }
+void GlDevice::Finish() {
+    glFinish();
+}
 
 }  // namespace engine

@@ -114,6 +114,12 @@ fs::path Folders::MediaPath(std::string_view relative) {
     return Join(MediaFolder(), relative);
 }
 
+fs::path Folders::PersistentDataLocation() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.dataFolder.empty() ? DefaultDataFolder() : state.dataFolder;
+}
+
 fs::path Folders::PersistentDataPath() {
     auto& state = State();
     std::lock_guard lock(state.mutex);

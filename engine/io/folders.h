@@ -33,6 +33,8 @@ class Folders {
     // $KORVEL_DATA_DIR, else $XDG_DATA_HOME/korvel, else ~/.local/share/korvel. A folder that cannot be created is
     // logged as an error once per path; the path is returned anyway and later writes fail.
     static std::filesystem::path PersistentDataPath();
+    // Where the persistent data folder is, without creating it (tools that only read it).
+    static std::filesystem::path PersistentDataLocation();
     // Overrides the persistent data folder (`--data-dir`; empty: back to the default). Stored
     // preferences are reloaded from the new folder on next use.
     static void SetPersistentDataPath(const std::filesystem::path& folder);

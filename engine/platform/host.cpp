@@ -190,6 +190,7 @@ bool Host::WriteScreenshot(ScreenshotRequest& request) {
     std::string error;
     if (!SavePng(request.file, frame, error)) {
         Log::Error("Screenshot " + request.file + " not written: " + error);
+        ++failedScreenshots_;
         return false;
     }
     Log::Info("Screenshot " + request.file + " at " + std::to_string(Time::GetTime()) + " s");

@@ -71,6 +71,8 @@ public:
     void Minimize();
     // Screenshots still waiting.
     const std::vector<ScreenshotRequest>& screenshots() const { return options_.screenshots; }
+    // Screenshots that were due but could not be written.
+    int failedScreenshots() const { return failedScreenshots_; }
 
 private:
     Host() = default;
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<GraphicsContext> context_;
     std::unique_ptr<GpuDevice> device_;
     bool open_ = true;
+    int failedScreenshots_ = 0;
 };
 
 }  // namespace engine::platform

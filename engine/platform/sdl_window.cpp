@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "engine/input/input.h"
 
@@ -32,11 +35,38 @@ Key MapKey(SDL_Keycode code) {
 
 }  // namespace
 
+namespace {
+
+// The SDL video drivers of the display the environment names. Without this, SDL falls back to
+// its off-screen driver when that display does not answer, and the "window" is never shown.
+std::string DisplayDrivers(std::string& where) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    std::string drivers;
+    if (wayland && *wayland) {
+        drivers = "wayland";
+        where = std::string("WAYLAND_DISPLAY=") + wayland;
+    }
+    if (x11 && *x11) {
+        drivers += drivers.empty() ? "x11" : ",x11";
+        where += (where.empty() ? "" : " or ") + std::string("DISPLAY=") + x11;
+    }
+    return drivers;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindowContext> SdlWindowContext::Create(int width, int height,
                                                            const std::string& title,
                                                            std::string& error) {
+    // An explicit SDL_VIDEODRIVER is the user's choice and stays.
+    std::string where;
+    const std::string drivers = DisplayDrivers(where);
+    if (!std::getenv("SDL_VIDEODRIVER") && !drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = where.empty() ? std::string("cannot open a window: ") + SDL_GetError()
+                              : "cannot open a window: no display answers at " + where;
         return nullptr;
     }
     std::unique_ptr<SdlWindowContext> ctx(new SdlWindowContext());
@@ -67,7 +97,12 @@ std::unique_ptr<SdlWindowContext> SdlWindowContext::Create(int width, int height
         return nullptr;
     }
     ctx->context_ = gl;
+    // Presenting waits for the display where vertical sync works; the pacer keeps the rate where
+    // it does not (it then waits only what the swap has not).
     SDL_GL_SetSwapInterval(1);
+    SDL_DisplayMode current;
+    const int rate = SDL_GetWindowDisplayMode(window, &current) == 0 ? current.refresh_rate : 0;
+    ctx->pacer_ = FramePacer(rate);
     SDL_StartTextInput();
     return ctx;
 }
@@ -83,7 +118,15 @@ bool SdlWindowContext::MakeCurrent() {
                               static_cast<SDL_GLContext>(context_)) == 0;
 }
 
-void SdlWindowContext::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void SdlWindowContext::SwapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const double wait = pacer_.WaitAfterPresent(seconds());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
 
 void SdlWindowContext::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);

@@ -2,10 +2,12 @@
 // An SDL2 window with a GL ES 3.0 context. Supports: the window at the screen size (scaled to fit
 // the desktop when taller), presenting the frame, and the SDL events fed to engine/input (mouse as
 // the pointer, touches, keys with the Android back key as Escape, typed text) and the close
-// button. The window is sized once; resizing scales the frame to the window.
+// button. The window is sized once; resizing scales the frame to the window. Frames are paced to
+// the display's refresh rate (60 per second when it reports none), never unpaced.
 #include <memory>
 #include <string>
 
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/graphics_context.h"
 
 namespace engine::platform {
@@ -31,6 +33,7 @@ private:
     SdlWindowContext() = default;
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
+    FramePacer pacer_{60};
 };
 
 }  // namespace engine::platform

@@ -26,7 +26,7 @@ std::size_t WhiteSpaceAt(std::string_view text, std::size_t i) {
     if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
     if (c == 0xE2 && b(1) == 0x80 &&
         ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-        return 3;                                              // U+2000-200A, 2028, 2029, 202F
+        return 3;                                             // U+2000-200A, 2028, 2029, 202F
     if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
     if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
     return 0;
@@ -50,24 +50,54 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+// The character (code point) at text[i] and its length in bytes. A byte that starts no valid
+// UTF-8 sequence counts as one character of its own value, so every input walks forward.
+std::uint32_t CharacterAt(std::string_view text, std::size_t i, std::size_t& length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned lead = byte(0);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2, cp = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        n = 3, cp = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4, cp = lead & 0x07;
+    if (n == 0 || i + n > text.size()) {
+        length = 1;
+        return lead;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) {
+            length = 1;
+            return lead;
+        }
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    length = n;
+    return cp;
+}
+
 // Four characters read as hexadecimal: 0-9 are worth 0-9, every other character
 // ((code - 65) mod 32) + 10, so that A-F and a-f both give 10-15.
-std::uint16_t ConvertHexString(std::string_view hex) {
+std::uint16_t ConvertHexString(const std::uint32_t (&hex)[4]) {
     std::int32_t total = 0;
-    for (char ch : hex) {
-        const int code = static_cast<unsigned char>(ch);
-        const int value = (ch >= '0' && ch <= '9') ? code - '0' : ((code - 65) % 32) + 10;
+    for (std::uint32_t ch : hex) {
+        const auto code = static_cast<std::int32_t>(ch);
+        const std::int32_t value = (ch >= '0' && ch <= '9') ? code - '0' : ((code - 65) % 32) + 10;
         total = total * 16 + value;
     }
     return static_cast<std::uint16_t>(total);
 }
 
-// Walks the text with one cursor, so that each token costs only its own length.
+using Key = JSONParser::Key;
+
+// Walks the text with one cursor, so that each token costs only its own length. `Sink` is called
+// as sink(depth, key, value) for every value and bracket.
+template <typename Sink>
 class Walker {
-public:
-    Walker(std::string_view text, const JSONParser::ParsedTokenDelegate& callback,
-           std::vector<std::any>& args)
-        : text_(text), callback_(callback), args_(args) {}
+  public:
+    Walker(std::string_view text, Sink& sink) : text_(text), sink_(sink) {}
 
     // Walks the whole text from depth 0; true when the top level ended successfully.
     bool Run(std::int32_t& depth) {
@@ -75,7 +105,7 @@ public:
         return ParseJSON(depth, false, 0);
     }
 
-private:
+  private:
     bool AtEnd() const { return pos_ >= text_.size(); }
 
     // Reads the next token into `token`; false for malformed quoted text.
@@ -129,9 +159,15 @@ private:
             if (AtEnd()) return false;  // backslash as the last character
             const char e = text_[pos_++];
             if (e == 'u') {
-                if (text_.size() - pos_ < 4) return false;
-                const std::uint16_t unit = ConvertHexString(text_.substr(pos_, 4));
-                pos_ += 4;
+                // Four characters, whatever their size in bytes.
+                std::uint32_t hex[4];
+                for (std::uint32_t& ch : hex) {
+                    if (AtEnd()) return false;
+                    std::size_t length = 0;
+                    ch = CharacterAt(text_, pos_, length);
+                    pos_ += length;
+                }
+                const std::uint16_t unit = ConvertHexString(hex);
                 if (unit >= 0xD800 && unit <= 0xDBFF) {
                     flushHigh();
                     pendingHigh = unit;
@@ -147,12 +183,24 @@ private:
             }
             flushHigh();
             switch (e) {
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                default: out += e; break;  // \" \\ \/ and any other letter: the letter itself
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                default:
+                    out += e;
+                    break;  // \" \\ \/ and any other letter: the letter itself
             }
         }
         flushHigh();
@@ -166,17 +214,17 @@ private:
         if (level > JSONParser::kMaxDepth) return false;
         Token token;
         if (!ParseToken(token) || !token) return false;
-        std::string key;
+        Key key;
         bool afterColon = false;
         while (true) {
             if (token && token->empty() && AtEnd()) return true;
             if (token && (*token == "{" || *token == "[")) {
-                callback_(depth, key, token, args_);
+                sink_(depth, key, token);
                 ++depth;
                 if (!ParseJSON(depth, *token == "[", level + 1)) return false;
             } else if (token && (*token == "}" || *token == "]")) {
                 --depth;
-                callback_(depth, key, token, args_);
+                sink_(depth, key, token);
                 return true;
             } else if (token && *token == ":") {
                 afterColon = true;
@@ -184,10 +232,10 @@ private:
                 afterColon = false;
             } else {
                 if (isArray || afterColon) {
-                    callback_(depth, key, token, args_);
+                    sink_(depth, key, token);
                 } else {
                     // A bare null in key position gives the empty key.
-                    key = token.value_or(std::string());
+                    key = Key(token ? std::move(*token) : std::string());
                 }
                 afterColon = false;
             }
@@ -197,28 +245,30 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
-    const JSONParser::ParsedTokenDelegate& callback_;
-    std::vector<std::any>& args_;
+    Sink& sink_;
 };
 
-// The tree-building callback: args[0] holds the stack of open lists.
-void AddToKVList(std::int32_t, const std::string& key, const std::optional<std::string>& value,
-                 std::vector<std::any>& args) {
-    auto& stack = *std::any_cast<std::stack<JSONParser::KVList*>*>(args[0]);
-    if (stack.empty()) return;  // more closers than openers: nothing left to add to
-    JSONParser::KVList& top = *stack.top();
-    if (value && (*value == "{" || *value == "[")) {
-        auto list = std::make_shared<JSONParser::KVList>();
-        top.push_back({key, list});
-        stack.push(list.get());
-    } else if (value && (*value == "}" || *value == "]")) {
-        stack.pop();
-    } else if (value) {
-        top.push_back({key, *value});
-    } else {
-        top.push_back({key, std::monostate{}});
+// The tree-building callback over a stack of open lists. Entries keep the level's key by
+// sharing its text.
+struct AddToKVList {
+    std::stack<JSONParser::KVList*>& stack;
+
+    void operator()(std::int32_t, const Key& key, const Token& value) {
+        if (stack.empty()) return;  // more closers than openers: nothing left to add to
+        JSONParser::KVList& top = *stack.top();
+        if (value && (*value == "{" || *value == "[")) {
+            auto list = std::make_shared<JSONParser::KVList>();
+            top.push_back({key, list});
+            stack.push(list.get());
+        } else if (value && (*value == "}" || *value == "]")) {
+            stack.pop();
+        } else if (value) {
+            top.push_back({key, *value});
+        } else {
+            top.push_back({key, std::monostate{}});
+        }
     }
-}
+};
 
 bool IsAllWhiteSpace(std::string_view text) {
     std::size_t i = 0;
@@ -249,8 +299,11 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 bool JSONParser::Parse(std::string_view text, const ParsedTokenDelegate& callback,
                        std::vector<std::any>& args) {
+    const auto sink = [&](std::int32_t depth, const Key& key, const Token& value) {
+        callback(depth, key.str(), value, args);
+    };
     std::int32_t depth = 0;
-    return Walker(text, callback, args).Run(depth) && depth == 0;
+    return Walker<decltype(sink)>(text, sink).Run(depth) && depth == 0;
 }
 
 JSONParser::ListPtr JSONParser::Parse(std::string_view text) {
@@ -258,11 +311,11 @@ JSONParser::ListPtr JSONParser::Parse(std::string_view text) {
     KVList root;
     std::stack<KVList*> stack;
     stack.push(&root);
-    std::vector<std::any> args{&stack};
+    AddToKVList sink{stack};
     // The tree form accepts input that simply ends inside open levels: only the walk's own
     // failure counts here, not the final depth.
     std::int32_t depth = 0;
-    if (!Walker(text, AddToKVList, args).Run(depth)) return nullptr;
+    if (!Walker<AddToKVList>(text, sink).Run(depth)) return nullptr;
     if (root.empty() || root.front().IsNull()) return nullptr;
     return root.front().SubList();
 }
@@ -271,7 +324,13 @@ StringDictionary JSONParser::JsonToDictionary(std::string_view text) {
     StringDictionary dictionary;
     const ListPtr list = Parse(text);
     if (!list) return dictionary;
-    for (const auto& entry : *list) {
+    // Entries that share their key's text are one key repeated: only the last of such a run
+    // is stored, so a long key is hashed once per run rather than once per value.
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const KeyValuePair& entry = (*list)[i];
+        if (i + 1 < list->size() && !entry.key.empty() &&
+            entry.key.SharesTextWith((*list)[i + 1].key))
+            continue;
         const std::string* value = entry.Text();
         dictionary.Set(entry.key, value ? StringDictionary::Value(*value) : std::nullopt);
     }
@@ -340,7 +399,7 @@ std::string JSONParser::Utf32toUtf8(std::uint32_t u) {
 
 void JSONParser::Dump(const KVList& list) {
     for (const auto& entry : list) {
-        if (!entry.key.empty()) engine::Log::Info(entry.key + " = ");
+        if (!entry.key.empty()) engine::Log::Info(entry.key.str() + " = ");
         if (const std::string* text = entry.Text()) {
             engine::Log::Info(*text);
         } else if (const ListPtr sub = entry.SubList()) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,14 +20,44 @@
 namespace korvel {
 
 class JSONParser {
-public:
+  public:
     struct KeyValuePair;
     using KVList = std::vector<KeyValuePair>;
     using ListPtr = std::shared_ptr<KVList>;
 
+    // The key of an entry. A level keeps its key for every value that follows it, so the entries
+    // of one key share one copy of its text: a document that repeats a long key stays linear in
+    // time and memory. Reads as a const std::string.
+    class Key {
+      public:
+        Key() = default;
+        explicit Key(std::string text)
+            : text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {
+        }
+        explicit Key(const char* text) : Key(std::string(text)) {}
+
+        const std::string& str() const { return text_ ? *text_ : Empty(); }
+        operator const std::string&() const { return str(); }
+        bool empty() const { return !text_; }
+        std::size_t size() const { return str().size(); }
+        // True when both keys hold the very same stored text (not merely equal text).
+        bool SharesTextWith(const Key& other) const { return text_ == other.text_; }
+
+        friend bool operator==(const Key& a, const Key& b) { return a.str() == b.str(); }
+        friend bool operator==(const Key& a, std::string_view b) { return a.str() == b; }
+        friend std::ostream& operator<<(std::ostream& out, const Key& k) { return out << k.str(); }
+
+      private:
+        static const std::string& Empty() {
+            static const std::string empty;
+            return empty;
+        }
+        std::shared_ptr<const std::string> text_;
+    };
+
     // One entry of a parsed document: a key and a value that is text, missing (null) or a list.
     struct KeyValuePair {
-        std::string key;
+        Key key;
         std::variant<std::monostate, std::string, ListPtr> value;
 
         bool IsSubList() const { return std::holds_alternative<ListPtr>(value); }
@@ -39,9 +70,9 @@ public:
 
     // Called for every value and bracket of the walk: depth, current key, value (null for a bare
     // null), and the caller's args passed through unchanged.
-    using ParsedTokenDelegate = std::function<void(std::int32_t depth, const std::string& key,
-                                                   const std::optional<std::string>& value,
-                                                   std::vector<std::any>& args)>;
+    using ParsedTokenDelegate =
+        std::function<void(std::int32_t depth, const std::string& key,
+                           const std::optional<std::string>& value, std::vector<std::any>& args)>;
 
     // Deeper nesting than this fails the parse instead of exhausting the stack.
     static constexpr int kMaxDepth = 512;

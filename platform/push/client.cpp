@@ -4,9 +4,10 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -20,14 +21,22 @@ namespace platform::push {
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableUpdateRequired:
+            return "UnavailableUpdateRequired";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -41,7 +50,7 @@ bool ValidTopic(const std::string& topic) {
 }
 
 class State {
-public:
+  public:
     static State& Get() {
         static State* state = new State();  // never destroyed: threads may outlive statics
         return *state;
@@ -169,7 +178,8 @@ public:
     VoidTask Topic(Operation op, const std::string& topic) {
         return RunTask(op, [this, op, topic]() -> std::vector<Error> {
             if (!ValidTopic(topic))
-                return {Error{ErrorCode::InvalidArgument, "invalid topic name \"" + topic + "\"", {}}};
+                return {
+                    Error{ErrorCode::InvalidArgument, "invalid topic name \"" + topic + "\"", {}}};
             std::lock_guard lock(mutex_);
             if (op == Operation::Subscribe)
                 topics_.insert(topic);
@@ -218,7 +228,7 @@ public:
         jobs_.clear();
     }
 
-private:
+  private:
     void WorkerLoop() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -263,7 +273,8 @@ private:
             res.set_header("X-Refusal-Logged", "1");
             res.set_content(reason, "text/plain");
         };
-        server->set_pre_routing_handler([refuse](const httplib::Request& req, httplib::Response& res) {
+        server->set_pre_routing_handler([refuse](const httplib::Request& req,
+                                                 httplib::Response& res) {
             const std::string length = req.get_header_value("Content-Length");
             if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > kMaxPayloadBytes) {
                 refuse(res, 413, "payload over " + std::to_string(kMaxPayloadBytes) + " bytes");
@@ -271,36 +282,47 @@ private:
             }
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        server->Post(kMessagePath, [this, token, refuse](const httplib::Request& req,
-                                                         httplib::Response& res) {
-            if (!ConstantTimeEquals(req.get_header_value(kTokenHeader), token))
-                return refuse(res, 401, "wrong or missing token");
-            std::string parseError;
-            std::optional<Message> message = ParseMessage(req.body, parseError);
-            if (!message) return refuse(res, 400, parseError);
-            if (message->messageId.empty())
-                message->messageId = "desktop-" + std::to_string(++generatedIds_);
-            AcceptReply(res, message->messageId);
-            Deliver(std::move(*message));
-        });
+        server->Post(kMessagePath,
+                     [this, token, refuse](const httplib::Request& req, httplib::Response& res) {
+                         if (!ConstantTimeEquals(req.get_header_value(kTokenHeader), token))
+                             return refuse(res, 401, "wrong or missing token");
+                         std::string parseError;
+                         std::optional<Message> message = ParseMessage(req.body, parseError);
+                         if (!message) return refuse(res, 400, parseError);
+                         if (message->messageId.empty())
+                             message->messageId = "desktop-" + std::to_string(++generatedIds_);
+                         AcceptReply(res, message->messageId);
+                         Deliver(std::move(*message));
+                     });
         server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             if (res.status < 400 || res.has_header("X-Refusal-Logged")) return;
             std::string reason = "bad request";
-            if (res.status == 413) reason = "payload over " + std::to_string(kMaxPayloadBytes) + " bytes";
+            if (res.status == 413)
+                reason = "payload over " + std::to_string(kMaxPayloadBytes) + " bytes";
             if (res.status == 404) reason = "no such path " + req.path;
             engine::Log::Warning("Push endpoint refused a request (" + std::to_string(res.status) +
                                  "): " + reason);
         });
-        int port;
-        if (config.port == 0)
-            port = server->bind_to_any_port("127.0.0.1");
-        else
-            port = server->bind_to_port("127.0.0.1", config.port) ? config.port : -1;
+        // The endpoint's port belongs to this app alone: without SO_REUSEPORT a second app
+        // cannot listen on it as well (and take half the requests with the wrong token).
+        server->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        // When another app already holds the configured port, this one listens on a free port;
+        // the port file in its data folder tells `korvel push send --data-dir` which.
+        int port = -1;
+        if (config.port != 0 && server->bind_to_port("127.0.0.1", config.port)) port = config.port;
+        if (port <= 0) port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) {
-            engine::Log::Error("Push client: cannot listen on 127.0.0.1:" +
-                               std::to_string(config.port) + "; endpoint not started");
+            engine::Log::Error("Push client: cannot listen on 127.0.0.1; endpoint not started");
             return;
         }
+        if (config.port != 0 && port != config.port)
+            engine::Log::Info("Push client: 127.0.0.1:" + std::to_string(config.port) +
+                              " is taken (another app?); listening on " + std::to_string(port) +
+                              " instead, recorded in " +
+                              (config.dataFolder / kPortFileName).string());
         if (!WriteOwnerOnly(config.dataFolder / kPortFileName, std::to_string(port) + "\n", error))
             engine::Log::Warning("Push client: " + error);
         httplib::Server* raw = server.get();
@@ -325,14 +347,32 @@ private:
     void StopTransport() {
         std::unique_ptr<httplib::Server> server;
         std::thread thread;
+        std::uint16_t port;
+        std::filesystem::path folder;
         {
             std::lock_guard lock(mutex_);
             server.swap(server_);
             thread.swap(serverThread_);
-            port_ = 0;
+            port = port_.exchange(0);
+            folder = config_.dataFolder;
         }
         if (server) server->stop();
         if (thread.joinable()) thread.join();
+        if (port != 0) RemovePortFile(folder / kPortFileName, port);
+    }
+
+    // A stopped endpoint leaves no port behind, so that a sender can tell that no endpoint runs
+    // for the folder. The file stays when it names another endpoint's port (a later app of the
+    // same folder has recorded its own).
+    static void RemovePortFile(const std::filesystem::path& path, std::uint16_t port) {
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        in.close();
+        if (text == std::to_string(port)) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
     }
 
     std::mutex mutex_;
@@ -359,7 +399,9 @@ private:
 
 }  // namespace
 
-void Client::Configure(ClientConfig config) { State::Get().Configure(std::move(config)); }
+void Client::Configure(ClientConfig config) {
+    State::Get().Configure(std::move(config));
+}
 
 Task<DependencyStatus> Client::CheckAndFixDependenciesAsync() {
     Task<DependencyStatus> task;
@@ -372,7 +414,9 @@ void Client::SetTokenRegistrationOnInitEnabled(bool enabled) {
     State::Get().SetAutoRegistration(enabled);
 }
 
-bool Client::TokenRegistrationOnInitEnabled() { return State::Get().AutoRegistration(); }
+bool Client::TokenRegistrationOnInitEnabled() {
+    return State::Get().AutoRegistration();
+}
 
 int Client::AddMessageListener(MessageListener listener) {
     return State::Get().AddMessageListener(std::move(listener));
@@ -382,7 +426,9 @@ int Client::AddTokenListener(TokenListener listener) {
     return State::Get().AddTokenListener(std::move(listener));
 }
 
-void Client::RemoveListener(int id) { State::Get().RemoveListener(id); }
+void Client::RemoveListener(int id) {
+    State::Get().RemoveListener(id);
+}
 
 VoidTask Client::RequestPermissionAsync() {
     return State::Get().RunTask(Operation::RequestPermission, {});
@@ -396,20 +442,32 @@ VoidTask Client::UnsubscribeAsync(const std::string& topic) {
     return State::Get().Topic(Operation::Unsubscribe, topic);
 }
 
-std::vector<std::string> Client::Topics() { return State::Get().Topics(); }
+std::vector<std::string> Client::Topics() {
+    return State::Get().Topics();
+}
 
-std::uint16_t Client::Port() { return State::Get().Port(); }
+std::uint16_t Client::Port() {
+    return State::Get().Port();
+}
 
-std::filesystem::path Client::TokenFile() { return State::Get().Config().dataFolder / kTokenFileName; }
+std::filesystem::path Client::TokenFile() {
+    return State::Get().Config().dataFolder / kTokenFileName;
+}
 
-void Client::Inject(Message message) { State::Get().Deliver(std::move(message)); }
+void Client::Inject(Message message) {
+    State::Get().Deliver(std::move(message));
+}
 
-void Client::WaitIdle() { State::Get().WaitIdle(); }
+void Client::WaitIdle() {
+    State::Get().WaitIdle();
+}
 
 void Client::SetOutcome(Operation operation, Outcome outcome) {
     State::Get().SetOutcome(operation, std::move(outcome));
 }
 
-void Client::Shutdown() { State::Get().Shutdown(); }
+void Client::Shutdown() {
+    State::Get().Shutdown();
+}
 
 }  // namespace platform::push

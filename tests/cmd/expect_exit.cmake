@@ -1,6 +1,8 @@
-# Runs one command and checks its exit code and, optionally, its output.
-#   cmake -DEXPECT_CODE=2 [-DEXPECT_OUTPUT=regex] [-DREJECT_OUTPUT=regex] -P expect_exit.cmake -- cmd args...
-# Everything after "--" is the command line.
+# Runs one command and checks its exit code and, optionally, its output and a file it leaves.
+#   cmake -DEXPECT_CODE=2 [-DEXPECT_OUTPUT=regex] [-DREJECT_OUTPUT=regex]
+#         [-DCHECK_FILE=path [-DFILE_MATCH=regex | -DFILE_ABSENT=1]] [-DREMOVE_FIRST=path]
+#         -P expect_exit.cmake -- cmd args...
+# Everything after "--" is the command line. REMOVE_FIRST is deleted before the command runs.
 set(command "")
 set(after_separator FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -14,6 +16,9 @@ endforeach()
 if(NOT command)
   message(FATAL_ERROR "expect_exit: no command after --")
 endif()
+if(DEFINED REMOVE_FIRST)
+  file(REMOVE_RECURSE "${REMOVE_FIRST}")
+endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT "${code}" STREQUAL "${EXPECT_CODE}")
@@ -24,4 +29,19 @@ if(DEFINED EXPECT_OUTPUT AND NOT all MATCHES "${EXPECT_OUTPUT}")
 endif()
 if(DEFINED REJECT_OUTPUT AND all MATCHES "${REJECT_OUTPUT}")
   message(FATAL_ERROR "output matches '${REJECT_OUTPUT}'\n--- output ---\n${all}")
+endif()
+if(DEFINED CHECK_FILE)
+  if(FILE_ABSENT)
+    if(EXISTS "${CHECK_FILE}")
+      message(FATAL_ERROR "${CHECK_FILE} exists, expected nothing there\n--- output ---\n${all}")
+    endif()
+  else()
+    if(NOT EXISTS "${CHECK_FILE}")
+      message(FATAL_ERROR "${CHECK_FILE} was not written\n--- output ---\n${all}")
+    endif()
+    file(READ "${CHECK_FILE}" contents)
+    if(DEFINED FILE_MATCH AND NOT contents MATCHES "${FILE_MATCH}")
+      message(FATAL_ERROR "${CHECK_FILE} does not match '${FILE_MATCH}'\n--- file ---\n${contents}")
+    endif()
+  endif()
 endif()

@@ -1,10 +1,11 @@
 #include "tools/dataset/compiler.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <opencv2/imgcodecs.hpp>
 
 #include "platform/ar/vision/features.h"
 
@@ -28,7 +29,8 @@ BuildResult Build(const std::string& manifestPath, const Progress& progress) {
         const std::string path = ImagePath(manifest, target);
         const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
         if (image.empty()) {
-            result.error = "target '" + target.name + "': image '" + path + "' cannot be read (PNG or JPEG expected)";
+            result.error = "target '" + target.name + "': image '" + path +
+                           "' cannot be read (PNG or JPEG expected)";
             return result;
         }
         TargetModel model;
@@ -47,7 +49,8 @@ BuildResult Build(const std::string& manifestPath, const Progress& progress) {
         if (!rating.accepted) {
             result.error = "target '" + target.name + "' has too few features: rating " +
                            std::to_string(rating.stars) + "/5 (" + std::to_string(rating.features) +
-                           " features over " + std::to_string(int(std::lround(rating.coverage * 100))) +
+                           " features over " +
+                           std::to_string(int(std::lround(rating.coverage * 100))) +
                            "% of the image; at least " + std::to_string(kMinStars) + "/5 needed)";
             return result;
         }
@@ -74,7 +77,8 @@ bool ParseNewTarget(const std::string& text, NewTarget& out, std::string& error)
         char* end = nullptr;
         const double w = std::strtod(width.c_str(), &end);
         if (width.empty() || *end != '\0' || !(w > 0) || !std::isfinite(w)) {
-            error = "bad width '" + width + "' in target '" + text + "' (a positive number expected)";
+            error =
+                "bad width '" + width + "' in target '" + text + "' (a positive number expected)";
             return false;
         }
         t.width = w;
@@ -89,7 +93,19 @@ bool ParseNewTarget(const std::string& text, NewTarget& out, std::string& error)
     return true;
 }
 
-BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& targets, const Progress& progress) {
+namespace {
+
+bool ReadWhole(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& targets,
+                       const Progress& progress, bool replace) {
     BuildResult result;
     const fs::path folder = fs::absolute(dir).lexically_normal();
     Manifest manifest;
@@ -102,12 +118,35 @@ BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& tar
         result.error = "no targets given (use --target NAME=IMAGE[:WIDTH])";
         return result;
     }
+    const fs::path manifestFile = folder / kManifestFileName;
     std::error_code ec;
+    const bool hadManifest = fs::exists(manifestFile, ec);
+    if (hadManifest && !replace) {
+        result.error = "'" + dir + "' already holds a data set (" + manifestFile.string() +
+                       "); --force replaces it";
+        return result;
+    }
+    std::string oldManifest;
+    if (hadManifest && !ReadWhole(manifestFile, oldManifest)) {
+        result.error = "cannot read the data set in '" + dir + "' that would be replaced";
+        return result;
+    }
+    const bool createdFolder = !fs::exists(folder, ec);
     fs::create_directories(folder, ec);
     if (ec) {
         result.error = "cannot create folder '" + dir + "'";
         return result;
     }
+    // On failure nothing of this attempt stays.
+    const auto undo = [&] {
+        if (createdFolder) {
+            fs::remove_all(folder, ec);
+        } else if (hadManifest) {
+            std::ofstream(manifestFile, std::ios::binary | std::ios::trunc) << oldManifest;
+        } else {
+            fs::remove(manifestFile, ec);
+        }
+    };
     for (const auto& t : targets) {
         ManifestTarget mt;
         mt.name = t.name;
@@ -117,9 +156,14 @@ BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& tar
         mt.image = relative.empty() ? image.string() : relative.string();
         manifest.targets.push_back(mt);
     }
-    const std::string manifestPath = (folder / kManifestFileName).string();
-    if (!SaveManifest(manifest, manifestPath, result.error)) return result;
-    return Build(manifestPath, progress);
+    const std::string manifestPath = manifestFile.string();
+    if (!SaveManifest(manifest, manifestPath, result.error)) {
+        undo();
+        return result;
+    }
+    result = Build(manifestPath, progress);
+    if (!result.ok) undo();
+    return result;
 }
 
 }  // namespace tools::dataset

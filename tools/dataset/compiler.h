@@ -49,7 +49,9 @@ struct NewTarget {
 bool ParseNewTarget(const std::string& text, NewTarget& out, std::string& error);
 
 // Writes a manifest named after the folder into `dir` (created when missing) and compiles it.
+// A folder that already holds a data set is refused unless `replace` is set. A build that fails
+// leaves the folder as it was: a folder it created is removed, a replaced manifest restored.
 BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& targets,
-                       const Progress& progress = {});
+                       const Progress& progress = {}, bool replace = false);
 
 }  // namespace tools::dataset

@@ -1,12 +1,13 @@
 // The animator component on a World: curves written to properties by name, events calling
 // operations by name on the components of its object, the animation phase between Update and
 // LateUpdate, and bad content.
+#include "engine/anim/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "engine/anim/animation_assets.h"
-#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
@@ -41,7 +42,7 @@ class PhaseProbe : public Behaviour {
     bool setInUpdate = false;
     bool inStateAtLateUpdate = false;
 
-protected:
+  protected:
     void Update() override {
         if (!setInUpdate) animator->SetTrigger("Go");
         setInUpdate = true;
@@ -54,7 +55,7 @@ KORVEL_REGISTER(PhaseProbe) {}
 namespace {
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         files_["c/move"] = R"({
           "parameters": [{"name": "Go", "type": "trigger"}],
@@ -133,7 +134,9 @@ TEST_F(AnimatorTest, EventsFireOnceInOrderAcrossAFrameThatSkipsThem) {
     animator_->Advance(1.0f);
     EXPECT_EQ(probe_->calls, (std::vector<std::string>{"Hook1", "Note:mid", "Ping"}));
     // An operation no component offers, and an argument that does not fit: warned, then ignored.
-    EXPECT_EQ(log.Count(LogType::Warning, "event Missing of clip 'Move' on 'Root': no component offers"), 1u);
+    EXPECT_EQ(
+        log.Count(LogType::Warning, "event Missing of clip 'Move' on 'Root': no component offers"),
+        1u);
     EXPECT_EQ(log.Count(LogType::Warning, "AnimProbe does not take that argument"), 1u);
 }
 
@@ -174,7 +177,8 @@ TEST_F(AnimatorTest, UnboundPropertiesWarnOnceAndTheRestStillAnimate) {
         {"component": "NoSuchType", "property": "x", "keys": [{"time": 0, "value": 1}]},
         {"component": "AnimProbe", "property": "level.q", "keys": [{"time": 0, "value": 1}]},
         {"component": "AnimProbe", "property": "level", "keys": [{"time": 0, "value": 9}]}]})";
-    files_["c/bad"] = R"({"layers": [{"states": [{"name": "A", "clip": "c/bad_clip", "loop": true}]}]})";
+    files_["c/bad"] =
+        R"({"layers": [{"states": [{"name": "A", "clip": "c/bad_clip", "loop": true}]}]})";
     ScopedLogCapture log;
     animator_->SetControllerPath("c/bad");
     animator_->Advance(0.1f);
@@ -190,7 +194,8 @@ TEST_F(AnimatorTest, RefusedControllerLogsFileAndPathAndStaysInert) {
     ScopedLogCapture log;
     auto* other = world_.CreateObject("Other")->AddComponent<Animator>();
     other->SetControllerPath("c/broken");
-    EXPECT_EQ(log.Count(LogType::Error, "c/broken: /layers/0/defaultState: unknown state 'Nope'"), 1u);
+    EXPECT_EQ(log.Count(LogType::Error, "c/broken: /layers/0/defaultState: unknown state 'Nope'"),
+              1u);
     EXPECT_FALSE(other->hasController());
     other->SetTrigger("Go");
     world_.StepFrames(2);
@@ -203,6 +208,48 @@ TEST_F(AnimatorTest, TriggerByNameThroughTheRegistry) {
     ASSERT_TRUE(InvokeOperation(*animator_, "ResetTrigger", Value("Go")));
     EXPECT_FALSE(animator_->IsTriggerSet("Go"));
 }
+
+// The names a clip animates, checked without a scene (`korvel anim check`).
+struct BindingNameCase {
+    const char* name;
+    CurveBinding binding;
+    const char* failure;  // null when the binding is fine
+};
+
+class AnimBindingNames : public ::testing::TestWithParam<BindingNameCase> {};
+
+TEST_P(AnimBindingNames, TypeAndPropertyMustExist) {
+    const BindingNameCase& c = GetParam();
+    std::string why;
+    EXPECT_EQ(CheckBindingNames(c.binding, &why), c.failure == nullptr) << why;
+    if (c.failure) {
+        EXPECT_NE(why.find(c.failure), std::string::npos) << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimBindingNames,
+    ::testing::Values(
+        BindingNameCase{"ActiveFlag", {"Glow", "SceneObject", "active"}, nullptr},
+        BindingNameCase{"TransformPart", {"", "Transform", "localPosition.y"}, nullptr},
+        BindingNameCase{"RotationW", {"", "Transform", "localRotation.w"}, nullptr},
+        BindingNameCase{"FloatField", {"", "AnimProbe", "level"}, nullptr},
+        BindingNameCase{"ColourPart", {"", "AnimProbe", "tint.a"}, nullptr},
+        BindingNameCase{"Enabled", {"", "AnimProbe", "enabled"}, nullptr},
+        BindingNameCase{"UnknownType",
+                        {"Panel", "CanvasGroup", "alpha"},
+                        "unknown component type 'CanvasGroup'"},
+        BindingNameCase{"UnknownField",
+                        {"", "AnimProbe", "alpha"},
+                        "AnimProbe has no animatable property 'alpha'"},
+        BindingNameCase{"PartOfAScalar", {"", "AnimProbe", "level.x"}, "no animatable property"},
+        BindingNameCase{"FourthPartOfAPosition",
+                        {"", "Transform", "localPosition.w"},
+                        "no animatable property"},
+        BindingNameCase{"SceneObjectOtherThanActive",
+                        {"", "SceneObject", "visible"},
+                        "SceneObject has no animated property 'visible'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

@@ -87,6 +87,19 @@ TEST_F(GpuTest, BrokenShaderLogsOneErrorAndDrawsMagenta) {
     EXPECT_EQ(test::PixelText(out, 1, 1), "(255, 0, 255, 255)");
 }
 
+#ifndef NDEBUG
+// An upload larger than its texture is GL_INVALID_VALUE, which reads 0x0501 as in the GL headers.
+TEST_F(GpuTest, GlErrorCodesAreWrittenInHexadecimal) {
+    ScopedLogCapture log;
+    GpuDevice& device = GraphicsDevice::Current();
+    const GpuHandle texture = device.CreateTexture(4, 4, 1);
+    const std::vector<std::uint8_t> pixels(8 * 8 * 4, 0);
+    device.UploadTextureLevel(texture, 0, 8, 8, pixels.data());
+    device.DestroyTexture(texture);
+    EXPECT_EQ(log.Count(LogType::Error, "GL error 0x0501 after UploadTextureLevel"), 1u);
+}
+#endif
+
 TEST_F(GpuTest, UnknownShaderNameGivesOneErrorAndMagentaMaterial) {
     ScopedLogCapture log;
     auto material = Material::FromShaderName("No/Such");

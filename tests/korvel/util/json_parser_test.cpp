@@ -98,6 +98,40 @@ TEST(JSONParserTree, StringEscapes) {
     EXPECT_EQ(*(*list)[2].Text(), "\xF0\x9F\x98\x80");
 }
 
+TEST(JSONParserTree, UnicodeEscapeReadsFourCharactersNotFourBytes) {
+    // The fourth character is two bytes long; it is read whole, worth ((0xE9 - 65) mod 32) + 10.
+    const auto list = JSONParser::Parse("[\"\\u123\xC3\xA9\"]");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(*(*list)[0].Text(), JSONParser::Utf32toUtf8(0x1242));
+}
+
+// A level keeps its key for every value after it: all those entries share one copy of the key's
+// text, so a long key repeated for many values costs its length once.
+TEST(JSONParserTree, RepeatedKeySharesOneCopyOfItsText) {
+    const std::string longKey(64 * 1024, 'k');
+    std::string text = "{\"" + longKey + "\":1";
+    for (int i = 0; i < 2000; ++i) text += " :" + std::to_string(i);
+    text += "}";
+    const auto list = JSONParser::Parse(text);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2001u);
+    for (const auto& entry : *list) {
+        ASSERT_TRUE(entry.key.SharesTextWith(list->front().key));
+    }
+    EXPECT_EQ(list->front().key, longKey);
+    EXPECT_EQ(*list->back().Text(), "1999");
+    const auto d = JSONParser::JsonToDictionary(text);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(*d.Find(longKey), std::optional<std::string>("1999"));
+    // Keys that are merely equal keep their own places and the last value wins.
+    const auto dup = JSONParser::JsonToDictionary(R"({"a":1 :2, "b":3, "a":4 :5})");
+    ASSERT_EQ(dup.size(), 2u);
+    EXPECT_EQ(dup.begin()->first, "a");
+    EXPECT_EQ(*dup.Find("a"), std::optional<std::string>("5"));
+    EXPECT_EQ(*dup.Find("b"), std::optional<std::string>("3"));
+}
+
 // Inputs that give no tree; the reason is in the row name.
 struct FailCase {
     const char* name;
@@ -117,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"UnclosedQuote", "{\"a\":\"b"},
                       FailCase{"BackslashAtEnd", "{\"a\":\"b\\"},
                       FailCase{"ShortUnicodeEscape", "{\"a\":\"\\u12"},
+                      // The closing quote is the escape's fourth character: the string never ends.
+                      FailCase{"UnicodeEscapeOfThreeCharacters", "[\"\\u00\xC3\xA9\"]"},
+                      FailCase{"UnicodeEscapeCutShortByMultibyteEnd", "[\"\\u0\xE2\x82\xAC"},
                       FailCase{"NestedTooDeep", std::string(JSONParser::kMaxDepth + 1, '[')},
                       FailCase{"TopLevelNull", "null"}),
     [](const auto& info) { return info.param.name; });

@@ -155,7 +155,40 @@ TEST(CompilerTest, RefusesAFeaturelessImageWithItsNameAndRating) {
     ASSERT_EQ(result.ratings.size(), 1u);
     EXPECT_LT(result.ratings[0].stars, tools::dataset::kMinStars);
     EXPECT_EQ(progress, std::vector<int>{1});
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "flat" / "flat.features"));
+    // The folder this attempt created is gone again, manifest and all.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "flat"));
+}
+
+TEST(CompilerTest, NewDataSetRefusesAnExistingSetUnlessReplacedAndAFailedReplaceKeepsTheOld) {
+    TempDir dir;
+    cv::imwrite(dir / "label.jpg", tools::labels::FullLabel(tools::labels::Wines()[0]));
+    cv::imwrite(dir / "plain.png", cv::Mat(300, 300, CV_8UC3, cv::Scalar(120, 130, 140)));
+    ASSERT_TRUE(tools::dataset::NewDataSet(dir / "set", {{"red", dir / "label.jpg", 0.07}}).ok);
+    const auto manifest = dir.path() / "set" / kManifestFileName;
+    std::string before;
+    std::getline(std::ifstream(manifest), before, '\0');
+
+    const auto again = tools::dataset::NewDataSet(dir / "set", {{"other", dir / "label.jpg", 0.07}});
+    EXPECT_FALSE(again.ok);
+    EXPECT_NE(again.error.find("already holds a data set"), std::string::npos) << again.error;
+    EXPECT_NE(again.error.find("--force"), std::string::npos) << again.error;
+
+    const auto failed =
+        tools::dataset::NewDataSet(dir / "set", {{"plain", dir / "plain.png", 0.1}}, {}, true);
+    EXPECT_FALSE(failed.ok);
+    std::string after;
+    std::getline(std::ifstream(manifest), after, '\0');
+    EXPECT_EQ(after, before);
+    DataSetData data;
+    std::string error;
+    ASSERT_TRUE(LoadDataSetData(dir / "set", {}, data, error)) << error;
+    EXPECT_EQ(data.targets[0].name, "red");
+
+    const auto replaced =
+        tools::dataset::NewDataSet(dir / "set", {{"other", dir / "label.jpg", 0.07}}, {}, true);
+    ASSERT_TRUE(replaced.ok) << replaced.error;
+    ASSERT_TRUE(LoadDataSetData(dir / "set", {}, data, error)) << error;
+    EXPECT_EQ(data.targets[0].name, "other");
 }
 
 TEST(CompilerTest, NewDataSetAcceptsJpegAndNamesTheSetAfterTheFolder) {

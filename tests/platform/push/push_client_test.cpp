@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <fstream>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -49,24 +49,24 @@ TEST_P(ParseMessageTest, AcceptsOnlyWellFormedTextPayloads) {
 INSTANTIATE_TEST_SUITE_P(
     Payloads, ParseMessageTest,
     ::testing::Values(
-        ParseCase{"Full", R"({"id":"m1","notification":{"title":"T","body":"B"},"data":{"a":"1"}})", true},
+        ParseCase{"Full", R"({"id":"m1","notification":{"title":"T","body":"B"},"data":{"a":"1"}})",
+                  true},
         ParseCase{"Empty", "{}", true},
         ParseCase{"NullNotification", R"({"notification":null})", true},
         ParseCase{"NumberDataValue", R"({"data":{"show-menu":1}})", false},
         ParseCase{"NestedDataValue", R"({"data":{"x":{"y":"z"}}})", false},
         ParseCase{"DataArray", R"({"data":["a","b"]})", false},
         ParseCase{"NumberTitle", R"({"notification":{"title":5}})", false},
-        ParseCase{"NumberId", R"({"id":7})", false},
-        ParseCase{"TopLevelArray", "[]", false},
-        ParseCase{"Truncated", R"({"data":{"a":"1")", false},
-        ParseCase{"NotJson", "hello", false},
+        ParseCase{"NumberId", R"({"id":7})", false}, ParseCase{"TopLevelArray", "[]", false},
+        ParseCase{"Truncated", R"({"data":{"a":"1")", false}, ParseCase{"NotJson", "hello", false},
         ParseCase{"BadUtf8", "{\"data\":{\"a\":\"\xff\xfe\"}}", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseMessage, KeepsDataOrderAndMissingNotificationParts) {
     std::string error;
     auto m = platform::push::ParseMessage(
-        R"({"id":"42","notification":{"body":"only body"},"data":{"z":"1","a":"2","id":"x"}})", error);
+        R"({"id":"42","notification":{"body":"only body"},"data":{"z":"1","a":"2","id":"x"}})",
+        error);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->messageId, "42");
     ASSERT_TRUE(m->notification);
@@ -80,7 +80,7 @@ TEST(ParseMessage, KeepsDataOrderAndMissingNotificationParts) {
 }
 
 class PushEndpointTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = FreshFolder();
         Client::Configure({folder, 0, true, platform::push::DependencyStatus::Available});
@@ -163,25 +163,28 @@ TEST_F(PushEndpointTest, MessageFromAnotherThreadReachesTheListenerOnTheClientTh
 
 struct RefusalCase {
     const char* name;
-    int bodyBytes;       // > 0: a valid payload padded to this size
-    const char* body;    // used when bodyBytes == 0
+    int bodyBytes;     // > 0: a valid payload padded to this size
+    const char* body;  // used when bodyBytes == 0
     bool rightToken;
     int status;
 };
 
-class PushRefusalTest : public PushEndpointTest, public ::testing::WithParamInterface<RefusalCase> {};
+class PushRefusalTest : public PushEndpointTest,
+                        public ::testing::WithParamInterface<RefusalCase> {};
 
 std::string PaddedPayload(int size) {
     std::string head = R"({"id":"p","data":{"pad":")";
     std::string tail = R"("}})";
-    return head + std::string(static_cast<std::size_t>(size) - head.size() - tail.size(), 'x') + tail;
+    return head + std::string(static_cast<std::size_t>(size) - head.size() - tail.size(), 'x') +
+           tail;
 }
 
 TEST_P(PushRefusalTest, RefusesWithAnHttpErrorAndALogLineAndNeverDelivers) {
     const RefusalCase& c = GetParam();
     engine::ScopedLogCapture log;
     std::string body = c.bodyBytes > 0 ? PaddedPayload(c.bodyBytes) : c.body;
-    auto res = PostRaw(body, c.rightToken ? token : std::string("0123456789abcdef0123456789abcdef"));
+    auto res =
+        PostRaw(body, c.rightToken ? token : std::string("0123456789abcdef0123456789abcdef"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
     if (c.status == 200) {
@@ -215,8 +218,99 @@ TEST_F(PushEndpointTest, SendWithoutARunningAppFailsClearly) {
     EXPECT_FALSE(result.error.empty());
 }
 
+std::string ReadLine(const std::filesystem::path& path) {
+    std::string line;
+    std::getline(std::ifstream(path) >> std::ws, line);
+    return line;
+}
+
+// Another app's endpoint already on the configured port (with the socket options a default
+// server uses): this app's endpoint must not share the port but take a free one, record it in
+// its own data folder and find it there when sending; once stopped it leaves no port behind.
+TEST(PushEndpointPort, TakenPortGivesAFreeOneRecordedInTheDataFolder) {
+    httplib::Server other;
+    std::atomic<int> otherRequests{0};
+    other.Post(platform::push::kMessagePath, [&](const httplib::Request&, httplib::Response& res) {
+        ++otherRequests;
+        res.status = 401;
+    });
+    const int taken = other.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(taken, 0);
+    std::thread otherThread([&] { other.listen_after_bind(); });
+    while (!other.is_running()) std::this_thread::sleep_for(1ms);
+
+    const auto folder = FreshFolder();
+    Client::Configure({folder, static_cast<std::uint16_t>(taken), true,
+                       platform::push::DependencyStatus::Available});
+    std::atomic<int> delivered{0};
+    Client::AddMessageListener([&](const Message&) { ++delivered; });
+    const std::uint16_t port = Client::Port();
+    EXPECT_NE(port, 0);
+    EXPECT_NE(port, taken);
+    EXPECT_EQ(ReadLine(folder / platform::push::kPortFileName), std::to_string(port));
+    for (int i = 0; i < 4; ++i) {
+        const auto result =
+            platform::push::SendToDataFolder(folder, std::nullopt, Message{"m", std::nullopt, {}});
+        EXPECT_TRUE(result.delivered) << result.error;
+    }
+    Client::WaitIdle();
+    EXPECT_EQ(delivered.load(), 4);
+    EXPECT_EQ(otherRequests.load(), 0);
+
+    Client::Shutdown();
+    EXPECT_FALSE(std::filesystem::exists(folder / platform::push::kPortFileName));
+    const auto after =
+        platform::push::SendToDataFolder(folder, std::nullopt, Message{"m", std::nullopt, {}});
+    EXPECT_FALSE(after.delivered);
+    EXPECT_NE(
+        after.error.find("no push endpoint is running for the data folder " + folder.string()),
+        std::string::npos)
+        << after.error;
+    other.stop();
+    otherThread.join();
+    std::filesystem::remove_all(folder);
+}
+
+// A data folder where no endpoint runs, told apart from a refusal.
+struct NoEndpointCase {
+    const char* name;
+    bool token;
+    const char* port;  // the port file's text, or null for none
+    const char* expected;
+};
+
+class PushSendWithoutEndpoint : public ::testing::TestWithParam<NoEndpointCase> {};
+
+TEST_P(PushSendWithoutEndpoint, SaysNoEndpointRunsForTheFolder) {
+    const NoEndpointCase& c = GetParam();
+    const auto folder = FreshFolder();
+    if (c.token)
+        std::ofstream(folder / platform::push::kTokenFileName) << std::string(64, 'a') << "\n";
+    if (c.port) std::ofstream(folder / platform::push::kPortFileName) << c.port << "\n";
+    const auto result =
+        platform::push::SendToDataFolder(folder, std::nullopt, Message{"m", std::nullopt, {}});
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(result.delivered);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PushSendWithoutEndpoint,
+    ::testing::Values(
+        // An app without push messages never starts its endpoint: no files at all.
+        NoEndpointCase{"NothingThere", false, nullptr,
+                       "no push endpoint is running for the data folder"},
+        // An earlier endpoint has stopped: its token stays, its port file went.
+        NoEndpointCase{"TokenOnly", true, nullptr,
+                       "no push endpoint is running for the data folder"},
+        // An app that was killed left its port file; nothing listens there (port 1 is never ours).
+        NoEndpointCase{"StalePortFile", true, "1", "nothing answers on 127.0.0.1:1"},
+        NoEndpointCase{"GarbledPortFile", true, "port", "holds no port"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class PushTaskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Client::Configure({FreshFolder(), 0, false, platform::push::DependencyStatus::Available});
     }
@@ -228,7 +322,8 @@ TEST_F(PushTaskTest, DependencyCheckReportsTheConfiguredStatus) {
     ok.Wait();
     EXPECT_EQ(ok.Result(), platform::push::DependencyStatus::Available);
     Client::Shutdown();
-    Client::Configure({FreshFolder(), 0, false, platform::push::DependencyStatus::UnavailableMissing});
+    Client::Configure(
+        {FreshFolder(), 0, false, platform::push::DependencyStatus::UnavailableMissing});
     auto missing = Client::CheckAndFixDependenciesAsync();
     missing.Wait();
     EXPECT_STREQ(platform::push::DependencyStatusName(*missing.Result()), "UnavailableMissing");
@@ -257,9 +352,10 @@ TEST_F(PushTaskTest, ChosenOutcomesAndContinuationsAfterTheEnd) {
     canceled.Wait();
     EXPECT_TRUE(canceled.IsCanceled());
 
-    platform::push::Error nested{std::nullopt, "outer",
-                                 {{platform::push::ErrorCode::Unavailable, "offline", {}},
-                                  {std::nullopt, "plain", {}}}};
+    platform::push::Error nested{
+        std::nullopt,
+        "outer",
+        {{platform::push::ErrorCode::Unavailable, "offline", {}}, {std::nullopt, "plain", {}}}};
     Client::SetOutcome(platform::push::Operation::Subscribe,
                        {platform::push::TaskStatus::Faulted, {nested}});
     auto failed = Client::SubscribeAsync("t");
