@@ -146,9 +146,9 @@ TEST(SystemLanguage, IsoCodesMapToTheEnginesLanguageNames) {
 void Keys(const JSONParser::KVList& list, const std::string& prefix, std::set<std::string>& out) {
     for (const auto& entry : list) {
         if (auto sub = entry.SubList())
-            Keys(*sub, prefix + entry.key + "/", out);
+            Keys(*sub, prefix + entry.key.str() + "/", out);
         else
-            out.insert(prefix + entry.key);
+            out.insert(prefix + entry.key.str());
     }
 }
 
