@@ -12,7 +12,7 @@ KORVEL_REGISTER(CopyMesh) {
 void CopyMesh::Copy() {
     const engine::MeshFilter* from = source.get();
     if (!from) return;
-    if (auto* own = GetComponent<engine::MeshFilter>()) own->setSharedMesh(from->sharedMesh());
+    if (auto* own = GetComponent<engine::MeshFilter>()) own->SetSharedMesh(from->sharedMesh());
 }
 
 }  // namespace korvel

@@ -29,14 +29,14 @@ void LabelMesh::Start() {
         return;
     }
     if (auto* filter = m_meshFilter.get())
-        filter->setSharedMesh(CreateMesh());
+        filter->SetSharedMesh(CreateMesh());
     else
         engine::Log::Warning("LabelMesh: no mesh filter on '" + sceneObject().name() + "'");
 }
 
 std::shared_ptr<engine::Mesh> LabelMesh::CreateMesh() const {
     auto mesh = std::make_shared<engine::Mesh>();
-    mesh->setName("Label");
+    mesh->SetName("Label");
     const int n = nDivisions;
     const float kT = topWidth / topRadius;
     const float kB = bottomWidth / bottomRadius;

@@ -42,7 +42,7 @@ void TargetPrepassCamera::OnEnable() {
     }
     auto internal = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRenderInternal");
     if (auto* camera = GetComponent<engine::Camera>())
-        camera->setTargetTexture(internal);
+        camera->SetTargetTexture(internal);
     else
         engine::Log::Warning("TargetPrepassCamera: no camera on '" + sceneObject().name() + "'");
     prepassRender_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRender");

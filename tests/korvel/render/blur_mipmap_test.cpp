@@ -110,7 +110,7 @@ class BlurMipmapComponent : public ::testing::Test {
         o->SetActive(false);
         o->AddComponent<engine::MeshFilter>();
         auto* r = o->AddComponent<engine::MeshRenderer>();
-        r->setSharedMaterial(engine::Material::FromShaderName("Vemora/Label"));
+        r->SetSharedMaterial(engine::Material::FromShaderName("Vemora/Label"));
         return r;
     }
     engine::World world;
@@ -133,7 +133,7 @@ TEST_F(BlurMipmapComponent, AMissingCopyIsLoggedOnceAndSetsNone) {
     engine::MeshRenderer* r = Renderer();
     auto* blur = r->sceneObject().AddComponent<BlurMipmap>();
     auto art = std::make_shared<engine::Texture2D>(4, 4, false);
-    art->setName("nowine");
+    art->SetName("nowine");
     blur->source = engine::Asset<engine::Texture>("Labels/nowine", art);
     blur->textureProperty = "_Other";
     engine::ScopedLogCapture log;

@@ -61,10 +61,10 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
     prepassObject->SetActive(true);
     engine::SceneObject* feed = world.CreateObject("Feed", &arObject->transform());
     feed->transform().SetLocalPosition(engine::Vec3{0, 0, 5});
-    feed->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(20));
+    feed->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(20));
     auto* feedRenderer = feed->AddComponent<engine::MeshRenderer>();
     feedRenderer->layer = kPrepassLayer;
-    feedRenderer->setSharedMaterial(engine::Material::FromShaderName("Vemora/CameraFeed"));
+    feedRenderer->SetSharedMaterial(engine::Material::FromShaderName("Vemora/CameraFeed"));
     feed->AddComponent<PrepassMaterialHelper>();
 
     // The band: 8 cm of arc on a 10 cm radius, 10 cm tall, its axis 40 cm in front of the camera.
@@ -76,7 +76,7 @@ TEST_F(LabelBandScreenshot, TheBandShowsTheLabelOverTheCameraFrame) {
     band->AddComponent<engine::MeshFilter>();
     auto* bandRenderer = band->AddComponent<engine::MeshRenderer>();
     bandRenderer->layer = kBandLayer;
-    bandRenderer->setSharedMaterial(engine::Material::FromShaderName("Vemora/Label"));
+    bandRenderer->SetSharedMaterial(engine::Material::FromShaderName("Vemora/Label"));
     auto* mesh = band->AddComponent<LabelMesh>();
     mesh->topWidth = mesh->bottomWidth = 0.08f;
     mesh->topRadius = mesh->bottomRadius = 0.1f;

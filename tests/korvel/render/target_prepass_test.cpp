@@ -55,10 +55,10 @@ class TargetPrepassTest : public engine::test::GpuTest {
 
         engine::SceneObject* stripe = world->CreateObject("Stripe");
         stripe->transform().SetLocalScale(engine::Vec3{8, 200, 1});
-        stripe->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(1));
+        stripe->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(1));
         auto* r = stripe->AddComponent<engine::MeshRenderer>();
         r->layer = kStripeLayer;
-        r->setSharedMaterial(engine::Material::FromShaderName("Unlit/Color"));
+        r->SetSharedMaterial(engine::Material::FromShaderName("Unlit/Color"));
         return prepass;
     }
     // Red channel of one row of a texture (0..1).
@@ -117,13 +117,13 @@ TEST_F(TargetPrepassTest, BindersHandTheTexturesToTheirOwnMaterialsAsTheyDraw) {
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->isMain = true;
     camera->cullingMask = 1;
-    camera->setTargetTexture(std::make_shared<engine::RenderTexture>(32, 32, 24));
+    camera->SetTargetTexture(std::make_shared<engine::RenderTexture>(32, 32, 24));
     auto quad = [&](const std::string& name, const std::string& shader) {
         engine::SceneObject* o = world->CreateObject(name);
         o->transform().SetPosition(engine::Vec3{0, 0, 5});
-        o->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(1));
+        o->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(1));
         auto* r = o->AddComponent<engine::MeshRenderer>();
-        r->setSharedMaterial(engine::Material::FromShaderName(shader));
+        r->SetSharedMaterial(engine::Material::FromShaderName(shader));
         return o;
     };
     engine::SceneObject* label = quad("Label", "Vemora/Label");
@@ -161,12 +161,12 @@ TEST_F(TargetPrepassTest, AMissingShaderPropertyIsReportedOnceAndTheFrameGoesOn)
     if (IsSkipped()) return;
     MakePrepass(1);
     engine::SceneObject* eye = world->CreateObject("Eye");
-    eye->AddComponent<engine::Camera>()->setTargetTexture(
+    eye->AddComponent<engine::Camera>()->SetTargetTexture(
         std::make_shared<engine::RenderTexture>(16, 16, 24));
     engine::SceneObject* o = world->CreateObject("Plain");
     o->transform().SetPosition(engine::Vec3{0, 0, 5});
-    o->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(1));
-    o->AddComponent<engine::MeshRenderer>()->setSharedMaterial(
+    o->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(1));
+    o->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
         engine::Material::FromShaderName("Unlit/Color"));
     o->AddComponent<TargetMaterialHelper>();
     engine::ScopedLogCapture log;

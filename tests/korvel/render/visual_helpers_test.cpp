@@ -67,7 +67,7 @@ TEST(ColorCorrectDebug, MarksTheReferencePositionInLocalSpace) {
     auto* r = o->AddComponent<engine::MeshRenderer>();
     auto material = engine::Material::FromShaderName("Unlit/Color");
     material->SetVector("_RefPosition", engine::Vec4{1, 2, 3, 0});
-    r->setSharedMaterial(material);
+    r->SetSharedMaterial(material);
     auto* marks = o->AddComponent<ColorCorrectDebug>();
     const auto lines = marks->GizmoLines();
     ASSERT_EQ(lines.size(), 3u);
@@ -89,10 +89,10 @@ TEST_F(FullScreenEffectRender, TheCamerasImagePassesThroughTheMaterial) {
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->backgroundColor = engine::Color{0, 0, 0, 1};
     auto target = std::make_shared<engine::RenderTexture>(16, 16, 24);
-    camera->setTargetTexture(target);
+    camera->SetTargetTexture(target);
     auto* effect = eye->AddComponent<FullScreenEffect>();
     auto tint = engine::Material::FromShaderName("Unlit/Texture");
-    tint->setColor(engine::Color{0, 1, 0, 1});
+    tint->SetColor(engine::Color{0, 1, 0, 1});
     effect->material = engine::Asset<engine::Material>("tint", tint);
     camera->backgroundColor = engine::Color{1, 1, 1, 1};
     world.Step();

@@ -63,7 +63,7 @@ struct ArRig {
                            {-w / 2, h / 2, distance}});
         mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
         mesh->SetTriangles({0, 2, 1, 0, 3, 2});
-        planeFilter()->setSharedMesh(mesh);
+        planeFilter()->SetSharedMesh(mesh);
     }
     engine::Camera* camera = nullptr;
     platform::ar::ArCameraBehaviour* ar = nullptr;
@@ -163,8 +163,8 @@ TEST_F(CameraFeedRender, TheFeedShowsTheCameraImageWhereThePlaneLandsOnScreen) {
 
     engine::SceneObject* feed = world.CreateObject("Feed", &rig.camera->transform());
     feed->transform().SetLocalPosition(engine::Vec3{0, 0, 10});
-    feed->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(40));
-    feed->AddComponent<engine::MeshRenderer>()->setSharedMaterial(
+    feed->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(40));
+    feed->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
         engine::Material::FromShaderName("Vemora/CameraFeed"));
     feed->AddComponent<PrepassMaterialHelper>();
     rig.ar->SetEnabled(true);

@@ -230,10 +230,10 @@ TEST_P(LayoutScreenshots, TheSameLayoutScaledAndAnchored) {
     scaler->referenceResolution = {720, 1280};
     engine::SceneObject* badge = world.CreateObject("Badge", &ui->transform());
     badge->transform().SetLocalScale(engine::Vec3{60, 60, 1});
-    badge->AddComponent<engine::MeshFilter>()->setSharedMesh(engine::Mesh::Quad(1));
+    badge->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(1));
     auto yellow = engine::Material::FromShaderName("Unlit/Color");
-    yellow->setColor(engine::Color{1, 1, 0, 1});
-    badge->AddComponent<engine::MeshRenderer>()->setSharedMaterial(yellow);
+    yellow->SetColor(engine::Color{1, 1, 0, 1});
+    badge->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(yellow);
     auto* anchor = badge->AddComponent<UIPosition>();
     anchor->horizontalAnchor = UIPosition::HorizontalAnchor::right;
     anchor->verticalAnchor = UIPosition::VerticalAnchor::top;
