@@ -17,7 +17,8 @@ KORVEL_REGISTER(BlurMipmap) {
 }
 
 void BlurMipmap::OnEnable() {
-    if (!source) return;
+    // A scene names the source by path; it loads on first use (a missing one is logged there).
+    if (!source && (source.path().empty() || !source.Resolve())) return;
     auto* renderer = GetComponent<engine::Renderer>();
     if (!renderer) {
         engine::Log::Warning("BlurMipmap: no renderer on '" + sceneObject().name() + "'");

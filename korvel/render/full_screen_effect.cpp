@@ -13,6 +13,11 @@ KORVEL_REGISTER(FullScreenEffect) {
 
 void FullScreenEffect::OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                                      const std::shared_ptr<engine::RenderTexture>& destination) {
+    // A scene names the material by path: loaded on the first image (a failure is logged there).
+    if (!material && !material.path().empty() && !resolveTried_) {
+        resolveTried_ = true;
+        material.Resolve();
+    }
     if (!material && !missingLogged_) {
         missingLogged_ = true;
         engine::Log::Warning("FullScreenEffect: no material on '" + sceneObject().name() +

@@ -22,6 +22,7 @@ class FullScreenEffect : public engine::Behaviour, public engine::RenderImageRec
 
   private:
     bool missingLogged_ = false;
+    bool resolveTried_ = false;
 };
 
 }  // namespace korvel

@@ -36,10 +36,13 @@ void UIAudio::Play(Sound sound, float delay) {
     if (sound == Sound::none || !audio || !audio->isActiveAndEnabled()) return;
     std::shared_ptr<engine::AudioClip> clip;
     float volume = 1;
+    // Scenes name the clips by path; each loads on first use.
     if (sound == Sound::close) {
+        if (!audio->closeSound.path().empty()) audio->closeSound.Resolve();
         clip = audio->closeSound.shared();
         volume = audio->closeVolume;
     } else if (sound == Sound::select) {
+        if (!audio->selectSound.path().empty()) audio->selectSound.Resolve();
         clip = audio->selectSound.shared();
         volume = audio->selectVolume;
     }
