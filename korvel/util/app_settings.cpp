@@ -17,7 +17,7 @@ struct AppSettingsStatics {
         AppSettings::dictionary.reset();
     }
 };
-KORVEL_STATIC_RESET([] { AppSettingsStatics::Reset(); });
+KORVEL_STATIC_RESET(AppSettingsState) { AppSettingsStatics::Reset(); }
 
 void AppSettings::Initialize() {
     if (dictionary) return;

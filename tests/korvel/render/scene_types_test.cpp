@@ -12,7 +12,7 @@
 #include "korvel/render/label_mesh.h"
 #include "korvel/render/prepass_debug_view.h"
 #include "korvel/render/target_prepass_camera.h"
-#include "korvel/ui/text_button_helper.h"
+#include "korvel/app/text_button_helper.h"
 #include "korvel/ui/ui_audio.h"
 #include "korvel/ui/ui_position.h"
 #include "korvel/ui/ui_quad.h"

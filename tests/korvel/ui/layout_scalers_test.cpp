@@ -11,7 +11,7 @@
 #include "engine/gfx/image.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_renderer.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -209,13 +209,13 @@ TEST_P(LayoutScreenshots, TheSameLayoutScaledAndAnchored) {
     fs::create_directories(out);
     const fs::path shot = out / ("layout_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
     fs::remove(shot);
-    engine::platform::HostOptions options;
+    engine::host::HostOptions options;
     options.headless = true;
     options.width = w;
     options.height = h;
     options.screenshots.push_back({0.0, shot.string()});
     std::string error;
-    auto host = engine::platform::Host::Create(options, error);
+    auto host = engine::host::Host::Create(options, error);
     if (!host) GTEST_SKIP() << "headless EGL is not available: " << error;
     engine::World world;
     host->Attach(world);

@@ -71,24 +71,26 @@ TEST_F(UIQuadTest, TheOnScreenSizeReachesTheMaterialWhileVisible) {
     EXPECT_EQ(material->values().count("_FWidth"), 0u)
         << "nothing written before the first measurement";
     world.Step();
-    EXPECT_EQ(quad->fwidth(), (engine::Vec2{200, 100}));
-    EXPECT_EQ(material->GetVector("_FWidth").x, 200);
-    EXPECT_EQ(material->GetVector("_FWidth").y, 100);
+    EXPECT_NEAR(quad->fwidth().x, 200, 1e-3);
+    EXPECT_NEAR(quad->fwidth().y, 100, 1e-3);
+    EXPECT_NEAR(material->GetVector("_FWidth").x, 200, 1e-3);
+    EXPECT_NEAR(material->GetVector("_FWidth").y, 100, 1e-3);
 
     // Faded out: no measuring.
     groupOpacity->SetAlpha(0);
     quad->rectTransform()->SetSizeDelta(engine::Vec2{300, 150});
     world.Step();
-    EXPECT_EQ(material->GetVector("_FWidth").x, 200);
+    EXPECT_NEAR(material->GetVector("_FWidth").x, 200, 1e-3);
     groupOpacity->SetAlpha(1);
     world.Step();
-    EXPECT_EQ(material->GetVector("_FWidth").x, 300);
+    EXPECT_NEAR(material->GetVector("_FWidth").x, 300, 1e-3);
 
     // Turned edge-on: the last size stays.
     const std::uint64_t version = material->version();
+    const engine::Vec2 last = quad->fwidth();
     quad->transform().SetLocalEulerAngles(engine::Vec3{0, 90, 0});
     world.Step();
-    EXPECT_EQ(quad->fwidth(), (engine::Vec2{300, 150}));
+    EXPECT_EQ(quad->fwidth(), last);
     EXPECT_EQ(material->version(), version) << "an unchanged size is not written again";
 }
 

@@ -10,7 +10,7 @@
 #include "engine/ui/group_opacity.h"
 #include "korvel/app/page.h"
 #include "korvel/app/page_manager.h"
-#include "korvel/ui/text_button_helper.h"
+#include "korvel/app/text_button_helper.h"
 #include "tests/korvel/ui/ui_widgets_fixture.h"
 
 namespace korvel {
