@@ -51,11 +51,11 @@ void InstallModules() {
     korvel::InstallTween();
     korvel::InstallUi();
     korvel::InstallTracking();
-    korvel::InstallRender();
-    korvel::InstallExperience();
     korvel::InstallServices();
     korvel::InstallApp();
     korvel::InstallAgeGate();
+    korvel::InstallRender();
+    korvel::InstallExperience();
     // cmd/: the sample scene's components (demo_cmd.cpp)
     KORVEL_INSTALL(SampleGreeter);
     KORVEL_INSTALL(SampleSpinner);

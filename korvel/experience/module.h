@@ -1,5 +1,9 @@
 #pragma once
-// The AR experience module: the label directory panel and the label picture.
+
 namespace korvel {
+
+// Installs the experience's components, the label directory and its picture included (and the
+// modules they build on).
 void InstallExperience();
+
 }  // namespace korvel

@@ -2,14 +2,20 @@
 
 #include "engine/core/install.h"
 #include "engine/gfx/module.h"
+#include "engine/scene/module.h"
 #include "korvel/tracking/module.h"
 
 namespace korvel {
 
 void InstallRender() {
     if (KORVEL_ALREADY_INSTALLED()) return;
+    engine::InstallScene();
     engine::InstallRender();
     InstallTracking();
+    KORVEL_INSTALL(RotAndScale);
+    KORVEL_INSTALL(RippleGenerator);
+    KORVEL_INSTALL(RippleGeneratorState);
+    KORVEL_INSTALL(RippleCamera);
     KORVEL_INSTALL(TargetPrepassCamera);
     KORVEL_INSTALL(TargetPrepassCameraState);
     KORVEL_INSTALL(TargetMaterialHelper);

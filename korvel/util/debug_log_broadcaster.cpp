@@ -1,7 +1,7 @@
 #include "korvel/util/debug_log_broadcaster.h"
 
 #include "engine/core/type_builder.h"
-#include "platform/deploy/deployment.h"
+#include "korvel/util/log_broadcast_settings.h"
 
 namespace korvel {
 
@@ -10,10 +10,10 @@ KORVEL_REGISTER(DebugLogBroadcaster) {
 }
 
 DebugLogBroadcaster::DebugLogBroadcaster()
-    : broadcastPort(platform::deploy::Current().logBroadcastPort) {}
+    : broadcastPort(LogBroadcastSettings::Current().port) {}
 
 void DebugLogBroadcaster::OnEnable() {
-    client.Open(platform::deploy::Current().logBroadcastAddress, broadcastPort);
+    client.Open(LogBroadcastSettings::Current().address, broadcastPort);
 }
 
 void DebugLogBroadcaster::OnDisable() {

@@ -19,6 +19,7 @@
 #include "engine/io/folders.h"
 #include "engine/io/resources.h"
 #include "engine/scene/world.h"
+#include "korvel/util/log_broadcast_settings.h"
 #include "korvel/util/log_datagram_sender.h"
 #include "platform/deploy/deployment.h"
 
@@ -62,8 +63,8 @@ class BroadcasterTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::deploy::Deployment d;
-        d.logBroadcastAddress = "127.0.0.1";
-        d.logBroadcastPort = static_cast<std::uint16_t>(receiver.port());
+        d.Set("logBroadcast.address", "127.0.0.1");
+        d.Set("logBroadcast.port", std::to_string(receiver.port()));
         platform::deploy::SetCurrent(d);
     }
     void TearDown() override {
@@ -110,9 +111,12 @@ TEST_F(BroadcasterTest, OffUnlessSwitchedOn) {
     Broadcaster(false);
     engine::Log::Info("quiet");
     EXPECT_FALSE(receiver.Next(200));
-    EXPECT_FALSE(platform::deploy::Deployment{}.logBroadcastEnabled);
-    EXPECT_EQ(platform::deploy::Deployment{}.logBroadcastAddress, "255.255.255.255");
-    EXPECT_EQ(platform::deploy::Deployment{}.logBroadcastPort, 9999);
+    std::string error;
+    const auto defaults = LogBroadcastSettings::From(platform::deploy::Deployment{}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->enabled);
+    EXPECT_EQ(defaults->address, "255.255.255.255");
+    EXPECT_EQ(defaults->port, 9999);
 }
 
 TEST_F(BroadcasterTest, AMessageOverTheDatagramLimitIsCutOnACharacterBoundary) {
@@ -151,27 +155,32 @@ TEST_F(BroadcasterTest, SendFailuresAreReportedOncePerKindAndNeverFeedTheLog) {
 }
 
 TEST(BroadcasterDeployment, TheDestinationIsADeploymentSettingCheckedAtLoad) {
-    const std::string base =
-        R"({"links": {"brandSite": "https://b.example", "brandSiteHost": "b.example",
-      "retailerLocator": "https://r.example", "retailerLocatorHost": "r.example", "couponSite": "https://c.example",
-      "couponDomain": "c.example", "contactSite": "https://k.example", "socialNetworkName": "S",
-      "socialNetworkPage": "https://s.example", "instagramPage": "https://i.example"},
-      "services": {"ipEcho": "https://e.example", "geoIp": "https://g.example", "formCollection": "https://f.example"})";
-    auto ok = platform::deploy::Parse(
-        base + R"(, "logBroadcast": {"enabled": true, "address": "127.0.0.1", "port": 5005}})");
+    auto parse = [](const std::string& section) {
+        return platform::deploy::Parse("{\"logBroadcast\": " + section + "}", "deployment",
+                                       LogBroadcastSettings::Keys());
+    };
+    auto ok = parse(R"({"enabled": "true", "address": "127.0.0.1", "port": 5005})");
     ASSERT_TRUE(ok.ok()) << ok.error;
-    EXPECT_TRUE(ok.deployment->logBroadcastEnabled);
-    EXPECT_EQ(ok.deployment->logBroadcastAddress, "127.0.0.1");
-    EXPECT_EQ(ok.deployment->logBroadcastPort, 5005);
-    auto defaults = platform::deploy::Parse(base + "}");
-    ASSERT_TRUE(defaults.ok());
-    EXPECT_FALSE(defaults.deployment->logBroadcastEnabled);
-    EXPECT_EQ(defaults.deployment->logBroadcastPort, 9999);
+    std::string error;
+    const auto on = LogBroadcastSettings::From(*ok.deployment, error);
+    ASSERT_TRUE(on) << error;
+    EXPECT_TRUE(on->enabled);
+    EXPECT_EQ(on->address, "127.0.0.1");
+    EXPECT_EQ(on->port, 5005);
+    auto none = platform::deploy::Parse("{}", "deployment", LogBroadcastSettings::Keys());
+    ASSERT_TRUE(none.ok()) << none.error;
+    const auto defaults = LogBroadcastSettings::From(*none.deployment, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->enabled);
+    EXPECT_EQ(defaults->port, 9999);
+    EXPECT_FALSE(parse(R"({"port": 70000})").ok()) << "the loader checks the port's range";
     for (const char* bad :
          {R"({"address": "localhost"})", R"({"port": 0})", R"({"enabled": "yes"})"}) {
-        auto refused = platform::deploy::Parse(base + ", \"logBroadcast\": " + bad + "}");
-        EXPECT_FALSE(refused.ok()) << bad;
-        EXPECT_NE(refused.error.find("logBroadcast."), std::string::npos) << refused.error;
+        auto loaded = parse(bad);
+        ASSERT_TRUE(loaded.ok()) << bad;
+        error.clear();
+        EXPECT_FALSE(LogBroadcastSettings::From(*loaded.deployment, error)) << bad;
+        EXPECT_NE(error.find("logBroadcast."), std::string::npos) << error;
     }
 }
 
@@ -179,9 +188,14 @@ TEST(BroadcasterShipped, NoShippedSceneOrDeploymentSwitchesItOn) {
     const std::filesystem::path content = engine::Folders::ContentRoot();
     std::string deployment;
     ASSERT_TRUE(std::ifstream(content / "deployment.json").good());
-    auto loaded = platform::deploy::Load((content / "deployment.json").string());
+    auto loaded = platform::deploy::Load((content / "deployment.json").string(),
+                                         LogBroadcastSettings::Keys());
     ASSERT_TRUE(loaded.ok()) << loaded.error;
-    EXPECT_FALSE(loaded.deployment->logBroadcastEnabled);
+    std::string error;
+    const auto shipped = LogBroadcastSettings::From(*loaded.deployment, error);
+    ASSERT_TRUE(shipped) << error;
+    EXPECT_FALSE(shipped->enabled);
+    EXPECT_EQ(shipped->port, 9999);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(content / "scenes")) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
