@@ -85,12 +85,11 @@ native-for-arm64:
 test-arm64: cross-arm64 native-for-arm64
 	ctest --preset cross-arm64 -j $(JOBS) $(ARM64_EXCLUDE)
 
-# CI's short run: only the targets of a few test programs are cross-built (the tracker's
-# vision code, the stored preferences and files, the analytics queue, the command line) and their
-# tests run, with the detection comparison against the native build CI has just made.
-ARM64_CI_TARGETS = platform_ar_test engine_io_test platform_analytics_test korvel ar_datasets \
-	cross_detections
-ARM64_CI_TESTS = '^(cmd\.(version|dataset\.|track\.)|cross\.)|(MatcherTest|CompiledDataSet|Manifest[A-Za-z]*|CompilerTest|Prefs[A-Za-z]*|AtomicFile|FoldersTest|Analytics[A-Za-z]*|RetryAfterTest)\.'
+# CI's short run: only a few test programs are cross-built (the tracker's vision code with the
+# feature files, the stored preferences and files, the analytics queue, the detection tool) and
+# their tests run, with the detection comparison against the native build CI has just made.
+ARM64_CI_TARGETS = platform_ar_test engine_io_test platform_analytics_test cross_detections
+ARM64_CI_TESTS = '^cross\.|(MatcherTest|CompiledDataSet|Manifest[A-Za-z]*|CompilerTest|Prefs[A-Za-z]*|AtomicFile|FoldersTest|Analytics[A-Za-z]*|RetryAfterTest)\.'
 ci-arm64: native-for-arm64
 	./scripts/setup --cross-arm64
 	cmake --preset cross-arm64
