@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "platform/video/audio_output.h"
 #include "platform/video/ffmpeg_support.h"
+#include "engine/core/profiler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -271,6 +272,7 @@ const MediaInfo& MediaDecoder::Info() const {
 }
 
 MediaDecoder::Result MediaDecoder::Next(VideoFrame& frame, std::string& reason) {
+    engine::profile::Zone zone("video decode", "decode");
     Impl& d = *impl_;
     for (;;) {
         std::int64_t ts = 0, duration = 0;
@@ -297,6 +299,7 @@ bool MediaDecoder::Seek(double seconds, std::string& reason) {
 
 MediaDecoder::Result MediaDecoder::DecodeAt(std::int64_t timestamp, VideoFrame& frame,
                                             std::string& reason) {
+    engine::profile::Zone zone("video decode", "decode");
     Impl& d = *impl_;
     if (!d.SeekTo(timestamp, reason)) return Result::Error;
     bool have = false;
