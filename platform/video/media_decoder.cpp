@@ -16,6 +16,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include "platform/ffmpeg/calls.h"
 
 namespace platform::video {
 
@@ -49,6 +50,7 @@ struct MediaDecoder::Impl {
     std::vector<float> samples;
 
     ~Impl() {
+        if (!format) return;  // nothing was opened (FFmpeg may not even be loaded)
         sws_freeContext(scaler);
         swr_free(&resampler);
         av_frame_free(&picture);

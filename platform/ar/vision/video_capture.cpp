@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -14,6 +13,8 @@ extern "C" {
 #include <unistd.h>
 
 #include <mutex>
+
+#include "platform/ffmpeg/calls.h"
 
 namespace platform::ar {
 namespace {
@@ -70,12 +71,13 @@ struct VideoCapture::Impl {
     ~Impl() { Close(); }
 
     void Close() {
-        sws_freeContext(scaler);
+        // Nothing opened means FFmpeg may not even be loaded: call it only for what exists.
+        if (scaler) sws_freeContext(scaler);
         scaler = nullptr;
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&input);
+        if (frame) av_frame_free(&frame);
+        if (packet) av_packet_free(&packet);
+        if (decoder) avcodec_free_context(&decoder);
+        if (input) avformat_close_input(&input);
         stream = -1;
         draining = false;
         if (controlFd >= 0) ::close(controlFd);
@@ -163,6 +165,7 @@ VideoCapture::~VideoCapture() = default;
 
 bool VideoCapture::OpenFile(const std::string& path, std::string& error) {
     Close();
+    if (!ffmpeg::Load(error)) return false;
     // A plain local file only: no network or other protocol, whatever the name says.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -174,6 +177,7 @@ bool VideoCapture::OpenFile(const std::string& path, std::string& error) {
 
 bool VideoCapture::OpenWebcam(int device, std::string& error) {
     Close();
+    if (!ffmpeg::Load(error)) return false;
     const AVInputFormat* format = V4l2Input(error);
     if (!format) return false;
     const std::string node = "/dev/video" + std::to_string(device);
