@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -107,6 +108,9 @@ void WriteJsonString(std::ostream& out, const char* text) {
 }
 
 bool WriteTrace(const State& s, std::string& error) {
+    std::error_code ec;  // a folder that cannot be made shows as a file that cannot be written
+    const std::filesystem::path parent = std::filesystem::path(s.traceFile).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     std::ofstream out(s.traceFile, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = "trace file '" + s.traceFile + "' cannot be written";

@@ -99,12 +99,16 @@ TEST(FrameProfile, TraceHoldsFramesPhasesAndRoutinesAsCompleteEvents) {
 
 TEST(FrameProfile, UnwritableTraceFileIsAnError) {
     World world;
-    profile::Start(false, "/nonexistent-folder/trace.json");
+    // A folder under a regular file cannot be made, whoever runs the test.
+    const fs::path file = TempFile("korvel_plain_file");
+    std::ofstream(file) << "x";
+    profile::Start(false, (file / "trace.json").string());
     world.Step();
     std::ostringstream out;
     std::string error;
     EXPECT_FALSE(profile::Finish(out, error));
-    EXPECT_NE(error.find("/nonexistent-folder/trace.json"), std::string::npos) << error;
+    EXPECT_NE(error.find((file / "trace.json").string()), std::string::npos) << error;
+    fs::remove(file);
 }
 
 TEST(FrameProfile, OffCollectsNothing) {
