@@ -62,15 +62,16 @@ void WriteLoopbackConfig(const std::filesystem::path& work) {
     std::filesystem::create_directories(work / "data");
     std::ofstream config(work / "deployment.json");
     // The links are only opened by a tap; the services are what a run may call on its own.
-    config << R"({"links": {"brandSite": "https://127.0.0.1:9/brand", "brandSiteHost": "127.0.0.1",)"
-           << R"( "retailerLocator": "https://127.0.0.1:9/find", "retailerLocatorHost": "127.0.0.1",)"
-           << R"( "couponSite": "https://127.0.0.1:9/coupon", "couponDomain": "127.0.0.1",)"
-           << R"( "contactSite": "https://127.0.0.1:9/contact", "socialNetworkName": "Social",)"
-           << R"( "socialNetworkPage": "https://127.0.0.1:9/social",)"
-           << R"( "instagramPage": "https://127.0.0.1:9/photos"},)"
-           << R"( "services": {"ipEcho": "https://127.0.0.1:9/ip", "geoIp": "https://127.0.0.1:9/geo",)"
-           << R"( "formCollection": "https://127.0.0.1:9/form", "analyticsEndpoint": "",)"
-           << R"( "analyticsToken": ""}, "push": {"port": 0}})";
+    config
+        << R"({"links": {"brandSite": "https://127.0.0.1:9/brand", "brandSiteHost": "127.0.0.1",)"
+        << R"( "retailerLocator": "https://127.0.0.1:9/find", "retailerLocatorHost": "127.0.0.1",)"
+        << R"( "couponSite": "https://127.0.0.1:9/coupon", "couponDomain": "127.0.0.1",)"
+        << R"( "contactSite": "https://127.0.0.1:9/contact", "socialNetworkName": "Social",)"
+        << R"( "socialNetworkPage": "https://127.0.0.1:9/social",)"
+        << R"( "instagramPage": "https://127.0.0.1:9/photos"},)"
+        << R"( "services": {"ipEcho": "https://127.0.0.1:9/ip", "geoIp": "https://127.0.0.1:9/geo",)"
+        << R"( "formCollection": "https://127.0.0.1:9/form", "analyticsEndpoint": "",)"
+        << R"( "analyticsToken": ""}, "push": {"port": 0}})";
 }
 
 }  // namespace bench
