@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,8 @@ Summary Summarise(std::vector<std::uint32_t> ns) {
     double total = 0;
     for (std::uint32_t v : ns) total += v;
     const auto at = [&](double q) {
-        const auto i = static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1) + 0.5);
+        const auto i =
+            static_cast<std::size_t>(std::lround(q * static_cast<double>(ns.size() - 1)));
         return static_cast<double>(ns[std::min(i, ns.size() - 1)]) / 1e6;
     };
     s.mean = total / static_cast<double>(ns.size()) / 1e6;
