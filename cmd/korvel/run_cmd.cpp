@@ -15,6 +15,7 @@
 #include "cmd/korvel/run_host.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/gfx/render_pipeline.h"
 #include "engine/io/folders.h"
 #include "engine/io/prefs.h"
 #include "engine/scene/scene_loader.h"
@@ -60,6 +61,49 @@ struct LogCounter {
     ~LogCounter() { engine::Log::Remove(id); }
 };
 
+// The run's log file, korvel.log in the persistent data folder. What is logged before it opens
+// is kept and written into it first, so that a refused run writes nothing there.
+class RunLog {
+  public:
+    RunLog() : early_(std::make_shared<engine::MemorySink>()), earlyId_(engine::Log::AddSink(early_)) {}
+    ~RunLog() {
+        if (earlyId_ >= 0) engine::Log::Remove(earlyId_);
+        if (fileId_ >= 0) engine::Log::Remove(fileId_);
+    }
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    void OpenFile(std::string_view runHeader) {
+        auto file = std::make_shared<engine::FileSink>(
+            (engine::Folders::PersistentDataPath() / "korvel.log").string(), runHeader);
+        if (file->IsOpen()) {
+            for (const engine::LogMessage& m : early_->Messages()) file->Write(m);
+            fileId_ = engine::Log::AddSink(file);
+        }
+        engine::Log::Remove(earlyId_);
+        earlyId_ = -1;
+        early_.reset();
+    }
+
+  private:
+    std::shared_ptr<engine::MemorySink> early_;
+    int earlyId_ = -1;
+    int fileId_ = -1;
+};
+
+// The run's clock, chosen once the host is known: a window shows the run to a person, in real
+// time; headless and null runs stay on the fixed step so that every one of them is
+// deterministic. The World exists before the host so that a bad scene is refused first.
+class RunClock : public engine::Clock {
+  public:
+    void Use(std::unique_ptr<engine::Clock> clock) { clock_ = std::move(clock); }
+    double NextInterval() override { return clock_->NextInterval(); }
+    double Now() const override { return clock_->Now(); }
+
+  private:
+    std::unique_ptr<engine::Clock> clock_ = std::make_unique<engine::FixedStepClock>();
+};
+
 bool LimitReached(const RunOptions& o, long long frames, const engine::World& world) {
     if (o.frames && frames >= *o.frames) return true;
     // A hair of tolerance: 1.0 s at 1/60 s per frame is 60 frames, not 61.
@@ -96,63 +140,51 @@ int RunScene(const RunOptions& o) {
     engine::Log::SetLevel(level);
     if (!o.dataDir.empty()) engine::Folders::SetPersistentDataPath(o.dataDir);
 
-    // Refuse a malformed scene before anything runs: one error naming the file and JSON path
-    // (the loader logs it; printed here only when it did not).
-    bool errorLogged = false;
-    engine::SceneLoadResult check;
-    {
-        const int watch = engine::Log::AddListener(
-            [&](const engine::LogMessage& m) { errorLogged |= m.type == engine::LogType::Error; });
-        check = engine::SceneLoader::Check(o.scene);
-        engine::Log::Remove(watch);
-    }
-    if (!check) {
-        if (!errorLogged) std::cerr << "korvel run: " << check.error << "\n";
-        return kExitBadInput;
-    }
-
-    // Deployment settings before anything starts: a bad file is refused like a bad scene.
-    std::unique_ptr<AppServices> services = AppServices::Load();
-    if (!services) return kExitBadInput;
-
+    // Rendering first: its asset loaders read the textures, materials and meshes the scene names.
+    engine::RenderPipeline::Install();
+    std::unique_ptr<AppServices> services;         // shut down after the World is gone
+    std::unique_ptr<engine::platform::Host> host;  // outlives the World
     LogCounter counter;
-    auto logFile = std::make_shared<engine::FileSink>(
-        (engine::Folders::PersistentDataPath() / "korvel.log").string(), "korvel run: " + o.scene);
-    const int logFileId = logFile->IsOpen() ? engine::Log::AddSink(logFile) : -1;
+    RunLog log;
     ScopedStopSignals signals;
     long long frames = 0;
     double seconds = 0;
     int code = kExitOk;
-    bool badHostOptions = false;
-    std::unique_ptr<engine::platform::Host> host = StartRunHost(badHostOptions);
-    if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
-    if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
-    // Before the scene's components exist. Moving the task to the back minimises the window.
-    services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
     try {
-        // A window shows the run to a person: real time. Headless and null runs stay on the
-        // fixed step so that every one of them is deterministic.
-        std::unique_ptr<engine::Clock> clock;
-        if (host->backendName() == "window")
-            clock = std::make_unique<engine::RealClock>();
-        else
-            clock = std::make_unique<engine::FixedStepClock>(o.fixedDt);
+        auto clock = std::make_unique<RunClock>();
+        RunClock& runClock = *clock;
         engine::World world(std::move(clock));
+        // The one pass that checks the scene also builds it, asleep: a malformed scene is refused
+        // before anything runs, with one error naming the file and JSON path (the loader logs it).
+        engine::BuiltScene scene = engine::SceneLoader::Build(world, o.scene);
+        if (!scene) return kExitBadInput;
+        // Deployment settings before anything starts: a bad file is refused like a bad scene.
+        services = AppServices::Load();
+        if (!services) return kExitBadInput;
+        log.OpenFile("korvel run: " + o.scene);
+        bool badHostOptions = false;
+        host = StartRunHost(badHostOptions);
+        if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
+        if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
+        if (host->backendName() == "window")
+            runClock.Use(std::make_unique<engine::RealClock>());
+        else
+            runClock.Use(std::make_unique<engine::FixedStepClock>(o.fixedDt));
         host->Attach(world);
-        if (!engine::SceneLoader::LoadFile(world, o.scene)) {
-            code = kExitBadInput;  // the loader has logged why
-        } else {
-            while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
-                world.Step();
-                ++frames;
-            }
-            seconds = world.time().unscaledTime;
+        // Before the scene's components wake. Moving the task to the back minimises the window.
+        services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        scene.Start();
+        while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
+            world.Step();
+            ++frames;
         }
+        seconds = world.time().unscaledTime;
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +
                            " frames: " + e.what());
         code = kExitFailure;
     }
+    if (!host) return code;  // failed before the host started
     if (!engine::Prefs::Save() && code == kExitOk) code = kExitFailure;
     // A screenshot asked for and not written fails the run: never a silently early frame.
     for (const auto& shot : host->screenshots()) {
@@ -167,7 +199,6 @@ int RunScene(const RunOptions& o) {
         std::cout << "korvel run: " << o.scene << ": " << frames << " frames, " << seconds << " s, "
                   << counter.warnings << " warnings, " << counter.errors << " errors\n";
     }
-    if (logFileId >= 0) engine::Log::Remove(logFileId);
     return code;
 }
 

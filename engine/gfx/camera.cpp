@@ -40,7 +40,7 @@ KORVEL_REGISTER(Camera) {
             const auto& t = c.targetTexture();
             return Asset<RenderTexture>(t ? t->name() : "", t);
         },
-        [](Camera& c, Asset<RenderTexture> a) { c.setTargetTexture(a.shared()); });
+        [](Camera& c, Asset<RenderTexture> a) { c.SetTargetTexture(a.shared()); });
 }
 
 Camera::Camera() : order_(g_nextOrder++) { Registry().push_back(this); }

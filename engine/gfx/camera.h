@@ -40,7 +40,7 @@ class Camera : public Behaviour {
 
     std::shared_ptr<RenderTexture> targetTexture() const { return targetTexture_; }
     // Draw into `texture` instead of the screen (nullptr: back to the screen).
-    void setTargetTexture(std::shared_ptr<RenderTexture> texture) {
+    void SetTargetTexture(std::shared_ptr<RenderTexture> texture) {
         targetTexture_ = std::move(texture);
     }
 

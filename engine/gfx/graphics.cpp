@@ -38,7 +38,7 @@ ScreenState& Screen() {
 Mesh& FullScreenQuad() {
     static std::shared_ptr<Mesh> quad = [] {
         auto m = std::make_shared<Mesh>();
-        m->setName("BlitQuad");
+        m->SetName("BlitQuad");
         m->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
         m->SetUVs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
         m->SetTriangles({0, 1, 2, 2, 3, 0});

@@ -32,6 +32,6 @@ std::vector<Light*> Light::activeLights() {
 }
 
 Color Light::ambient() { return g_ambient; }
-void Light::setAmbient(const Color& c) { g_ambient = c; }
+void Light::SetAmbient(const Color& c) { g_ambient = c; }
 
 }  // namespace engine

@@ -25,7 +25,7 @@ class Light : public Behaviour {
     static std::vector<Light*> activeLights();
     // Ambient light added to every lit surface.
     static Color ambient();
-    static void setAmbient(const Color& c);
+    static void SetAmbient(const Color& c);
 };
 
 }  // namespace engine

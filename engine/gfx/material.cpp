@@ -15,11 +15,11 @@ Material::Material(const Material& other)
 std::shared_ptr<Material> Material::FromShaderName(const std::string& shaderName) {
     std::shared_ptr<Shader> shader = Shader::Find(shaderName);  // logs when missing
     auto material = std::make_shared<Material>(shader ? shader : Shader::Fallback());
-    if (!shader) material->setName(shaderName + " (missing shader)");
+    if (!shader) material->SetName(shaderName + " (missing shader)");
     return material;
 }
 
-void Material::setShader(std::shared_ptr<Shader> shader) {
+void Material::SetShader(std::shared_ptr<Shader> shader) {
     shader_ = shader ? std::move(shader) : Shader::Fallback();
     ++version_;
 }

@@ -27,9 +27,9 @@ public:
     static std::shared_ptr<Material> FromShaderName(const std::string& shaderName);
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) { name_ = std::move(name); }
     const std::shared_ptr<Shader>& shader() const { return shader_; }
-    void setShader(std::shared_ptr<Shader> shader);
+    void SetShader(std::shared_ptr<Shader> shader);
     int passCount() const;
 
     void SetFloat(const std::string& name, float value);
@@ -48,9 +48,9 @@ public:
 
     // "_MainTex" and "_Color" shortcuts.
     std::shared_ptr<Texture> mainTexture() const { return GetTexture("_MainTex"); }
-    void setMainTexture(std::shared_ptr<Texture> t) { SetTexture("_MainTex", std::move(t)); }
+    void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture("_MainTex", std::move(t)); }
     Color color() const { return GetColor("_Color"); }
-    void setColor(const Color& c) { SetColor("_Color", c); }
+    void SetColor(const Color& c) { SetColor("_Color", c); }
 
     // Every value set on this material, for the renderer.
     using Value = std::variant<float, Vec4, std::shared_ptr<Texture>>;

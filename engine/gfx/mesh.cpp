@@ -126,7 +126,7 @@ void Mesh::Clear() {
 
 std::shared_ptr<Mesh> Mesh::Quad(float size) {
     auto mesh = std::make_shared<Mesh>();
-    mesh->setName("Quad");
+    mesh->SetName("Quad");
     const float h = size * 0.5f;
     mesh->SetVertices({{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}});
     mesh->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
@@ -138,7 +138,7 @@ std::shared_ptr<Mesh> Mesh::Quad(float size) {
 
 std::shared_ptr<Mesh> Mesh::Cube(float size) {
     auto mesh = std::make_shared<Mesh>();
-    mesh->setName("Cube");
+    mesh->SetName("Cube");
     const float h = size * 0.5f;
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;

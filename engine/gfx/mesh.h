@@ -22,7 +22,7 @@ public:
     Mesh& operator=(const Mesh&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) { name_ = std::move(name); }
 
     // Vertex data. Normals, uvs and colours are optional; when given, they must match the vertex
     // count at draw time (otherwise defaults are used: normal (0, 0, -1), uv (0, 0), white).
@@ -50,7 +50,7 @@ public:
     MeshTopology GetTopology(int subMesh = 0) const;
 
     const Bounds& bounds() const { return bounds_; }
-    void setBounds(const Bounds& b) { bounds_ = b; }
+    void SetBounds(const Bounds& b) { bounds_ = b; }
     // Bounds from the vertices (an empty mesh gets a zero box at the origin).
     void RecalculateBounds();
     // Smooth normals from the triangles (area weighted).

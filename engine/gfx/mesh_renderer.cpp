@@ -10,7 +10,7 @@ KORVEL_REGISTER(MeshFilter) {
     type.Property(
         "sharedMesh",
         [](const MeshFilter& f) { return Asset<Mesh>(f.sharedMesh() ? f.sharedMesh()->name() : "", f.sharedMesh()); },
-        [](MeshFilter& f, Asset<Mesh> a) { f.setSharedMesh(a.shared()); });
+        [](MeshFilter& f, Asset<Mesh> a) { f.SetSharedMesh(a.shared()); });
 }
 KORVEL_REGISTER(MeshRenderer) {}
 

@@ -13,7 +13,7 @@ class MeshFilter : public Component {
 
     MeshFilter() = default;
     std::shared_ptr<Mesh> sharedMesh() const { return mesh_; }
-    void setSharedMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
 
 private:
     std::shared_ptr<Mesh> mesh_;

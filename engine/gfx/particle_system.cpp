@@ -22,7 +22,7 @@ KORVEL_REGISTER(ParticleSystem) {
     type.Field("texture", &Self::texture);
 }
 
-ParticleSystem::ParticleSystem() : mesh_(std::make_shared<Mesh>()) { mesh_->setName("Particles"); }
+ParticleSystem::ParticleSystem() : mesh_(std::make_shared<Mesh>()) { mesh_->SetName("Particles"); }
 
 float ParticleSystem::NextRandom() {
     // xorshift64*: small, fast and the same on every machine.

@@ -91,7 +91,7 @@ std::shared_ptr<Material> ParseMaterial(const std::string& text, const std::stri
         return nullptr;
     }
     auto material = Material::FromShaderName(j["shader"].get<std::string>());
-    material->setName(asset);
+    material->SetName(asset);
     for (const char* group : {"colors", "vectors"}) {
         if (!j.contains(group)) continue;
         if (!j[group].is_object()) {

@@ -18,7 +18,7 @@ KORVEL_REGISTER(Renderer) {
     type.Property(
         "sharedMaterial",
         [](const Renderer& r) { return Asset<Material>(r.sharedMaterial() ? r.sharedMaterial()->name() : "", r.sharedMaterial()); },
-        [](Renderer& r, Asset<Material> a) { r.setSharedMaterial(a.shared()); });
+        [](Renderer& r, Asset<Material> a) { r.SetSharedMaterial(a.shared()); });
     type.Property(
         "sharedMaterials",
         [](const Renderer& r) {
@@ -29,7 +29,7 @@ KORVEL_REGISTER(Renderer) {
         [](Renderer& r, std::vector<Asset<Material>> list) {
             std::vector<std::shared_ptr<Material>> ms;
             for (const auto& a : list) ms.push_back(a.shared());
-            r.setSharedMaterials(std::move(ms));
+            r.SetSharedMaterials(std::move(ms));
         });
 }
 
@@ -43,12 +43,12 @@ std::shared_ptr<Material> Renderer::sharedMaterial() const {
     return materials_.empty() ? nullptr : materials_[0];
 }
 
-void Renderer::setSharedMaterial(std::shared_ptr<Material> material) {
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     if (materials_.empty()) materials_.resize(1);
     materials_[0] = std::move(material);
 }
 
-void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<Material> Renderer::material() {
     std::shared_ptr<Material>& slot = materials_[0];
     if (!slot) {
         slot = std::make_shared<Material>(Shader::Fallback());
-        slot->setName("Default (Instance)");
+        slot->SetName("Default (Instance)");
         instanced_ = slot.get();
     } else if (slot.get() != instanced_) {
         slot = std::make_shared<Material>(*slot);

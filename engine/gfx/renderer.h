@@ -20,13 +20,13 @@ class Renderer : public Behaviour {
 
     // The first shared material (null when none).
     std::shared_ptr<Material> sharedMaterial() const;
-    void setSharedMaterial(std::shared_ptr<Material> material);
+    void SetSharedMaterial(std::shared_ptr<Material> material);
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
-    void setSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
     // The renderer's own instance of its first material: copied from the shared one on first
     // call (an empty renderer gets a magenta one), then kept; the renderer draws with it.
     std::shared_ptr<Material> material();
-    void setMaterial(std::shared_ptr<Material> material) { setSharedMaterial(std::move(material)); }
+    void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
 
     // World-space bounds of what the renderer draws.
     virtual Bounds worldBounds() const = 0;

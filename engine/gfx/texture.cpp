@@ -35,12 +35,12 @@ Color ToColor(const Color32& c) {
     return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
 
-void Texture::setFilterMode(FilterMode mode) {
+void Texture::SetFilterMode(FilterMode mode) {
     filter_ = mode;
     samplerDirty_ = true;
 }
 
-void Texture::setWrapMode(WrapMode mode) {
+void Texture::SetWrapMode(WrapMode mode) {
     wrap_ = mode;
     samplerDirty_ = true;
 }
@@ -88,7 +88,7 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& resourcePath, bool
         return nullptr;
     }
     auto texture = FromImage(image, mipChain);
-    texture->setName(std::filesystem::path(resourcePath).stem().string());
+    texture->SetName(std::filesystem::path(resourcePath).stem().string());
     return texture;
 }
 
@@ -107,7 +107,7 @@ std::shared_ptr<Texture2D> Texture2D::Builtin(const std::string& which) {
     slot = std::make_shared<Texture2D>(4, 4, false);
     slot->SetPixels32(std::vector<Color32>(16, c));
     slot->Apply(false);
-    slot->setName(which);
+    slot->SetName(which);
     return slot;
 }
 

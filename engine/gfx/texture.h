@@ -29,11 +29,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) { name_ = std::move(name); }
     FilterMode filterMode() const { return filter_; }
-    void setFilterMode(FilterMode mode);
+    void SetFilterMode(FilterMode mode);
     WrapMode wrapMode() const { return wrap_; }
-    void setWrapMode(WrapMode mode);
+    void SetWrapMode(WrapMode mode);
     // The device texture to sample (uploads pending changes first); 0 on a device failure.
     virtual GpuHandle NativeHandle() = 0;
     // The value of "<name>_TexelSize": (1 / width, 1 / height, width, height).

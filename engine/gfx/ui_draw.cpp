@@ -24,7 +24,7 @@ public:
         int width = 0, height = 0, left = 0, top = 0;
     };
     GlyphAtlas() : texture_(std::make_shared<Texture2D>(kSize, kSize, false)) {
-        texture_->setName("GlyphAtlas");
+        texture_->SetName("GlyphAtlas");
         pixels_.assign(static_cast<std::size_t>(kSize) * kSize, Color32{255, 255, 255, 0});
     }
     const Entry* Get(const Font& font, char32_t cp, int pixelSize) {

@@ -9,8 +9,8 @@
 // OnDestroy (once, when destroyed), OnApplicationPause (application paused or resumed).
 #include <cstdint>
 
-#include "engine/scene/component.h"
 #include "engine/scene/routine.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -32,7 +32,7 @@ class Behaviour : public Component {
     void StopAllRoutines();
 
 protected:
-    Behaviour();
+    Behaviour() = default;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -48,10 +48,7 @@ protected:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
 
 private:
-    friend class World;
-    friend struct SceneInternals;
-    friend class SceneObject;
-    friend class RoutineScheduler;
+    friend struct Lifecycle;
     static constexpr uint8_t kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4;
 
     bool enabled_ = true;

@@ -1,7 +1,7 @@
 #include "engine/scene/component.h"
 
 #include "engine/core/type_builder.h"
-#include "engine/scene/world.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

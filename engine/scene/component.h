@@ -1,8 +1,7 @@
 #pragma once
 // A component belongs to one scene object; it is owned by that object (and so by the World).
-#include <cstdint>
+// Include scene_object.h (or behaviour.h) to use what a component reaches through its object.
 #include <string>
-#include <vector>
 
 #include "engine/core/type_registry.h"
 
@@ -10,9 +9,6 @@ namespace engine {
 
 class SceneObject;
 class Transform;
-class World;
-class Component;
-void Destroy(Component* component);
 
 class Component : public Object {
     KORVEL_TYPE(Component, Object);
@@ -25,7 +21,7 @@ class Component : public Object {
     Transform& transform() const;
     // The object's name.
     const std::string& name() const;
-    // The first component of type T on the same object, or null.
+    // The first component of type T on the same object, or null (defined in scene_object.h).
     template <class T> T* GetComponent() const;
     // Requests destruction of this component at the end of the frame.
     void Destroy();
@@ -38,20 +34,11 @@ protected:
     virtual void OnTransformParentChanged() {}
 
 private:
-    friend class SceneObject;
-    friend class World;
-    friend struct SceneInternals;
-    friend class Transform;
-    friend class Behaviour;
-    friend class RoutineScheduler;
-    friend void Destroy(Component* component);
+    friend struct Lifecycle;
     SceneObject* object_ = nullptr;
-    uint64_t sequence_ = 0;  // creation order; ties of execution order run in this order
     bool destroyRequested_ = false;
-    bool isBehaviour_ = false;
-    bool dying_ = false;     // being destroyed in this destruction pass
+    bool isBehaviour_ = false;  // set when attached
+    bool dying_ = false;        // being destroyed in this destruction pass
 };
 
 }  // namespace engine
-
-#include "engine/scene/transform.h"

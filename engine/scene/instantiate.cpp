@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "engine/scene/world_impl.h"
+#include "engine/scene/lifecycle.h"
 
 namespace engine {
 
@@ -46,21 +46,22 @@ SceneObject* CopyTree(World& w, const SceneObject& src, Transform* parent, MapRe
 
 SceneObject* Instantiate(const SceneObject& original, Transform* parent, bool worldPositionStays) {
     World& w = original.world();
-    World::Impl& impl = SceneInternals::ImplOf(w);
     MapRemap remap;
     std::vector<std::pair<const Component*, Component*>> pairs;
-    ++impl.loading;
-    SceneObject* root = CopyTree(w, original, nullptr, remap, pairs);
-    for (auto& [from, to] : pairs)
-        for (const FieldInfo* f : to->Type().AllFields())
-            if (f->HasReferences()) f->Remap(*to, remap);
-    --impl.loading;
+    SceneObject* root;
+    {
+        Lifecycle::BuildScope asleep(w);
+        root = CopyTree(w, original, nullptr, remap, pairs);
+        for (auto& [from, to] : pairs)
+            for (const FieldInfo* f : to->Type().AllFields())
+                if (f->HasReferences()) f->Remap(*to, remap);
+    }
     if (worldPositionStays) {
         root->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
         root->transform().SetLocalScale(original.transform().lossyScale());
     }
     if (parent) root->transform().SetParent(parent, worldPositionStays);
-    SceneInternals::RefreshActive(*root);
+    Lifecycle::RefreshActive(*root);
     return root;
 }
 

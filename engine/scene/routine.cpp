@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/routine_scheduler.h"
-#include "engine/scene/world_impl.h"
+#include "engine/scene/lifecycle.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ void Routine::promise_type::unhandled_exception() noexcept {
 }
 
 detail::HandleAwaiter Routine::promise_type::await_transform(const RoutineHandle& h) {
-    return {&state, h.slot_, h.id_};
+    return RoutineScheduler::AwaitHandle(state, h);
 }
 
 detail::NestedAwaiter Routine::promise_type::await_transform(Routine&& r) {
@@ -122,9 +122,9 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     auto h = routine.Release();
     if (!h) return {};
     SceneObject& obj = owner.sceneObject();
-    if (SceneInternals::ImplOf(world_).tearingDown || !obj.activeInHierarchy() || owner.dying_ ||
-        owner.destroyRequested()) {
-        if (!SceneInternals::ImplOf(world_).tearingDown)
+    const bool tearingDown = Lifecycle::State(world_).tearingDown;
+    if (tearingDown || !obj.activeInHierarchy() || Lifecycle::Dying(owner) || owner.destroyRequested()) {
+        if (!tearingDown)
             Log::Warning("StartRoutine(): '" + obj.name() + "' is inactive; the routine was not started");
         h.destroy();
         return {};
@@ -150,8 +150,7 @@ RoutineHandle RoutineScheduler::Launch(Behaviour& owner, std::coroutine_handle<>
     st.slot = slot;
     st.id = id;
     entries_[slot] = {&st, id};
-    ++owner.routineCount_;
-    ++st.ownerObject->routineCount_;
+    Lifecycle::CountRoutine(owner, +1);
     ++running_;
     Resume(st);
     return RoutineHandle(id_, slot, id);
@@ -173,8 +172,7 @@ void RoutineScheduler::AfterRun(detail::RoutineState& st) {
 void RoutineScheduler::ReleaseSlot(detail::RoutineState& st) {
     entries_[st.slot] = {};
     freeSlots_.push_back(st.slot);
-    --st.owner->routineCount_;
-    --st.ownerObject->routineCount_;
+    Lifecycle::CountRoutine(*st.owner, -1);
     --running_;
 }
 
@@ -184,7 +182,7 @@ void RoutineScheduler::Finish(detail::RoutineState& st) {
     auto waiters = std::move(st.waiters);
     ReleaseSlot(st);
     st.handle.destroy();  // destroys `st` too
-    if (SceneInternals::ImplOf(world_).tearingDown) return;
+    if (Lifecycle::State(world_).tearingDown) return;
     for (auto [slot, id] : waiters)
         if (detail::RoutineState* w = Lookup(slot, id))
             if (w->wait == detail::WaitKind::Routine && !w->running) Resume(*w);
@@ -196,10 +194,6 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
     if (!st) return;
     if (st->running) st->stopRequested = true;  // ends when it next suspends
     else Finish(*st);
-}
-
-bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
-    return handle.scheduler_ == id_ && Lookup(handle.slot_, handle.id_) != nullptr;
 }
 
 void RoutineScheduler::StopAllOf(const Behaviour& owner) {
@@ -251,6 +245,10 @@ void RoutineScheduler::Suspend(detail::RoutineState& st, detail::WaitKind kind, 
     }
 }
 
+detail::HandleAwaiter RoutineScheduler::AwaitHandle(detail::RoutineState& waiter, const RoutineHandle& h) {
+    return {&waiter, h.slot_, h.id_};
+}
+
 bool RoutineScheduler::StartNested(detail::RoutineState& parent, std::coroutine_handle<> child,
                                    uint32_t& slot, uint64_t& id) {
     auto typed = std::coroutine_handle<Routine::promise_type>::from_address(child.address());
@@ -272,23 +270,19 @@ bool RoutineScheduler::WaitOn(detail::RoutineState& waiter, uint32_t slot, uint6
     return true;
 }
 
-void RoutineScheduler::RunFixedStep() {
-    if (fixedQueue_.empty()) return;
+void RoutineScheduler::ResumeAll(std::vector<Ticket>& queue, detail::WaitKind kind) {
+    if (queue.empty()) return;
+    // Routines that wait again while resumed join the queue for the next pass.
     std::vector<Ticket> batch;
-    batch.swap(fixedQueue_);
+    batch.swap(queue);
     for (auto [slot, id] : batch)
         if (detail::RoutineState* st = Lookup(slot, id))
-            if (st->wait == detail::WaitKind::FixedStep && !st->running) Resume(*st);
+            if (st->wait == kind && !st->running) Resume(*st);
 }
 
-void RoutineScheduler::RunEndOfFrame() {
-    if (endOfFrameQueue_.empty()) return;
-    std::vector<Ticket> batch;
-    batch.swap(endOfFrameQueue_);
-    for (auto [slot, id] : batch)
-        if (detail::RoutineState* st = Lookup(slot, id))
-            if (st->wait == detail::WaitKind::EndOfFrame && !st->running) Resume(*st);
-}
+void RoutineScheduler::RunFixedStep() { ResumeAll(fixedQueue_, detail::WaitKind::FixedStep); }
+
+void RoutineScheduler::RunEndOfFrame() { ResumeAll(endOfFrameQueue_, detail::WaitKind::EndOfFrame); }
 
 void RoutineScheduler::RunFrameWaits() {
     if (frameQueue_.empty()) return;

@@ -196,7 +196,6 @@ public:
 
 private:
     friend class RoutineScheduler;
-    friend struct Routine::promise_type;
     RoutineHandle(uint32_t scheduler, uint32_t slot, uint64_t id)
         : scheduler_(scheduler), slot_(slot), id_(id) {}
     uint32_t scheduler_ = 0;  // id of the World's scheduler (a destroyed World runs nothing)

@@ -20,7 +20,6 @@ public:
     RoutineHandle Start(Behaviour& owner, Routine routine);
     // Stops one routine; a routine stopping itself ends at its next suspension.
     void Stop(const RoutineHandle& handle);
-    bool IsRunning(const RoutineHandle& handle) const;
     // Stops every routine of a behaviour / of all behaviours of an object.
     void StopAllOf(const Behaviour& owner);
     void StopAllOf(const SceneObject& object);
@@ -41,6 +40,8 @@ public:
     // Used by the awaiters in routine.h.
     void Suspend(detail::RoutineState& state, detail::WaitKind kind, double amount,
                  std::function<bool()> condition);
+    // What `co_await handle` in `waiter` waits on.
+    static detail::HandleAwaiter AwaitHandle(detail::RoutineState& waiter, const RoutineHandle& h);
     // Starts a nested routine on the same owner as `parent`; false when it finished at once.
     bool StartNested(detail::RoutineState& parent, std::coroutine_handle<> child, uint32_t& slot,
                      uint64_t& id);
@@ -60,7 +61,8 @@ private:
     void AfterRun(detail::RoutineState& st);
     void Finish(detail::RoutineState& st);
     void ReleaseSlot(detail::RoutineState& st);
-    void DrainQueue(std::vector<Ticket>& queue, std::vector<Ticket>& scratch, bool frameWaits);
+    // Resumes every routine of `queue` still waiting for `kind` (fixed step, end of frame).
+    void ResumeAll(std::vector<Ticket>& queue, detail::WaitKind kind);
 
     World& world_;
     uint32_t id_;

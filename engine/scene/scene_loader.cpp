@@ -8,7 +8,7 @@
 
 #include "engine/scene/asset.h"
 #include "engine/scene/instantiate.h"
-#include "engine/scene/world_impl.h"
+#include "engine/scene/lifecycle.h"
 
 namespace engine {
 
@@ -39,43 +39,55 @@ std::string ComponentTypeName(const TypeInfo* type) { return type ? type->name()
 
 }  // namespace detail
 
+// What a build made; discarded unrun unless started.
+struct BuiltScene::Parts {
+    World* world = nullptr;
+    bool ok = false;
+    std::string error;
+    std::vector<Ref<SceneObject>> templates, roots;
+
+    ~Parts() {
+        for (const Ref<SceneObject>& t : templates)
+            if (t) Lifecycle::DiscardUnborn(*t);
+        for (const Ref<SceneObject>& r : roots)
+            if (r) Lifecycle::DiscardUnborn(*r);
+    }
+};
+
 // Builds a scene file into a World; on any error everything built is discarded unrun.
 class SceneLoaderImpl : public FieldReader {
 public:
     SceneLoaderImpl(World& world, std::string file) : world_(world), file_(std::move(file)) {}
 
-    SceneLoadResult Load(std::string_view text, bool keep) {
-        SceneLoadResult result;
+    // Parses and builds the whole file asleep; on any fault discards what it built.
+    BuiltScene Build(std::string_view text) {
+        auto parts = std::make_unique<BuiltScene::Parts>();
+        parts->world = &world_;
         json doc;
         try {
             doc = json::parse(text.begin(), text.end());
         } catch (const json::parse_error& e) {
-            result.error = file_ + ": invalid JSON at byte " + std::to_string(e.byte) + ": " +
+            parts->error = file_ + ": invalid JSON at byte " + std::to_string(e.byte) + ": " +
                            ShortParseMessage(e.what());
-            Log::Error(result.error);
-            return result;
+            Log::Error(parts->error);
+            return BuiltScene(std::move(parts));
         }
-        World::Impl& impl = SceneInternals::ImplOf(world_);
-        ++impl.loading;
-        bool ok = Build(doc);
-        if (ok) ok = ResolveAll();
-        --impl.loading;
-        if (!ok || !keep) {
-            for (SceneObject* t : templates_) SceneInternals::DiscardUnborn(*t);
-            for (SceneObject* r : roots_) SceneInternals::DiscardUnborn(*r);
-            if (!ok) {
-                result.error = error_;
-                Log::Error(error_);
-            } else {
-                result.ok = true;
-            }
-            return result;
+        bool ok;
+        {
+            Lifecycle::BuildScope asleep(world_);
+            ok = BuildDocument(doc) && ResolveAll();
         }
-        for (SceneObject* t : templates_) world_.AddTemplate(*t);
-        for (SceneObject* r : roots_) SceneInternals::RefreshActive(*r);
-        result.ok = true;
-        result.roots = roots_;
-        return result;
+        if (!ok) {
+            for (SceneObject* t : templates_) Lifecycle::DiscardUnborn(*t);
+            for (SceneObject* r : roots_) Lifecycle::DiscardUnborn(*r);
+            parts->error = error_;
+            Log::Error(error_);
+            return BuiltScene(std::move(parts));
+        }
+        parts->ok = true;
+        for (SceneObject* t : templates_) parts->templates.emplace_back(t);
+        for (SceneObject* r : roots_) parts->roots.emplace_back(r);
+        return BuiltScene(std::move(parts));
     }
 
     // FieldReader ---------------------------------------------------------------------------
@@ -131,7 +143,7 @@ private:
         ~Scope() { l.Pop(); }
     };
 
-    bool Build(const json& doc) {
+    bool BuildDocument(const json& doc) {
         if (!doc.is_object()) return Fail("expected an object with \"objects\" and \"templates\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects" && it.key() != "templates" && it.key() != "name" && it.key() != "version") {
@@ -162,7 +174,7 @@ private:
                 const json& def = (*t)[i];
                 std::string name = def["name"].get<std::string>();
                 building_.push_back(name);
-                SceneObject* root = BuildObject(def, nullptr, true);
+                SceneObject* root = BuildObject(def, nullptr);
                 building_.pop_back();
                 if (!root) return false;
                 templates_.push_back(root);
@@ -174,7 +186,7 @@ private:
             if (!o->is_array()) return Fail("expected a list of objects");
             for (std::size_t i = 0; i < o->size(); ++i) {
                 Scope si(*this, std::to_string(i));
-                SceneObject* root = BuildObject((*o)[i], nullptr, true);
+                SceneObject* root = BuildObject((*o)[i], nullptr);
                 if (!root) return false;
                 roots_.push_back(root);
             }
@@ -183,7 +195,7 @@ private:
     }
 
     // Creates one object (and its subtree); null after Fail.
-    SceneObject* BuildObject(const json& j, Transform* parent, bool isRoot) {
+    SceneObject* BuildObject(const json& j, Transform* parent) {
         if (!j.is_object()) {
             Fail("expected an object");
             return nullptr;
@@ -206,19 +218,7 @@ private:
             obj = BuildInstance(t->get<std::string>(), parent);
             if (!obj) return nullptr;
         } else {
-            std::string name = "Object";
-            if (auto n = j.find("name"); n != j.end()) {
-                Scope s(*this, "name");
-                if (!n->is_string()) {
-                    Fail("expected a string");
-                    return nullptr;
-                }
-                name = n->get<std::string>();
-            }
-            obj = world_.CreateObject(name, parent);
-        }
-        if (isRoot && !parent && j.find("template") == j.end()) {
-            // Recorded by the caller (roots_ / templates_); nothing to do here.
+            obj = world_.CreateObject("Object", parent);  // named below
         }
         if (auto n = j.find("name"); n != j.end() && n->is_string()) obj->SetName(n->get<std::string>());
         else if (n != j.end()) {
@@ -269,7 +269,7 @@ private:
             }
             for (std::size_t i = 0; i < ch->size(); ++i) {
                 Scope si(*this, std::to_string(i));
-                if (!BuildObject((*ch)[i], &obj->transform(), false)) return Abandon(obj, parent);
+                if (!BuildObject((*ch)[i], &obj->transform())) return Abandon(obj, parent);
             }
         }
         return obj;
@@ -278,7 +278,7 @@ private:
     // On failure below a root the partial object is discarded with its parent's tree; a failed
     // root must be discarded here since the caller never records it.
     SceneObject* Abandon(SceneObject* obj, Transform* parent) {
-        if (!parent) SceneInternals::DiscardUnborn(*obj);
+        if (!parent) Lifecycle::DiscardUnborn(*obj);
         return nullptr;
     }
 
@@ -311,7 +311,7 @@ private:
             pos = next == std::string::npos ? p.size() : next + 1;
         }
         building_.push_back(name);
-        SceneObject* obj = BuildObject(*def->second.def, parent, false);
+        SceneObject* obj = BuildObject(*def->second.def, parent);
         building_.pop_back();
         path_ = savedPath;
         return obj;
@@ -468,37 +468,59 @@ bool ReadFile(const std::string& path, std::string& text) {
 }
 }  // namespace
 
-SceneLoadResult SceneLoader::LoadFile(World& world, const std::string& path) {
+BuiltScene::BuiltScene(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+BuiltScene::BuiltScene(BuiltScene&&) noexcept = default;
+BuiltScene& BuiltScene::operator=(BuiltScene&&) noexcept = default;
+BuiltScene::~BuiltScene() = default;
+
+bool BuiltScene::ok() const { return parts_ && parts_->ok; }
+
+const std::string& BuiltScene::error() const {
+    static const std::string kNone;
+    return parts_ ? parts_->error : kNone;
+}
+
+SceneLoadResult BuiltScene::Start() {
+    SceneLoadResult result;
+    if (!parts_) return result;
+    result.error = parts_->error;
+    if (!parts_->ok) return result;
+    std::vector<Ref<SceneObject>> templates = std::move(parts_->templates), roots = std::move(parts_->roots);
+    World& world = *parts_->world;
+    parts_.reset();  // started: nothing left to discard
+    for (const Ref<SceneObject>& t : templates)
+        if (t) world.AddTemplate(*t);
+    for (const Ref<SceneObject>& r : roots)
+        if (r) {
+            Lifecycle::RefreshActive(*r);
+            result.roots.push_back(r.get());
+        }
+    result.ok = true;
+    return result;
+}
+
+BuiltScene SceneLoader::Build(World& world, const std::string& path) {
     std::string text;
     if (!ReadFile(path, text)) {
-        SceneLoadResult r;
-        r.error = path + ": cannot read the file";
-        Log::Error(r.error);
-        return r;
+        auto parts = std::make_unique<BuiltScene::Parts>();
+        parts->world = &world;
+        parts->error = path + ": cannot read the file";
+        Log::Error(parts->error);
+        return BuiltScene(std::move(parts));
     }
-    return LoadText(world, text, path);
+    return BuildText(world, text, path);
 }
+
+BuiltScene SceneLoader::BuildText(World& world, std::string_view json, const std::string& fileName) {
+    SceneLoaderImpl impl(world, fileName);
+    return impl.Build(json);
+}
+
+SceneLoadResult SceneLoader::LoadFile(World& world, const std::string& path) { return Build(world, path).Start(); }
 
 SceneLoadResult SceneLoader::LoadText(World& world, std::string_view json, const std::string& fileName) {
-    SceneLoaderImpl impl(world, fileName);
-    return impl.Load(json, true);
-}
-
-SceneLoadResult SceneLoader::Check(const std::string& path) {
-    std::string text;
-    if (!ReadFile(path, text)) {
-        SceneLoadResult r;
-        r.error = path + ": cannot read the file";
-        return r;
-    }
-    std::unique_ptr<World> scratch;
-    World* w = World::Current();
-    if (!w) {
-        scratch = std::make_unique<World>();
-        w = scratch.get();
-    }
-    SceneLoaderImpl impl(*w, path);
-    return impl.Load(text, false);
+    return BuildText(world, json, fileName).Start();
 }
 
 namespace {

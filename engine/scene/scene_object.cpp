@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/type_builder.h"
-#include "engine/scene/world_impl.h"
+#include "engine/scene/lifecycle.h"
 
 namespace engine {
 
@@ -16,34 +16,10 @@ SceneObject::~SceneObject() = default;
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    SceneInternals::RefreshActive(*this);
+    Lifecycle::RefreshActive(*this);
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> c) {
-    if (destroyRequested_) {
-        Log::Warning("SceneObject::AddComponent(): '" + name_ + "' is being destroyed; " +
-                     c->Type().name() + " not added");
-        return nullptr;
-    }
-    c->object_ = this;
-    c->sequence_ = world_->impl_->nextSequence++;
-    Component* raw = c.get();
-    if (auto* t = dynamic_cast<Transform*>(raw)) {
-        if (transform_) {
-            // A Transform subclass (the UI rectangle) takes the place of the current transform.
-            Transform* old = transform_;
-            t->TakeOver(*old);
-            transform_ = t;
-            components_[0] = std::move(c);  // deletes the old transform
-            SceneInternals::HierarchyChanged(*world_);
-            return raw;
-        }
-        transform_ = t;
-    }
-    components_.push_back(std::move(c));
-    SceneInternals::Attached(*raw);
-    return raw;
-}
+Component* SceneObject::Attach(std::unique_ptr<Component> c) { return Lifecycle::Attach(*this, std::move(c)); }
 
 Component* SceneObject::AddComponent(const TypeInfo& type) {
     if (!type.IsA(Component::StaticType()) || !type.CanCreate()) {
@@ -73,22 +49,6 @@ void SceneObject::SetPersistent(bool persistent) { transform_->root().sceneObjec
 std::string SceneObject::PathName() const {
     if (!transform_->parent()) return name_;
     return transform_->parent()->sceneObject().PathName() + "/" + name_;
-}
-
-void Destroy(SceneObject* object) {
-    if (!object || object->destroyRequested_) return;
-    object->destroyRequested_ = true;
-    SceneInternals::ImplOf(object->world()).destroyQueue.push_back(object);
-}
-
-void Destroy(Component* component) {
-    if (!component || component->destroyRequested_) return;
-    if (dynamic_cast<Transform*>(component)) {
-        Log::Error("Destroy(): a Transform cannot be destroyed on its own; destroy its object");
-        return;
-    }
-    component->destroyRequested_ = true;
-    SceneInternals::ImplOf(component->sceneObject().world()).destroyQueue.push_back(component);
 }
 
 }  // namespace engine

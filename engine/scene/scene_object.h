@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class World;
+
 // Requests destruction of an object (and everything below it) or of a component at the end of the
 // frame; null and repeated requests are ignored.
 void Destroy(SceneObject* object);
@@ -72,14 +74,7 @@ class SceneObject : public Object {
     std::string PathName() const;
 
 private:
-    friend class World;
-    friend struct SceneInternals;
-    friend class Transform;
-    friend class Component;
-    friend class SceneLoaderImpl;
-    friend class RoutineScheduler;
-    friend void Destroy(SceneObject* object);
-    friend void Destroy(Component* component);
+    friend struct Lifecycle;
     SceneObject(World& world, std::string name);
     template <class T> static void CollectInChildren(const SceneObject& o, bool includeInactive,
                                                      std::vector<T*>& out, bool firstOnly);
@@ -95,7 +90,6 @@ private:
     bool persistent_ = false;
     bool hidden_ = false;
     bool isTemplate_ = false;
-    bool awakened_ = false;  // components got Awake (the object has been active once)
     int routineCount_ = 0;   // routines owned by behaviours of this object
 };
 

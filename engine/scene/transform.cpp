@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/type_builder.h"
-#include "engine/scene/world_impl.h"
+#include "engine/scene/lifecycle.h"
 
 namespace engine {
 
@@ -107,7 +107,7 @@ int Transform::GetSiblingIndex() const {
         auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
         return static_cast<int>(it - parent_->children_.begin());
     }
-    auto& roots = sceneObject().world().impl_->roots;
+    auto& roots = Lifecycle::State(sceneObject().world()).roots;
     auto it = std::find(roots.begin(), roots.end(), &sceneObject());
     return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
 }
@@ -124,8 +124,8 @@ template <class T> void MoveWithin(std::vector<T*>& v, T* item, int index) {
 
 void Transform::SetSiblingIndex(int index) {
     if (parent_) MoveWithin(parent_->children_, this, index);
-    else MoveWithin(sceneObject().world().impl_->roots, &sceneObject(), index);
-    SceneInternals::HierarchyChanged(sceneObject().world());
+    else MoveWithin(Lifecycle::State(sceneObject().world()).roots, &sceneObject(), index);
+    Lifecycle::HierarchyChanged(sceneObject().world());
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -159,13 +159,13 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 void Transform::DetachFromParent() {
-    SceneInternals::HierarchyChanged(sceneObject().world());
+    Lifecycle::HierarchyChanged(sceneObject().world());
     if (parent_) {
         auto& c = parent_->children_;
         c.erase(std::remove(c.begin(), c.end(), this), c.end());
         parent_ = nullptr;
     } else {
-        auto& roots = sceneObject().world().impl_->roots;
+        auto& roots = Lifecycle::State(sceneObject().world()).roots;
         roots.erase(std::remove(roots.begin(), roots.end(), &sceneObject()), roots.end());
     }
 }
@@ -192,7 +192,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
-    else sceneObject().world().impl_->roots.push_back(&sceneObject());
+    else Lifecycle::State(sceneObject().world()).roots.push_back(&sceneObject());
     if (worldPositionStays) {
         localPosition_ = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
         localRotation_ = parent ? (Inverse(parent->rotation()) * worldRot).normalized() : worldRot;
@@ -207,9 +207,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     dirty_ = false;
     MarkDirty();
     OnParentChanged();
-    SceneObject& obj = sceneObject();
-    for (size_t i = 0; i < obj.components().size(); ++i) obj.components()[i]->OnTransformParentChanged();
-    SceneInternals::RefreshActive(obj);
+    Lifecycle::ParentChanged(*this);
 }
 
 void Transform::TakeOver(Transform& old) {

@@ -99,9 +99,7 @@ protected:
     void TakeOver(Transform& old);
 
 private:
-    friend class SceneObject;
-    friend class World;
-    friend struct SceneInternals;
+    friend struct Lifecycle;
     void MarkDirty();
     void DetachFromParent();
 
@@ -115,5 +113,3 @@ private:
 };
 
 }  // namespace engine
-
-#include "engine/scene/scene_object.h"

@@ -1,11 +1,10 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/static_reset.h"
 #include "engine/core/type_builder.h"
-#include "engine/scene/world_impl.h"
+#include "engine/scene/lifecycle.h"
 
 namespace engine {
 
@@ -14,6 +13,13 @@ namespace {
 std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
+}
+World* current = nullptr;  // see World::Current()
+
+// The one place the current World changes; the Time accessors follow it.
+void MakeCurrent(World* world, TimeState* time) {
+    current = world;
+    Time::SetCurrent(time);
 }
 
 std::vector<HookEntry>& GlobalHooks() {
@@ -26,12 +32,6 @@ int nextHookId = 0;
 class RoutineRunner : public Behaviour {
     KORVEL_TYPE(RoutineRunner, Behaviour);
 };
-
-bool OrderLess(const Behaviour* a, const Behaviour* b) {
-    int oa = a->Type().executionOrder(), ob = b->Type().executionOrder();
-    if (oa != ob) return oa < ob;
-    return a->instanceId() < b->instanceId();
-}
 
 }  // namespace
 
@@ -57,74 +57,6 @@ const char* FramePhaseName(FramePhase phase) {
     return "?";
 }
 
-// ---- lifecycle ----------------------------------------------------------------------------
-
-void SceneInternals::RefreshBehaviour(Behaviour& b) {
-    SceneObject& o = b.sceneObject();
-    bool want = b.enabled_ && o.activeInHierarchy_ && b.awoken_ && !b.dying_;
-    if (want == b.activeAndEnabled_) return;
-    b.activeAndEnabled_ = want;
-    HierarchyChanged(o.world());
-    if (want) {
-        detail::SafeCall(b, "OnEnable", [&] { b.OnEnable(); });
-        if (!b.started_ && !b.startPending_ && b.activeAndEnabled_) {
-            b.startPending_ = true;
-            o.world().impl_->pendingStart.push_back(&b);
-        }
-    } else {
-        detail::SafeCall(b, "OnDisable", [&] { b.OnDisable(); });
-    }
-}
-
-void SceneInternals::Attached(Component& c) {
-    SceneObject& o = c.sceneObject();
-    HierarchyChanged(o.world());
-    if (!c.isBehaviour_) return;
-    if (o.world().impl_->loading > 0 || !o.activeInHierarchy_) return;
-    auto& b = static_cast<Behaviour&>(c);
-    b.awoken_ = true;
-    detail::SafeCall(b, "Awake", [&] { b.Awake(); });
-    RefreshBehaviour(b);
-}
-
-void SceneInternals::RefreshActive(SceneObject& o) {
-    World& w = o.world();
-    if (w.impl_->loading > 0 && !o.activeInHierarchy_) return;  // built objects wake at commit
-    Transform* parent = o.transform_->parent();
-    bool now = o.activeSelf_ && !o.isTemplate_ && (!parent || parent->sceneObject().activeInHierarchy_) &&
-               !w.impl_->tearingDown;
-    if (now != o.activeInHierarchy_) {
-        o.activeInHierarchy_ = now;
-        HierarchyChanged(w);
-        if (now) {
-            bool firstTime = !o.awakened_;
-            o.awakened_ = true;
-            // Awake then OnEnable, component by component (index loop: they may add components).
-            for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
-                Component* c = o.components_[i].get();
-                if (!c->isBehaviour_) continue;
-                auto* b = static_cast<Behaviour*>(c);
-                if (!b->awoken_) {
-                    b->awoken_ = true;
-                    detail::SafeCall(*b, "Awake", [&] { b->Awake(); });
-                }
-                RefreshBehaviour(*b);
-            }
-            (void)firstTime;
-        } else {
-            for (size_t i = 0; i < o.components_.size(); ++i) {
-                Component* c = o.components_[i].get();
-                if (c->isBehaviour_) RefreshBehaviour(*static_cast<Behaviour*>(c));
-            }
-            if (o.routineCount_ > 0) w.routines().StopAllOf(o);
-        }
-    }
-    std::vector<Transform*> children = o.transform_->children();
-    for (Transform* c : children)
-        if (c->parent() == o.transform_) RefreshActive(c->sceneObject());
-}
-
-
 // ---- World --------------------------------------------------------------------------------
 
 World::World(std::unique_ptr<Clock> clock)
@@ -132,58 +64,29 @@ World::World(std::unique_ptr<Clock> clock)
       clock_(clock ? std::move(clock) : std::make_unique<FixedStepClock>()),
       routines_(std::make_unique<RoutineScheduler>(*this)) {
     LiveWorlds().push_back(this);
-    Time::SetCurrent(&time_);
+    MakeCurrent(this, &time_);
     StaticReset::RunAll();
     for (const HookEntry& h : GlobalHooks()) impl_->incomingHooks.push_back(h);
     impl_->hooksDirty = !impl_->incomingHooks.empty();
 }
 
 World::~World() {
-    impl_->tearingDown = true;
-    SceneInternals::HierarchyChanged(*this);
-    routines_->StopAll();
-    // OnDisable for everything active, then OnDestroy for everything awoken.
-    std::vector<Behaviour*> all;
-    for (auto& o : impl_->objects)
-        for (auto& c : o->components_)
-            if (c->isBehaviour_) all.push_back(static_cast<Behaviour*>(c.get()));
-    for (Behaviour* b : all)
-        if (b->activeAndEnabled_) {
-            b->activeAndEnabled_ = false;
-            detail::SafeCall(*b, "OnDisable", [&] { b->OnDisable(); });
-        }
-    for (Behaviour* b : all)
-        if (b->awoken_) detail::SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
-    routines_->StopAll();
-    impl_->objects.clear();
+    Lifecycle::Teardown(*this);
     routines_.reset();
     auto& live = LiveWorlds();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    Time::SetCurrent(live.empty() ? nullptr : &live.back()->time_);
+    if (current == this) {
+        if (live.empty()) MakeCurrent(nullptr, nullptr);
+        else MakeCurrent(live.back(), &live.back()->time_);
+    }
 }
 
 uint64_t World::hierarchyVersion() const { return impl_->hierarchyVersion; }
 
-World* World::Current() {
-    auto& live = LiveWorlds();
-    return live.empty() ? nullptr : live.back();
-}
+World* World::Current() { return current; }
 
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
-    auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
-    SceneObject* raw = obj.get();
-    impl_->objects.push_back(std::move(obj));
-    SceneInternals::HierarchyChanged(*this);
-    raw->Attach(std::make_unique<Transform>());
-    if (parent && &parent->sceneObject().world() == this) {
-        raw->transform_->parent_ = parent;
-        parent->children_.push_back(raw->transform_);
-        raw->persistent_ = false;
-    } else {
-        impl_->roots.push_back(raw);
-    }
-    SceneInternals::RefreshActive(*raw);
-    return raw;
+    return Lifecycle::NewObject(*this, std::move(name), parent);
 }
 
 namespace {
@@ -229,12 +132,12 @@ SceneObject* World::Find(std::string_view path) const {
     SplitPath(path, segs);
     if (absolute) {
         for (SceneObject* r : impl_->roots) {
-            if (r->hidden_ || !r->activeInHierarchy_ || r->name_ != segs[0]) continue;
-            Transform* t = r->transform_;
+            if (r->hidden() || !r->activeInHierarchy() || r->name() != segs[0]) continue;
+            Transform* t = &r->transform();
             for (size_t i = 1; t && i < segs.size(); ++i) {
                 Transform* next = nullptr;
                 for (Transform* c : t->children())
-                    if (c->sceneObject().activeInHierarchy_ && c->sceneObject().name_ == segs[i]) {
+                    if (c->sceneObject().activeInHierarchy() && c->sceneObject().name() == segs[i]) {
                         next = c;
                         break;
                     }
@@ -245,7 +148,7 @@ SceneObject* World::Find(std::string_view path) const {
         return nullptr;
     }
     for (SceneObject* r : impl_->roots) {
-        if (r->hidden_) continue;
+        if (r->hidden()) continue;
         if (SceneObject* f = FindBelow(*r, segs)) return f;
     }
     return nullptr;
@@ -254,47 +157,41 @@ SceneObject* World::Find(std::string_view path) const {
 std::vector<SceneObject*> World::RootObjects(bool includePersistent) const {
     std::vector<SceneObject*> out;
     for (SceneObject* r : impl_->roots)
-        if (!r->hidden_ && (includePersistent || !r->persistent_)) out.push_back(r);
+        if (!r->hidden() && (includePersistent || !r->persistent())) out.push_back(r);
     return out;
 }
 
 Behaviour& World::RoutineOwner(std::string_view name) {
     for (SceneObject* r : impl_->roots)
-        if (r->hidden_ && r->name_ == name && !r->destroyRequested_)
+        if (r->hidden() && r->name() == name && !r->destroyRequested())
             if (auto* b = r->GetComponent<RoutineRunner>()) return *b;
     SceneObject* o = CreateObject(std::string(name));
-    o->hidden_ = true;
-    o->persistent_ = true;
+    Lifecycle::Hide(*o);
     return *o->AddComponent<RoutineRunner>();
 }
 
 SceneObject* World::FindTemplate(std::string_view name) const {
     for (SceneObject* t : impl_->templates)
-        if (t->name_ == name && !t->destroyRequested_) return t;
+        if (t->name() == name && !t->destroyRequested()) return t;
     return nullptr;
 }
 
 void World::AddTemplate(SceneObject& root) {
-    if (root.transform_->parent()) root.transform_->SetParent(nullptr, false);
+    if (root.transform().parent()) root.transform().SetParent(nullptr, false);
     for (SceneObject* t : impl_->templates)
-        if (t->name_ == root.name_ && t != &root) Destroy(t);
-    auto& roots = impl_->roots;
-    roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
-    SceneInternals::HierarchyChanged(*this);
-    root.isTemplate_ = true;
-    SceneInternals::RefreshActive(root);
-    impl_->templates.push_back(&root);
+        if (t->name() == root.name() && t != &root) Destroy(t);
+    Lifecycle::MakeTemplate(root);
 }
 
 void World::UnloadScene() {
     for (SceneObject* r : std::vector<SceneObject*>(impl_->roots))
-        if (!r->persistent_) Destroy(r);
+        if (!r->persistent()) Destroy(r);
     for (SceneObject* t : std::vector<SceneObject*>(impl_->templates)) Destroy(t);
     if (phase_ == FramePhase::None) {
         // Between frames the change happens now.
         FramePhase saved = phase_;
         phase_ = FramePhase::Destroy;
-        SceneInternals::RunDestroyPhase(*this);
+        Lifecycle::RunDestroyPhase(*this);
         phase_ = saved;
     }
 }
@@ -328,14 +225,7 @@ void World::RemoveGlobalHook(int id) {
 void World::SetApplicationPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    std::vector<Behaviour*> targets;
-    for (auto& o : impl_->objects)
-        if (o->activeInHierarchy_)
-            for (auto& c : o->components_)
-                if (c->isBehaviour_ && static_cast<Behaviour*>(c.get())->activeAndEnabled_)
-                    targets.push_back(static_cast<Behaviour*>(c.get()));
-    for (Behaviour* b : targets)
-        if (!b->dying_) detail::SafeCall(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+    Lifecycle::SendApplicationPause(*this, paused);
 }
 
 // ---- the frame ----------------------------------------------------------------------------
@@ -356,148 +246,14 @@ void RunHooks(World& w, std::vector<HookEntry>& hooks, FramePhase phase) {
     }
 }
 
-// Calls one per-frame callback on every started behaviour that is active and enabled. The
-// exception handler sits outside the loop so the common path is a tight loop; after a throw the
-// walk goes on with the next behaviour.
-// Behaviours whose type does not override the callback drop off its list after one call.
-template <class F> void RunPerFrame(std::vector<Behaviour*>& list, uint8_t flag, const char* what, F call) {
-    size_t i = 0;
-    bool dropped = false;
-    while (i < list.size()) {
-        try {
-            for (; i < list.size(); ++i) {
-                Behaviour* b = list[i];
-                if (b->isActiveAndEnabled()) {
-                    call(b);
-                    if (!(SceneInternals::Callbacks(*b) & flag)) dropped = true;
-                }
-            }
-        } catch (const std::exception& e) {
-            Log::Error(std::string(what) + "(): " + list[i]->Type().name() + " on '" + list[i]->name() +
-                       "' threw: " + e.what());
-            ++i;
-        } catch (...) {
-            Log::Error(std::string(what) + "(): " + list[i]->Type().name() + " on '" + list[i]->name() + "' threw");
-            ++i;
-        }
-    }
-    if (dropped)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [flag](Behaviour* b) { return !(SceneInternals::Callbacks(*b) & flag); }),
-                   list.end());
-}
-
 }  // namespace
-
-void SceneInternals::RunDestroyPhase(World& w) {
-    auto& impl = *w.impl_;
-    while (!impl.destroyQueue.empty()) {
-        std::vector<Object*> queue;
-        queue.swap(impl.destroyQueue);
-        HierarchyChanged(w);
-        // Collect what dies: whole subtrees for objects, single components otherwise.
-        std::vector<SceneObject*> objects;
-        std::vector<Component*> components;
-        std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-            o.destroyRequested_ = true;  // the whole subtree dies with its root
-            objects.push_back(&o);
-            for (Transform* c : o.transform().children()) collect(c->sceneObject());
-        };
-        for (Object* item : queue) {
-            if (auto* so = dynamic_cast<SceneObject*>(item)) {
-                bool underDying = false;
-                for (Transform* t = so->transform().parent(); t; t = t->parent())
-                    if (t->sceneObject().destroyRequested()) underDying = true;
-                if (!underDying) collect(*so);
-            } else if (auto* c = dynamic_cast<Component*>(item)) {
-                if (!c->sceneObject().destroyRequested()) components.push_back(c);
-            }
-        }
-        for (SceneObject* o : objects)
-            for (auto& c : o->components_) components.push_back(c.get());
-        // OnDisable for those still active and enabled, then OnDestroy for those awoken.
-        std::vector<Behaviour*> behaviours;
-        for (Component* c : components)
-            if (c->isBehaviour_) behaviours.push_back(static_cast<Behaviour*>(c));
-        for (Behaviour* b : behaviours) {
-            b->dying_ = true;
-            if (b->activeAndEnabled_) {
-                b->activeAndEnabled_ = false;
-                detail::SafeCall(*b, "OnDisable", [&] { b->OnDisable(); });
-            }
-            if (b->routineCount_ > 0) w.routines().StopAllOf(*b);
-        }
-        for (Behaviour* b : behaviours)
-            if (b->awoken_) detail::SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
-        for (Component* c : components) c->dying_ = true;
-        auto dying = [](Behaviour* b) { return b->dying_; };
-        for (auto* list : {&impl.updateList, &impl.fixedList, &impl.lateList})
-            list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
-        impl.pendingStart.erase(std::remove_if(impl.pendingStart.begin(), impl.pendingStart.end(), dying),
-                                impl.pendingStart.end());
-        // Single components leave their objects.
-        for (Component* c : components) {
-            SceneObject& o = c->sceneObject();
-            if (o.destroyRequested()) continue;
-            auto& list = o.components_;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
-                       list.end());
-        }
-        // Objects: detach the subtree roots, then delete every object.
-        for (SceneObject* o : objects) {
-            Transform* parent = o->transform().parent();
-            if (!parent || !parent->sceneObject().destroyRequested()) o->transform().DetachFromParent();
-            if (o->isTemplate()) {
-                auto& t = impl.templates;
-                t.erase(std::remove(t.begin(), t.end(), o), t.end());
-            }
-        }
-        for (SceneObject* o : objects) {
-            for (auto& c : o->components_) c->MarkDestroyed();
-            o->MarkDestroyed();
-        }
-        auto& all = impl.objects;
-        all.erase(std::remove_if(all.begin(), all.end(),
-                                 [](const std::unique_ptr<SceneObject>& p) { return p->destroyRequested(); }),
-                  all.end());
-    }
-}
-
-void SceneInternals::DiscardUnborn(SceneObject& root) {
-    World::Impl& impl = *root.world().impl_;
-    std::vector<SceneObject*> all;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        all.push_back(&o);
-        for (Transform* c : o.transform().children()) collect(c->sceneObject());
-    };
-    collect(root);
-    root.transform().DetachFromParent();
-    auto& t = impl.templates;
-    t.erase(std::remove(t.begin(), t.end(), &root), t.end());
-    std::unordered_set<const Object*> gone;
-    for (SceneObject* o : all) {
-        gone.insert(o);
-        for (auto& c : o->components_) {
-            gone.insert(c.get());
-            c->MarkDestroyed();
-        }
-        o->MarkDestroyed();
-    }
-    auto& q = impl.destroyQueue;
-    q.erase(std::remove_if(q.begin(), q.end(), [&](Object* o) { return gone.count(o) != 0; }), q.end());
-    auto& objs = impl.objects;
-    objs.erase(std::remove_if(objs.begin(), objs.end(),
-                              [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()) != 0; }),
-               objs.end());
-}
 
 void World::Step() {
     if (phase_ != FramePhase::None) {
         Log::Error("World::Step(): called from inside a frame; ignored");
         return;
     }
-    Time::SetCurrent(&time_);
+    MakeCurrent(this, &time_);
     auto& impl = *impl_;
     if (impl.hooksDirty) {
         impl.hooks.erase(std::remove_if(impl.hooks.begin(), impl.hooks.end(),
@@ -522,27 +278,7 @@ void World::Step() {
 
     // 3. pending Start calls, in execution order
     phase_ = FramePhase::Start;
-    if (!impl.pendingStart.empty()) {
-        std::vector<Behaviour*> pending;
-        pending.swap(impl.pendingStart);
-        std::stable_sort(pending.begin(), pending.end(), OrderLess);
-        std::vector<Behaviour*> begun;
-        for (Behaviour* b : pending) {
-            b->startPending_ = false;
-            if (b->dying_ || b->started_ || !b->activeAndEnabled_) continue;
-            b->started_ = true;
-            begun.push_back(b);
-            detail::SafeCall(*b, "Start", [&] { b->Start(); });
-        }
-        if (!begun.empty()) {
-            for (auto* list : {&impl.updateList, &impl.fixedList, &impl.lateList}) {
-                auto& s = *list;
-                size_t mid = s.size();
-                s.insert(s.end(), begun.begin(), begun.end());
-                std::inplace_merge(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(mid), s.end(), OrderLess);
-            }
-        }
-    }
+    Lifecycle::RunStartPhase(*this);
     RunHooks(*this, impl.hooks, FramePhase::Start);
 
     // 4. fixed steps
@@ -550,8 +286,7 @@ void World::Step() {
     time_.inFixedStep = true;
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
-        RunPerFrame(impl.fixedList, Behaviour::kFixedUpdate, "FixedUpdate",
-                    [](Behaviour* b) { SceneInternals::CallFixedUpdate(*b); });
+        Lifecycle::RunFixedUpdate(*this);
         routines_->RunFixedStep();
         RunHooks(*this, impl.hooks, FramePhase::FixedUpdate);
     }
@@ -563,7 +298,7 @@ void World::Step() {
 
     // 6. Update
     phase_ = FramePhase::Update;
-    RunPerFrame(impl.updateList, Behaviour::kUpdate, "Update", [](Behaviour* b) { SceneInternals::CallUpdate(*b); });
+    Lifecycle::RunUpdate(*this);
     RunHooks(*this, impl.hooks, FramePhase::Update);
 
     // 7. routines waiting for the next frame, seconds or a condition
@@ -577,8 +312,7 @@ void World::Step() {
 
     // 9. LateUpdate
     phase_ = FramePhase::LateUpdate;
-    RunPerFrame(impl.lateList, Behaviour::kLateUpdate, "LateUpdate",
-                [](Behaviour* b) { SceneInternals::CallLateUpdate(*b); });
+    Lifecycle::RunLateUpdate(*this);
     RunHooks(*this, impl.hooks, FramePhase::LateUpdate);
 
     // 10. rendering
@@ -592,7 +326,7 @@ void World::Step() {
 
     // 12. deferred destruction
     phase_ = FramePhase::Destroy;
-    SceneInternals::RunDestroyPhase(*this);
+    Lifecycle::RunDestroyPhase(*this);
     RunHooks(*this, impl.hooks, FramePhase::Destroy);
 
     // 13. present

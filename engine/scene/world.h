@@ -42,7 +42,7 @@ class World {
 public:
     using Hook = std::function<void(World&)>;
 
-    // A World paced by `clock` (default: a fixed step of 1/60 s). Becomes World::Current() and
+    // A World paced by `clock` (default: a fixed step of 1/60 s). Becomes the current World and
     // runs every StaticReset, then installs the global phase hooks.
     explicit World(std::unique_ptr<Clock> clock = nullptr);
     // Disables and destroys every object (OnDisable, then OnDestroy), stopping every routine.
@@ -50,7 +50,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The most recently created World still alive, or null.
+    // The current World: the one most recently created or stepped that is still alive (null when
+    // none); the Time accessors read its clock. Code holding an object uses that object's
+    // world() instead; Current() serves code that holds none (owners made on demand).
     static World* Current();
 
     // Objects ------------------------------------------------------------------------------
@@ -110,20 +112,13 @@ public:
     struct Impl;
 
 private:
-    friend class SceneObject;
-    friend struct SceneInternals;
-    friend class Transform;
-    friend class Behaviour;
-    friend class Component;
-    friend class SceneLoaderImpl;
-    friend class RoutineScheduler;
+    friend struct Lifecycle;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     std::unique_ptr<RoutineScheduler> routines_;
     FramePhase phase_ = FramePhase::None;
     bool paused_ = false;
-    World* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -28,7 +28,7 @@ std::shared_ptr<engine::Material> MovieFader::TakeMaterial() {
 }
 
 void MovieFader::SetColor(const engine::Color& color) {
-    if (meshMaterial) meshMaterial->setColor(color);
+    if (meshMaterial) meshMaterial->SetColor(color);
 }
 
 void MovieFader::Initialize() {

@@ -64,7 +64,7 @@ void MeshVideoSurface::ShowFrame(const VideoFrame& frame) {
     if (!videoTexture_ || videoTexture_->width() != frame.width ||
         videoTexture_->height() != frame.height) {
         videoTexture_ = std::make_shared<engine::Texture2D>(frame.width, frame.height, false);
-        videoTexture_->setName("video");
+        videoTexture_->SetName("video");
     }
     // Frames come top row first; textures keep the bottom row first.
     pixels_.resize(static_cast<std::size_t>(frame.width) * frame.height);

@@ -102,8 +102,8 @@ void Scene2000(benchmark::State& state) {
         o->transform().SetPosition(Vec3{static_cast<float>(i % 25) * 0.4f - 4.8f,
                                         static_cast<float>(i / 25) * 0.4f - 15.8f,
                                         30.0f + static_cast<float>(i % 7) * 0.5f});
-        o->AddComponent<MeshFilter>()->setSharedMesh(cube);
-        o->AddComponent<MeshRenderer>()->setSharedMaterial(material);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(cube);
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
     }
     Measure(state, [&] { RenderPipeline::RenderFrame(); });
     state.counters["draws"] = static_cast<double>(RenderPipeline::lastDrawCount());

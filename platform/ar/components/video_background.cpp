@@ -22,7 +22,7 @@ void VideoBackgroundBehaviour::Awake() {
     if (!object.GetComponent<engine::MeshFilter>()) object.AddComponent<engine::MeshFilter>();
     auto* renderer = object.GetComponent<engine::MeshRenderer>();
     if (!renderer) renderer = object.AddComponent<engine::MeshRenderer>();
-    if (!renderer->sharedMaterial()) renderer->setSharedMaterial(engine::Material::FromShaderName("Video/Background"));
+    if (!renderer->sharedMaterial()) renderer->SetSharedMaterial(engine::Material::FromShaderName("Video/Background"));
     Fit(4, 3, 60.0);
 }
 
@@ -35,21 +35,21 @@ void VideoBackgroundBehaviour::Fit(int width, int height, double verticalFov) {
     const float h = float(2.0 * distance * std::tan(0.5 * verticalFov * CV_PI / 180.0));
     const float w = h * float(width) / float(height);
     auto mesh = std::make_shared<engine::Mesh>();
-    mesh->setName("VideoBackground");
+    mesh->SetName("VideoBackground");
     mesh->SetVertices({{-w / 2, -h / 2, distance}, {w / 2, -h / 2, distance}, {w / 2, h / 2, distance},
                        {-w / 2, h / 2, distance}});
     mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     mesh->SetTriangles({0, 2, 1, 0, 3, 2});
-    if (auto* filter = sceneObject().GetComponent<engine::MeshFilter>()) filter->setSharedMesh(mesh);
+    if (auto* filter = sceneObject().GetComponent<engine::MeshFilter>()) filter->SetSharedMesh(mesh);
 }
 
 void VideoBackgroundBehaviour::ShowFrame(const cv::Mat& image, double verticalFov) {
     if (image.empty()) return;
     if (!texture_ || texture_->width() != image.cols || texture_->height() != image.rows) {
         texture_ = std::make_shared<engine::Texture2D>(image.cols, image.rows, false);
-        texture_->setName("CameraImage");
+        texture_->SetName("CameraImage");
         if (auto* renderer = sceneObject().GetComponent<engine::MeshRenderer>())
-            if (auto material = renderer->sharedMaterial()) material->setMainTexture(texture_);
+            if (auto material = renderer->sharedMaterial()) material->SetMainTexture(texture_);
     }
     // Texture rows run from the bottom; camera rows from the top.
     cv::Mat rgba;

@@ -34,7 +34,7 @@ std::shared_ptr<Texture2D> Checkerboard(int size, int cell) {
             px[static_cast<std::size_t>(y) * size + x] = {v, v, v, 255};
         }
     t->SetPixels32(px);
-    t->setFilterMode(FilterMode::Point);
+    t->SetFilterMode(FilterMode::Point);
     t->Apply(false);
     return t;
 }
@@ -112,7 +112,7 @@ TEST_F(GpuTest, BlitCopiesExactlyAndKeepsRowOrder) {
     auto t = std::make_shared<Texture2D>(3, 2, false);
     t->SetPixels32({{1, 2, 3, 255}, {10, 20, 30, 255}, {100, 110, 120, 255},  // bottom row
                     {200, 0, 0, 255}, {0, 200, 0, 128}, {0, 0, 200, 0}});      // top row
-    t->setFilterMode(FilterMode::Point);
+    t->SetFilterMode(FilterMode::Point);
     t->Apply(false);
     const Image out = BlitAndRead(t, 3, 2);
     EXPECT_EQ(out.rgba, t->ToImage().rgba);
@@ -138,7 +138,7 @@ TEST_F(GpuTest, TextureUploadWithAndWithoutRegeneratingMips) {
     auto t = std::make_shared<Texture2D>(4, 4, true);
     ASSERT_EQ(t->mipmapCount(), 3);
     t->SetPixels32(std::vector<Color32>(16, {200, 100, 50, 255}), 0);
-    t->setFilterMode(FilterMode::Point);
+    t->SetFilterMode(FilterMode::Point);
     t->Apply(true);  // level 1 rebuilt from level 0
     EXPECT_EQ(t->GetPixels32(1)[0], (Color32{200, 100, 50, 255}));
     EXPECT_EQ(test::PixelText(BlitAndRead(t, 2, 2, &material, 0), 0, 0), "(200, 100, 50, 255)");
@@ -184,7 +184,7 @@ TEST_F(GpuTest, BlurPassesKeepSymmetryAndEnergyOfACheckerboard) {
     std::vector<Color32> px(256);
     for (int i = 0; i < 256; ++i) px[static_cast<std::size_t>(i)] = (i % 16) < 8 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255};
     stripes->SetPixels32(px);
-    stripes->setFilterMode(FilterMode::Point);
+    stripes->SetFilterMode(FilterMode::Point);
     stripes->Apply(false);
     const Image h = BlitAndRead(stripes, 16, 16, blur.get(), 2);  // vertical pass: unchanged
     EXPECT_EQ(h.rgba, stripes->ToImage().rgba);

@@ -26,14 +26,14 @@ protected:
             return it->second;
         });
         shared_ = std::make_shared<Material>(nullptr);
-        shared_->setName("Label");
+        shared_->SetName("Label");
         shared_->SetColor("_Color", Color{1, 1, 1, 1});
         shared_->SetVector("_Offset", Vec4{5, 6, 7, 8});
         shared_->SetFloat("_Cutoff", 0.9f);
         for (SceneObject** o : {&animated_, &other_}) {
             *o = world_.CreateObject(o == &animated_ ? "Animated" : "Other");
             (*o)->AddComponent<MeshFilter>();
-            (*o)->AddComponent<MeshRenderer>()->setSharedMaterial(shared_);
+            (*o)->AddComponent<MeshRenderer>()->SetSharedMaterial(shared_);
         }
     }
     void TearDown() override { AnimationAssets::Reset(); }

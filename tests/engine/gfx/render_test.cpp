@@ -65,7 +65,7 @@ protected:
     Camera* AddCamera(const std::string& name, float depth) {
         SceneObject* o = world_->CreateObject(name);
         Camera* c = o->AddComponent<Camera>();
-        c->setTargetTexture(target_);
+        c->SetTargetTexture(target_);
         c->fieldOfView = 90;
         c->depth = depth;
         c->backgroundColor = Color{0, 0, 0, 1};
@@ -75,9 +75,9 @@ protected:
                           float size = 2.0f) {
         SceneObject* o = world_->CreateObject(name);
         o->transform().SetPosition(position);
-        o->AddComponent<MeshFilter>()->setSharedMesh(Mesh::Quad(size));
+        o->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Quad(size));
         MeshRenderer* r = o->AddComponent<MeshRenderer>();
-        r->setSharedMaterial(std::move(m));
+        r->SetSharedMaterial(std::move(m));
         return r;
     }
     Image Frame() {
@@ -188,7 +188,7 @@ class LitMesh : public RenderTest, public ::testing::WithParamInterface<LitCase>
 
 TEST_P(LitMesh, MatchesLambertReference) {
     const LitCase& c = GetParam();
-    Light::setAmbient(Color{0.2f, 0.2f, 0.2f, 1});
+    Light::SetAmbient(Color{0.2f, 0.2f, 0.2f, 1});
     auto material = Material::FromShaderName("Lit/Diffuse");
     material->SetColor("_Color", Color{0.5f, 0.25f, 1.0f, 1});
     AddQuad("Lit", {0, 0, 2}, material, 2.0f);
@@ -220,9 +220,9 @@ TEST_F(RenderTest, TexturedQuadShowsEveryTexel) {
     std::vector<Color32> px(16);
     for (int i = 0; i < 16; ++i) px[static_cast<std::size_t>(i)] = {std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i % 2 * 255), 255};
     texture->SetPixels32(px);
-    texture->setFilterMode(FilterMode::Point);
+    texture->SetFilterMode(FilterMode::Point);
     auto material = Material::FromShaderName("Unlit/Texture");
-    material->setMainTexture(texture);
+    material->SetMainTexture(texture);
     camera_->orthographic = true;
     camera_->orthographicSize = 1;
     AddQuad("Picture", {0, 0, 5}, material, 2.0f);  // fills the view exactly
@@ -272,7 +272,7 @@ TEST_F(RenderTest, ReplacementShaderDrawsOnlyMatchingTags) {
 TEST_F(RenderTest, UiCanvasDrawsQuadsWithGroupAlphaAndText) {
     camera_->isMain = true;
     camera_->backgroundColor = Color{0, 0, 1, 1};
-    camera_->setTargetTexture(nullptr);
+    camera_->SetTargetTexture(nullptr);
     Graphics::SetScreenSize(kSize, kSize);
     UiDrawList list;
     CanvasDrawList canvas;
@@ -312,7 +312,7 @@ TEST_F(RenderTest, ParticlesFollowTheActiveFlag) {
     ps->rate = 30;
     ps->lifetime = 0.5f;
     ps->speed = 0.5f;
-    ps->setSharedMaterial(Material::FromShaderName("Particles/Additive"));
+    ps->SetSharedMaterial(Material::FromShaderName("Particles/Additive"));
     world_->StepSeconds(1.0);
     EXPECT_NEAR(ps->particleCount(), 15, 1);  // rate x lifetime once steady
     EXPECT_GT(Frame().At(32, 33)[0], 0);      // drawn just above the emitter

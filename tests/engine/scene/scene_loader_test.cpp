@@ -136,6 +136,51 @@ TEST_F(SceneFiles, AssetsComeFromTheRegisteredLoader) {
     AssetLoaders::Unregister(typeid(Blob));
 }
 
+// Building a file is its check and its load in one pass: each asset loads once, nothing wakes
+// until Start, and a build dropped unstarted leaves nothing behind.
+constexpr const char* kAsleep = R"({"templates": [{"name": "T"}],
+    "objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "BlobUser", "blob": "a.txt"}]}]})";
+
+TEST_F(SceneFiles, ABuiltSceneSleepsUntilStartedAndLoadsEachAssetOnce) {
+    int loads = 0;
+    AssetLoaders::Register<Blob>([&loads](const std::string& path, std::string&) {
+        ++loads;
+        return std::make_shared<Blob>(Blob{path});
+    });
+    BuiltScene built = SceneLoader::BuildText(world, kAsleep, "scene.json");
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(world.Find("A"), nullptr);  // not active yet
+    EXPECT_EQ(world.FindTemplate("T"), nullptr);
+    SceneLoadResult started = built.Start();
+    ASSERT_TRUE(started) << started.error;
+    ASSERT_EQ(started.roots.size(), 1u);
+    EXPECT_EQ(started.roots[0], world.Find("A"));
+    EXPECT_NE(world.FindTemplate("T"), nullptr);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake A", "OnEnable A"}));
+    EXPECT_EQ(loads, 1);
+    EXPECT_FALSE(built.Start());  // once
+    AssetLoaders::Unregister(typeid(Blob));
+}
+
+TEST_F(SceneFiles, ABuiltSceneDroppedUnstartedLeavesNothing) {
+    AssetLoaders::Register<Blob>([](const std::string& path, std::string&) { return std::make_shared<Blob>(Blob{path}); });
+    std::vector<Ref<SceneObject>> built;
+    {
+        BuiltScene scene = SceneLoader::BuildText(world, kAsleep, "scene.json");
+        ASSERT_TRUE(scene) << scene.error();
+        for (SceneObject* o : world.RootObjects()) built.emplace_back(o);
+        ASSERT_FALSE(built.empty());
+    }
+    for (const Ref<SceneObject>& o : built) EXPECT_FALSE(o);
+    EXPECT_TRUE(world.RootObjects().empty());
+    EXPECT_EQ(world.FindTemplate("T"), nullptr);
+    world.Step();
+    EXPECT_TRUE(Journal().empty());
+    AssetLoaders::Unregister(typeid(Blob));
+}
+
 struct BadScene {
     const char* name;
     const char* json;
@@ -150,10 +195,13 @@ TEST_P(MalformedScenes, AreRefusedWithOneErrorNamingFileAndPath) {
     World world;
     world.CreateObject("Existing");
     ScopedLogCapture log;
-    auto r = SceneLoader::LoadText(world, GetParam().json, "scene.json");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error.substr(0, std::string(GetParam().error).size()), GetParam().error) << r.error;
+    BuiltScene built = SceneLoader::BuildText(world, GetParam().json, "scene.json");
+    EXPECT_FALSE(built);
     EXPECT_EQ(log.Count(LogType::Error), 1u);
+    auto r = built.Start();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, built.error());
+    EXPECT_EQ(r.error.substr(0, std::string(GetParam().error).size()), GetParam().error) << r.error;
     EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(world.RootObjects().size(), 1u);
     EXPECT_EQ(world.FindTemplate("T"), nullptr);

@@ -1,4 +1,5 @@
-// The thirteen frame phases in order, time, look-up by name, persistent objects, static resets.
+// The thirteen frame phases in order, time, look-up by name, persistent objects, static resets,
+// the current World.
 #include <gtest/gtest.h>
 
 #include "engine/core/static_reset.h"
@@ -167,6 +168,35 @@ TEST(StaticState, ResetsRunWhenAWorldIsCreated) {
     World b;
     EXPECT_EQ(resets, before + 2);
     EXPECT_EQ(World::Current(), &b);
+}
+
+// Records the World that code holding no object reaches during this behaviour's frame.
+class CurrentWatcher : public Behaviour {
+    KORVEL_TYPE(CurrentWatcher, Behaviour);
+    World* seen = nullptr;
+
+protected:
+    void Update() override { seen = World::Current(); }
+};
+KORVEL_REGISTER(CurrentWatcher) {}
+
+TEST(CurrentWorld, IsTheOneMostRecentlyCreatedOrSteppedAndTimeFollowsIt) {
+    World older(std::make_unique<FixedStepClock>(0.25));
+    auto* watcher = older.CreateObject("W")->AddComponent<CurrentWatcher>();
+    {
+        World newer(std::make_unique<FixedStepClock>(0.125));
+        EXPECT_EQ(World::Current(), &newer);
+        older.Step();
+        EXPECT_EQ(watcher->seen, &older);  // inside its frame, not the newest World
+        EXPECT_EQ(World::Current(), &older);
+        EXPECT_FLOAT_EQ(Time::GetTime(), 0.25f);
+        newer.Step();
+        EXPECT_EQ(World::Current(), &newer);
+        EXPECT_FLOAT_EQ(Time::GetTime(), 0.125f);
+    }
+    // The current World gone: the newest one still alive takes its place.
+    EXPECT_EQ(World::Current(), &older);
+    EXPECT_FLOAT_EQ(Time::GetTime(), 0.25f);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(MovieFaderTest, SetUpPaintsTheOutColourWithoutTouchingTheVolume) {
 }
 
 TEST_F(MovieFaderTest, FadeInWithPlaybackStartsThePlayerAfterHalfTheFade) {
-    renderer->material()->setColor({0.2f, 0.2f, 0.2f, 1});
+    renderer->material()->SetColor({0.2f, 0.2f, 0.2f, 1});
     engine::RoutineHandle h = fader->FadeIn(false, true);
     ASSERT_EQ(player->plays, std::vector<float>{0.5f});
     EXPECT_EQ(player->volume, 0.0f);
@@ -255,7 +255,7 @@ TEST_F(MovieFaderTest, ImmediateFadeOutDoesNotPauseAndRefreshReappliesTheLevel) 
     EXPECT_EQ(player->pauses, 0);
     EXPECT_EQ(Colour(), (engine::Color{0, 0, 0, 1}));
     fader->FadeIn(true, false);
-    renderer->material()->setColor({0.3f, 0.3f, 0.3f, 1});
+    renderer->material()->SetColor({0.3f, 0.3f, 0.3f, 1});
     fader->Refresh();
     EXPECT_EQ(Colour(), (engine::Color{1, 1, 1, 1}));
 }

@@ -63,10 +63,10 @@ TEST_F(UiWidgetsTest, UIRaycastAlphaFollowsAFadeBackToOpaque) {
 
 TEST_F(UiWidgetsTest, UICloneMaterialSharesOneCopyPerNameUnlessUnique) {
     auto source = std::make_shared<engine::Material>(nullptr);
-    source->setName("LabelGlow");
+    source->SetName("LabelGlow");
     source->SetFloat("_Offset", 1);
     auto other = std::make_shared<engine::Material>(nullptr);
-    other->setName("Other");
+    other->SetName("Other");
 
     auto make = [&](const char* name, std::shared_ptr<engine::Material> material, bool unique) {
         engine::SceneObject* o = Element(name, {0, 0}, {10, 10});

@@ -16,7 +16,7 @@ class SurfaceTest : public ::testing::Test {
   protected:
     SurfaceTest() {
         renderer = scene.object->AddComponent<engine::MeshRenderer>();
-        renderer->setSharedMaterial(std::make_shared<engine::Material>(nullptr));
+        renderer->SetSharedMaterial(std::make_shared<engine::Material>(nullptr));
         surface = scene.object->AddComponent<MeshVideoSurface>();
         surface->SetDefaultTexture(idle);
     }
@@ -95,7 +95,7 @@ TEST(MeshVideoSurfaceTest, ShowsAPlayerOnAnotherObject) {
     PlayerScene scene;
     engine::SceneObject* screen = scene.world.CreateObject("Screen");
     auto* renderer = screen->AddComponent<engine::MeshRenderer>();
-    renderer->setSharedMaterial(std::make_shared<engine::Material>(nullptr));
+    renderer->SetSharedMaterial(std::make_shared<engine::Material>(nullptr));
     auto* surface = screen->AddComponent<MeshVideoSurface>();
     surface->mediaPlayer = scene.player;
     ASSERT_TRUE(scene.player->OpenMedia("other.mp4", true));
