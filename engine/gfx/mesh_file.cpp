@@ -156,7 +156,7 @@ bool DecodeMesh(const std::vector<std::uint8_t>& bytes, MeshData& out, std::stri
 
 std::shared_ptr<Mesh> MakeMesh(MeshData data, std::string name) {
     auto mesh = std::make_shared<Mesh>();
-    mesh->setName(std::move(name));
+    mesh->SetName(std::move(name));
     mesh->SetVertices(std::move(data.vertices));
     if (!data.normals.empty()) mesh->SetNormals(std::move(data.normals));
     if (!data.colors.empty()) mesh->SetColors(std::move(data.colors));

@@ -299,6 +299,18 @@ cv::Mat Glow() {
     return m;
 }
 
+// A vignette: clear in the middle, darker towards the edges (white; the scene tints it).
+cv::Mat Vignette() {
+    cv::Mat m(256, 144, CV_8UC4, cv::Scalar(255, 255, 255, 0));
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x) {
+            const float dx = (float(x) + 0.5f) / float(m.cols) * 2 - 1, dy = (float(y) + 0.5f) / float(m.rows) * 2 - 1;
+            const float d = std::min(1.0f, std::sqrt(dx * dx * 0.9f + dy * dy * 0.9f));
+            m.at<cv::Vec4b>(y, x)[3] = static_cast<unsigned char>(std::lround(255 * std::pow(d, 2.2f)));
+        }
+    return m;
+}
+
 }  // namespace
 
 std::vector<NamedPicture> UiPictures() {
@@ -315,6 +327,7 @@ std::vector<NamedPicture> UiPictures() {
                             "ui/card_kansas_plains", "ui/card_chesapeake_bay"};
     for (int i = 0; i < 4; ++i) out.push_back({cards[i], Card(i)});
     out.push_back({"ui/walkthrough", Walkthrough()});
+    out.push_back({"ui/vignette", Vignette()});
     out.push_back({"particles/glow", Glow()});
     return out;
 }
