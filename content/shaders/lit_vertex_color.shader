@@ -4,6 +4,7 @@
 @tag RenderType Opaque
 @property _Color color 1 1 1 1
 @pass
+@state cull=off
 @vertex
 out vec4 v_color;
 out vec3 v_normal;

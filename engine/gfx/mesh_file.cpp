@@ -37,6 +37,15 @@ struct Reader {
         std::memcpy(&f, &v, 4);
         return f;
     }
+    // Reads in order (function arguments have no evaluation order).
+    Vec3 ReadVec3() {
+        const float x = Float(), y = Float(), z = Float();
+        return Vec3(x, y, z);
+    }
+    Vec2 ReadVec2() {
+        const float x = Float(), y = Float();
+        return Vec2(x, y);
+    }
 };
 
 }  // namespace
@@ -123,10 +132,10 @@ bool DecodeMesh(const std::vector<std::uint8_t>& bytes, MeshData& out, std::stri
     }
     MeshData d;
     d.vertices.resize(n);
-    for (Vec3& v : d.vertices) v = Vec3(r.Float(), r.Float(), r.Float());
+    for (Vec3& v : d.vertices) v = r.ReadVec3();
     if (flags & kNormals) {
         d.normals.resize(n);
-        for (Vec3& v : d.normals) v = Vec3(r.Float(), r.Float(), r.Float());
+        for (Vec3& v : d.normals) v = r.ReadVec3();
     }
     if (flags & kColors) {
         d.colors.resize(n);
@@ -139,7 +148,7 @@ bool DecodeMesh(const std::vector<std::uint8_t>& bytes, MeshData& out, std::stri
     }
     if (flags & kUvs) {
         d.uv.resize(n);
-        for (Vec2& v : d.uv) v = Vec2(r.Float(), r.Float());
+        for (Vec2& v : d.uv) v = r.ReadVec2();
     }
     d.triangles.resize(indices);
     for (std::uint32_t& i : d.triangles) {
