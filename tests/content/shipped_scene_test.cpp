@@ -18,17 +18,18 @@ namespace fs = std::filesystem;
 const fs::path kSource = KORVEL_SOURCE_DIR;
 const fs::path kScene = kSource / "content/scenes/korvel.json";
 
-struct Run {
+struct RunResult {
     int code = -1;
     std::string output;
 };
 
 // Runs korvel with `args` (quoted for the shell), its output to a file, for at most 120 s.
-Run Korvel(const std::string& args, const std::string& tag) {
+RunResult Korvel(const std::string& args, const std::string& tag) {
     const fs::path out = fs::path(KORVEL_BINARY_DIR) / ("shipped_content_" + tag + ".log");
-    const std::string cmd = "timeout 120 '" + std::string(KORVEL_EXE) + "' " + args + " > '" + out.string() + "' 2>&1";
+    const std::string cmd =
+        "timeout 120 '" + std::string(KORVEL_EXE) + "' " + args + " > '" + out.string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
-    Run r;
+    RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(out);
     std::stringstream ss;
@@ -70,7 +71,8 @@ bool HasComponent(const nlohmann::json& object, const std::string& type) {
 }
 
 void CollectStrings(const nlohmann::json& j, std::set<std::string>& out) {
-    if (j.is_string()) out.insert(j.get<std::string>());
+    if (j.is_string())
+        out.insert(j.get<std::string>());
     else if (j.is_array() || j.is_object())
         for (const auto& v : j) CollectStrings(v, out);
 }
@@ -78,12 +80,13 @@ void CollectStrings(const nlohmann::json& j, std::set<std::string>& out) {
 TEST(ShippedScene, LoadsAndRunsHeadless) {
     const fs::path data = fs::path(KORVEL_BINARY_DIR) / "shipped_content_data";
     fs::remove_all(data);
-    const Run r = Korvel("run --scene '" + kScene.string() + "' --headless --frames 30 --data-dir '" + data.string() +
-                             "' --log-level error",
-                         "run");
+    const RunResult r =
+        Korvel("run --scene '" + kScene.string() + "' --headless --frames 30 --data-dir '" +
+                   data.string() + "' --log-level error",
+               "run");
     EXPECT_EQ(r.code, 0) << r.output;
-    for (const char* fault : {"unknown type", "cannot load asset", "no texture asset", "unknown mesh",
-                              "no material asset", "no font file"})
+    for (const char* fault : {"unknown type", "cannot load asset", "no texture asset",
+                              "unknown mesh", "no material asset", "no font file"})
         EXPECT_EQ(r.output.find(fault), std::string::npos) << fault << "\n" << r.output;
 }
 
@@ -93,15 +96,17 @@ TEST(ShippedScene, EveryAnimationAssetPassesTheCheck) {
     int checked = 0;
     for (const auto& e : fs::recursive_directory_iterator(kSource / "content/anim/korvel")) {
         if (e.path().extension() != ".json") continue;
-        const Run r = Korvel("anim check '" + e.path().string() + "'", "anim_" + e.path().stem().string());
+        const RunResult r =
+            Korvel("anim check '" + e.path().string() + "'", "anim_" + e.path().stem().string());
         EXPECT_EQ(r.code, 0) << e.path() << "\n" << r.output;
         ++checked;
     }
     EXPECT_GT(checked, 0);
     // Every controller the scene names is one of the checked assets.
     for (const auto& s : referenced)
-        if (s.rfind("anim/", 0) == 0)
+        if (s.rfind("anim/", 0) == 0) {
             EXPECT_TRUE(fs::exists(kSource / "content" / (s + ".json"))) << s;
+        }
 }
 
 // Objects the app's code finds by name or path, with the component it looks for there.
@@ -169,12 +174,16 @@ TEST(ShippedScene, ObjectsSitWhereTheCodeFindsThem) {
     for (const auto& n : kNamed) {
         const nlohmann::json* o = Find(scene, n.path);
         ASSERT_NE(o, nullptr) << n.path;
-        if (*n.component) EXPECT_TRUE(HasComponent(*o, n.component)) << n.path << " has no " << n.component;
+        if (*n.component) {
+            EXPECT_TRUE(HasComponent(*o, n.component)) << n.path << " has no " << n.component;
+        }
     }
     // The page after the age gate in sibling order is the one a pass opens: the scan overlay.
     const auto& pages = (*Find(scene, "UICanvas"))["children"];
     for (std::size_t i = 0; i + 1 < pages.size(); ++i)
-        if (pages[i].value("name", "") == "AgeGatePage") EXPECT_EQ(pages[i + 1].value("name", ""), "ScanOverlay");
+        if (pages[i].value("name", "") == "AgeGatePage") {
+            EXPECT_EQ(pages[i + 1].value("name", ""), "ScanOverlay");
+        }
 }
 
 }  // namespace
