@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cmd/korvel/command.h"
+#include "cmd/korvel/modules.h"
 
 namespace korvel::cli {
 std::vector<Command>& Commands() {
@@ -15,6 +16,7 @@ std::vector<Command>& Commands() {
 
 int main(int argc, char** argv) {
     using namespace korvel::cli;
+    InstallModules();
     CLI::App app{"korvel: the wine-label AR companion app and its tools"};
     app.require_subcommand(0, 1);
     app.set_version_flag("--version", kVersionText, "Print the version and exit");

@@ -113,7 +113,7 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
 
 // Where the run's length is known before it starts (a --seconds limit, or --frames on the fixed
 // step), a screenshot due after its end is refused with one line instead of taken early.
-bool ScreenshotsWithinRun(const RunOptions& o, const engine::platform::Host& host) {
+bool ScreenshotsWithinRun(const RunOptions& o, const engine::host::Host& host) {
     double end = std::numeric_limits<double>::infinity();
     if (o.seconds) end = *o.seconds;
     if (o.frames && host.backendName() != "window")
@@ -143,7 +143,7 @@ int RunScene(const RunOptions& o) {
     // Rendering first: its asset loaders read the textures, materials and meshes the scene names.
     engine::RenderPipeline::Install();
     std::unique_ptr<AppServices> services;         // shut down after the World is gone
-    std::unique_ptr<engine::platform::Host> host;  // outlives the World
+    std::unique_ptr<engine::host::Host> host;  // outlives the World
     LogCounter counter;
     RunLog log;
     ScopedStopSignals signals;

@@ -31,10 +31,10 @@ void AddRunHostOptions(CLI::App* sub) {
         ->check(CLI::IsMember({"window", "headless", "null"}));
 }
 
-std::unique_ptr<engine::platform::Host> StartRunHost(bool& badInput) {
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput) {
     badInput = false;
     const HostCli& o = Options();
-    engine::platform::HostOptions options;
+    engine::host::HostOptions options;
     // Only `korvel run` may open a window; other commands that run scenes stay headless.
     const bool headlessAsked = o.sub && o.sub->parsed() && o.sub->count("--headless") > 0;
     options.headless = !o.sub || !o.sub->parsed() || headlessAsked;
@@ -52,21 +52,21 @@ std::unique_ptr<engine::platform::Host> StartRunHost(bool& badInput) {
     }
     std::string error;
     if (!o.size.empty() &&
-        !engine::platform::ParseScreenSize(o.size, options.width, options.height, error)) {
+        !engine::host::ParseScreenSize(o.size, options.width, options.height, error)) {
         std::cerr << "korvel: --size: " << error << "\n";
         badInput = true;
         return nullptr;
     }
     for (const std::string& spec : o.screenshots) {
-        engine::platform::ScreenshotRequest r;
-        if (!engine::platform::ParseScreenshotSpec(spec, r, error)) {
+        engine::host::ScreenshotRequest r;
+        if (!engine::host::ParseScreenshotSpec(spec, r, error)) {
             std::cerr << "korvel: --screenshot-at: " << error << "\n";
             badInput = true;
             return nullptr;
         }
         options.screenshots.push_back(r);
     }
-    auto host = engine::platform::Host::Create(options, error);
+    auto host = engine::host::Host::Create(options, error);
     if (!host) std::cerr << "korvel: " << error << "\n";
     return host;
 }

@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 namespace korvel::cli {
 
@@ -16,6 +16,6 @@ void AddRunHostOptions(CLI::App* sub);
 // Starts the host the options ask for: a window when a display exists and --headless was not
 // given, else headless EGL. Null after printing a clear message when no backend can start
 // (the caller exits with code 1) or the options are malformed (`badInput` set: code 2).
-std::unique_ptr<engine::platform::Host> StartRunHost(bool& badInput);
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput);
 
 }  // namespace korvel::cli

@@ -4,7 +4,7 @@
 
 #include "engine/anim/animation_assets.h"
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/install.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
 
@@ -28,20 +28,19 @@ Value ToValue(const EventArgument& argument) {
     return std::visit(Visitor{}, argument);
 }
 
-const bool kInstalled = [] {
-    RegisterAnimationAssetLoader();
-    World::AddGlobalHook(FramePhase::Animation,
-                         [](World& world) {
-                             Animator::AdvanceAll(world, static_cast<float>(world.time().deltaTime));
-                         });
-    StaticReset::Register([] {
-        Animator::ClearEnabled();
-        AnimationAssets::ClearCache();
-    });
-    return true;
-}();
-
 }  // namespace
+
+KORVEL_INSTALL_STEP(AnimationPhase) {
+    RegisterAnimationAssetLoader();
+    World::AddGlobalHook(FramePhase::Animation, [](World& world) {
+        Animator::AdvanceAll(world, static_cast<float>(world.time().deltaTime));
+    });
+}
+
+KORVEL_STATIC_RESET(AnimatorState) {
+    Animator::ClearEnabled();
+    AnimationAssets::ClearCache();
+}
 
 KORVEL_REGISTER(Animator) {
     type.Property("controller", &Self::controller, &Self::SetController);

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "engine/audio/audio_system.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/install.h"
 #include "engine/core/type_builder.h"
 #include "engine/io/resources.h"
 #include "engine/scene/world.h"
@@ -16,7 +16,9 @@ std::map<std::string, std::shared_ptr<AudioClip>>& ClipCache() {
     return cache;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+KORVEL_INSTALL_STEP(AudioClock) {
     RegisterAudioClipLoader();
     // The audio clock follows unscaled frame time and stands still while the application is
     // paused (a scenario may pause and resume it between frames).
@@ -24,14 +26,12 @@ const bool kInstalled = [] {
         AudioSystem::SetApplicationPaused(world.applicationPaused());
         AudioSystem::Advance(world.time().unscaledDeltaTime);
     });
-    StaticReset::Register([] {
-        ClipCache().clear();
-        AudioSystem::Reset();
-    });
-    return true;
-}();
+}
 
-}  // namespace
+KORVEL_STATIC_RESET(AudioState) {
+    ClipCache().clear();
+    AudioSystem::Reset();
+}
 
 KORVEL_REGISTER(AudioSource) {
     type.Property("clip", &Self::clip, static_cast<void (Self::*)(const Asset<AudioClip>&)>(&Self::SetClip));

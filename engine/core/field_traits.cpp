@@ -131,7 +131,7 @@ bool Read(Color& out, const nlohmann::json& j, FieldReader& r) {
 }
 
 bool Read(Rect& out, const nlohmann::json& j, FieldReader& r) {
-    float v[4];
+    float v[4] = {0, 0, 0, 0};
     std::size_t n;
     if (!ReadNumbers(j, 4, 4, v, n)) return r.Fail("expected [x, y, width, height]");
     out = {v[0], v[1], v[2], v[3]};

@@ -48,7 +48,7 @@ std::string AnsiFor(std::string_view value) {
         if (hex.size() == 3 || hex.size() == 4) {
             for (int i = 0; i < 3; ++i) rgb[i] = HexValue(hex[i]) * 17;
         } else if (hex.size() == 6 || hex.size() == 8) {
-            for (int i = 0; i < 3; ++i)
+            for (std::size_t i = 0; i < 3; ++i)
                 rgb[i] = HexValue(hex[2 * i]) * 16 + HexValue(hex[2 * i + 1]);
         } else {
             return {};

@@ -31,9 +31,9 @@ constexpr std::uint64_t Rotl(std::uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
 }
 
-KORVEL_STATIC_RESET([] { Random::Seed(Random::kDefaultSeed); });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(RandomState) { Random::Seed(Random::kDefaultSeed); }
 
 void Random::Seed(std::uint64_t seed) {
     TheState() = Seeded(seed);

@@ -1,13 +1,14 @@
 #pragma once
 // Process-wide state (singletons, stacks, caches) registers a reset here; every reset runs when a
-// World is created, so each test and scenario starts clean.
+// World is created, so each test and scenario starts clean. Resets are registered by the modules'
+// Install functions (engine/core/install.h), never from static initialisers.
 #include <functional>
 
 namespace engine {
 
 class StaticReset {
 public:
-    // Adds a reset function; returns an id for Unregister. Safe to call during static init.
+    // Adds a reset function; returns an id for Unregister.
     static int Register(std::function<void()> reset);
     static void Unregister(int id);
     // Runs every registered reset in registration order (World's constructor calls this).
@@ -18,8 +19,12 @@ public:
 
 #define KORVEL_CONCAT_INNER(a, b) a##b
 #define KORVEL_CONCAT(a, b) KORVEL_CONCAT_INNER(a, b)
-// Registers `fn` (a callable) as a static reset at program start, e.g.
-//   KORVEL_STATIC_RESET([] { PageManager::ResetStatics(); });
-#define KORVEL_STATIC_RESET(fn) \
-    [[maybe_unused]] static const int KORVEL_CONCAT(korvelStaticReset, __COUNTER__) = \
-        ::engine::StaticReset::Register(fn)
+// Defines a named reset of this file's process-wide state; its library's module registers it with
+// KORVEL_INSTALL(Name) (engine/core/install.h). Use it at namespace scope, outside any anonymous
+// namespace (the body may use the file's anonymous-namespace state), e.g.
+//   KORVEL_STATIC_RESET(PageNavigation) { Nav() = Navigation{}; }
+#define KORVEL_STATIC_RESET(Name)                                                   \
+    static void KorvelStaticReset_##Name();                                         \
+    void KorvelInstall_##Name();                                                    \
+    void KorvelInstall_##Name() { ::engine::StaticReset::Register(&KorvelStaticReset_##Name); } \
+    static void KorvelStaticReset_##Name()

@@ -191,15 +191,17 @@ template <class C> const TypeInfo& DefineType(const char* qualifiedName) {
 
 }  // namespace engine
 
-// Defines the type declared with KORVEL_TYPE and registers it at program start. Follow it with
-// the description body, which uses `type` (a TypeBuilder) and `Self`.
+// Defines the type declared with KORVEL_TYPE. Follow it with the description body, which uses
+// `type` (a TypeBuilder) and `Self`. The type is registered when its library's module installs it
+// with KORVEL_INSTALL(Class) (see engine/core/install.h), or on first use of StaticType().
+// Use it at namespace scope, in the class's own namespace (not an anonymous one).
 #define KORVEL_REGISTER(Class)                                                                  \
     const ::engine::TypeInfo& Class::StaticType() {                                             \
         static const ::engine::TypeInfo& info = ::engine::detail::DefineType<Class>(#Class);    \
         return info;                                                                            \
     }                                                                                           \
-    [[maybe_unused]] static const bool KORVEL_CONCAT(korvelRegistered, __COUNTER__) =            \
-        (Class::StaticType(), true);                                                            \
+    void KorvelInstall_##Class();                                                               \
+    [[maybe_unused]] void KorvelInstall_##Class() { Class::StaticType(); }                      \
     void Class::Describe([[maybe_unused]] ::engine::TypeBuilder<Class>& type)
 
 // A field named like its member.

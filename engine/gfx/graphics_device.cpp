@@ -6,8 +6,10 @@
 namespace engine {
 namespace {
 NullDevice& DefaultNull() {
-    static NullDevice device;
-    return device;
+    // Never destroyed: textures held by other statics release themselves through it at exit, in
+    // whatever order the statics of a (static) link are destroyed.
+    static auto* device = new NullDevice();
+    return *device;
 }
 GpuDevice* g_device = nullptr;
 std::uint64_t g_generation = 1;

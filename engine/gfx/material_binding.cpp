@@ -1,12 +1,13 @@
 // Animation of material values on renderers: "material.<name>" drives a float property and
 // "material.<name>.<part>" (x/y/z/w or r/g/b/a) one part of a vector or colour. Values go to the
 // renderer's own material instance, so the shared material (and every other renderer using it)
-// stays as authored. Registered with the animation module when this library loads.
+// stays as authored. Registered with the animation module when the rendering module installs.
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/anim/property_binding.h"
+#include "engine/core/install.h"
 #include "engine/gfx/renderer.h"
 
 namespace engine {
@@ -71,8 +72,7 @@ FloatSetter BindMaterialValue(Object& component, std::string_view property) {
     };
 }
 
-[[maybe_unused]] const bool kRegistered =
-    (RegisterPropertyBinder("Renderer", &BindMaterialValue), true);
-
 }  // namespace
+
+KORVEL_INSTALL_STEP(MaterialBinding) { RegisterPropertyBinder("Renderer", &BindMaterialValue); }
 }  // namespace engine

@@ -23,7 +23,6 @@ std::map<std::string, std::shared_ptr<RenderTexture>>& NamedRenderTextures() {
     static std::map<std::string, std::shared_ptr<RenderTexture>> textures;
     return textures;
 }
-KORVEL_STATIC_RESET([] { NamedRenderTextures().clear(); });
 
 std::shared_ptr<RenderTexture> LoadRenderTexture(const std::string& path, std::string& error) {
     if (auto it = NamedRenderTextures().find(path); it != NamedRenderTextures().end())
@@ -78,6 +77,8 @@ bool ReadVec4(const nlohmann::json& j, Vec4& out) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(RenderAssetsState) { NamedRenderTextures().clear(); }
 
 std::shared_ptr<Material> ParseMaterial(const std::string& text, const std::string& asset,
                                         std::string& error) {

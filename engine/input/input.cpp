@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/static_reset.h"
+#include "engine/core/install.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -139,13 +139,14 @@ bool Apply(const Event& e) {
     return true;
 }
 
-KORVEL_STATIC_RESET([] { Input::Reset(); });
+}  // namespace
 
 // Every World polls input in frame phase 2, after the hooks that feed device events (order 0).
-[[maybe_unused]] const int kPollHook = World::AddGlobalHook(
-    FramePhase::Input, [](World&) { Input::NewFrame(); }, 1000);
+KORVEL_INSTALL_STEP(InputPoll) {
+    World::AddGlobalHook(FramePhase::Input, [](World&) { Input::NewFrame(); }, 1000);
+}
 
-}  // namespace
+KORVEL_STATIC_RESET(InputState) { Input::Reset(); }
 
 void Input::NewFrame() {
     auto& s = S();

@@ -36,7 +36,7 @@ fs::path FromEnv(const char* name) {
 }
 
 fs::path DefaultDataFolder() {
-    const fs::path forced = FromEnv("KORVEL_DATA_DIR");
+    fs::path forced = FromEnv("KORVEL_DATA_DIR");
     if (!forced.empty()) return forced;
     const fs::path xdg = FromEnv("XDG_DATA_HOME");
     if (xdg.is_absolute()) return xdg / "korvel";
@@ -105,7 +105,7 @@ fs::path Folders::PersistentDataLocation() {
 fs::path Folders::PersistentDataPath() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    const fs::path folder = state.dataFolder.empty() ? DefaultDataFolder() : state.dataFolder;
+    fs::path folder = state.dataFolder.empty() ? DefaultDataFolder() : state.dataFolder;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);

@@ -28,8 +28,6 @@ Store& TheStore() {
     return store;
 }
 
-KORVEL_STATIC_RESET([] { Prefs::Reload(); });
-
 // Renames a file that does not parse to the first free "<name>.corrupt-<n>".
 void KeepAside(const fs::path& file) {
     std::error_code ec;
@@ -97,6 +95,8 @@ json::const_iterator Find(const Store& store, std::string_view key) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(PrefsState) { Prefs::Reload(); }
 
 bool Prefs::HasKey(std::string_view key) {
     const Store& store = Loaded();

@@ -50,7 +50,7 @@ bool Load(std::string_view resourcePath, std::string& out) {
 
 fs::path Resources::Resolve(std::string_view resourcePath) {
     if (!Folders::IsContainedPath(resourcePath)) return {};
-    const fs::path full = Folders::ContentRoot() / fs::path(resourcePath);
+    fs::path full = Folders::ContentRoot() / fs::path(resourcePath);
     std::error_code ec;
     if (fs::is_regular_file(full, ec)) return full;
     if (full.has_filename() && !fs::path(resourcePath).has_extension()) {

@@ -32,7 +32,7 @@ private:
 };
 
 // Makes every World poll the main session once per frame, before routines run (in the input
-// phase). The library installs it when it is loaded; later calls do nothing.
+// phase). engine::InstallNet installs it; later calls do nothing.
 inline void InstallFrameHook() {
     static const int id = World::AddGlobalHook(FramePhase::Input, [](World&) { Poll(); }, 100);
     (void)id;

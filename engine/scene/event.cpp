@@ -145,7 +145,10 @@ void WriteWired(const std::vector<WiredListener>& in, nlohmann::json& j, const F
         nlohmann::json item;
         Object* t = l.target.get();
         auto* c = dynamic_cast<Component*>(t);
-        item["target"] = c ? w.PathOf(&c->sceneObject()) : nullptr;
+        // A listener whose target is gone is written with a null target (never a string made
+        // from a null pointer).
+        if (c) item["target"] = w.PathOf(&c->sceneObject());
+        else item["target"] = nullptr;
         if (t) item["component"] = t->Type().name();
         item["operation"] = l.operation;
         if (l.passEventValue) item["dynamic"] = true;

@@ -26,7 +26,6 @@ void ResetCanvases() {
     State().enabled.clear();
     State().screen = Vec2{720, 1280};
 }
-KORVEL_STATIC_RESET(ResetCanvases);
 
 // Position in a depth-first walk of the scene: compares two objects by scene order.
 std::vector<int> ScenePath(const Transform& t) {
@@ -37,6 +36,8 @@ std::vector<int> ScenePath(const Transform& t) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(CanvasState) { ResetCanvases(); }
 
 Canvas::~Canvas() { ForgetCanvasCache(*this); }
 

@@ -25,7 +25,6 @@ CacheRegistry& Registry() {
     static auto* r = new CacheRegistry;
     return *r;
 }
-KORVEL_STATIC_RESET([] { Registry().caches.clear(); });
 
 std::uint64_t NextId() { return Registry().nextId++; }
 
@@ -34,6 +33,8 @@ bool Drawn(float colorAlpha, float rendererAlpha, float groupAlpha) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(CanvasCacheState) { Registry().caches.clear(); }
 
 CanvasCache& CanvasCacheFor(const Canvas& canvas) {
     auto& caches = Registry().caches;

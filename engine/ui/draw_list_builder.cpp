@@ -20,12 +20,13 @@ KeptList& Kept() {
     static auto* k = new KeptList;
     return *k;
 }
-KORVEL_STATIC_RESET([] {
-    Kept().list.Clear();
-    Kept().owners.clear();
-});
 
 }  // namespace
+
+KORVEL_STATIC_RESET(DrawListBuilderState) {
+    Kept().list.Clear();
+    Kept().owners.clear();
+}
 
 const UiDrawList& UpdateUiDrawList() {
     KeptList& kept = Kept();

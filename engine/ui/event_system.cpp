@@ -19,7 +19,6 @@ std::vector<EventSystem*>& Systems() {
     static std::vector<EventSystem*> s;
     return s;
 }
-KORVEL_STATIC_RESET([] { Systems().clear(); });
 
 // Runs H's handler on every active component of `target` that implements it.
 template <class H, class F> void Execute(SceneObject* target, F&& call) {
@@ -35,6 +34,8 @@ template <class H, class F> void Execute(SceneObject* target, F&& call) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(EventSystemState) { Systems().clear(); }
 
 void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out) {
     CanvasCacheFor(canvas).Collect(out);

@@ -50,7 +50,7 @@ void Graphic::AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha) {
         for (auto& c : w.corners) c = toWorld.MultiplyPoint3x4(c);
         w.color.a *= alpha;
         if (!w.material) w.material = material_.get();
-        out.emplace_back(std::move(w));
+        out.emplace_back(w);
     }
 }
 

@@ -13,9 +13,9 @@ int& LocalAge() {
     return age;
 }
 
-KORVEL_STATIC_RESET([] { LocalAge() = 0; });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(AgeGateUtilsState) { LocalAge() = 0; }
 
 int AgeGateUtils::LegalDrinkingAge(const std::string& countryCode) { return LookUpLegalAge(countryCode); }
 

@@ -15,9 +15,9 @@ std::optional<CalendarDate>& TodayOverride() {
     return today;
 }
 
-KORVEL_STATIC_RESET([] { TodayOverride().reset(); });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(BirthDateState) { TodayOverride().reset(); }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

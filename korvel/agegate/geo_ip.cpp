@@ -21,8 +21,6 @@ engine::Ref<GeoIp>& InstanceRef() {
     return instance;
 }
 
-KORVEL_STATIC_RESET([] { InstanceRef().reset(); });
-
 bool IsTrimmedSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -35,6 +33,8 @@ std::string Trim(std::string_view text) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(GeoIpState) { InstanceRef().reset(); }
 
 KORVEL_REGISTER(GeoIp) {}
 

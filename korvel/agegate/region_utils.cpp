@@ -42,8 +42,7 @@ struct RegionUtilsStatics {
     }
 };
 
-KORVEL_STATIC_RESET([] { RegionUtilsStatics::Reset(); });
-
+KORVEL_STATIC_RESET(RegionUtilsState) { RegionUtilsStatics::Reset(); }
 std::string RegionUtils::CountryCode() {
     if (_countryCode && !_countryCode->empty()) return *_countryCode;
     _countryCode = CurrentLocaleCountry() ? CurrentLocaleCountry()() : std::string();

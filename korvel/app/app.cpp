@@ -17,8 +17,6 @@ engine::Ref<App>& Registered() {
     return app;
 }
 
-KORVEL_STATIC_RESET([] { Registered().reset(); });
-
 void SetFlag(const char* key, bool value) {
     if (value) {
         engine::Prefs::SetInt(key, 1);
@@ -28,6 +26,8 @@ void SetFlag(const char* key, bool value) {
 }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(AppState) { Registered().reset(); }
 
 KORVEL_REGISTER(App) {
     KORVEL_FIELD(buildVersion);

@@ -31,8 +31,6 @@ Navigation& Nav() {
     return nav;
 }
 
-KORVEL_STATIC_RESET([] { Nav() = Navigation{}; });
-
 std::vector<Page*> Live(const std::vector<engine::Ref<Page>>& refs) {
     std::vector<Page*> out;
     out.reserve(refs.size());
@@ -45,6 +43,8 @@ constexpr const char* kMainCanvasName = "UICanvas";
 constexpr const char* kBackdropName = "Backdrop";
 
 }  // namespace
+
+KORVEL_STATIC_RESET(PageManagerState) { Nav() = Navigation{}; }
 
 KORVEL_REGISTER(PageManager) {
     KORVEL_FIELD(canvases);

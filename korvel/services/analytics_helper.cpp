@@ -22,11 +22,11 @@ AnalyticsState& State() {
     return state;
 }
 
-KORVEL_STATIC_RESET([] { State() = AnalyticsState{}; });
-
 std::string OrEmpty(const std::optional<std::string>& value) { return value ? *value : std::string(); }
 
 }  // namespace
+
+KORVEL_STATIC_RESET(AnalyticsHelperState) { State() = AnalyticsState{}; }
 
 KORVEL_REGISTER(AnalyticsHelper) {}
 

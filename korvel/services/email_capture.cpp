@@ -19,9 +19,9 @@ engine::Ref<EmailCapture>& InstanceRef() {
     return _instance;
 }
 
-KORVEL_STATIC_RESET([] { InstanceRef().reset(); });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(EmailCaptureState) { InstanceRef().reset(); }
 
 KORVEL_REGISTER(EmailCapture) {}
 

@@ -26,14 +26,14 @@ PushState& State() {
     return state;
 }
 
-KORVEL_STATIC_RESET([] {
+}  // namespace
+
+KORVEL_STATIC_RESET(PushNotificationState) {
     PushState& s = State();
     std::lock_guard lock(s.mutex);
     s.latest.reset();
     s.dependencyStatus = push::DependencyStatus::UnavailableOther;
-});
-
-}  // namespace
+}
 
 // ---- the record ------------------------------------------------------------------------------
 

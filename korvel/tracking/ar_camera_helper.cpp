@@ -18,7 +18,7 @@ engine::RoutineHandle ArCameraHelper::ocsCR;
 struct ArCameraHelperStatics {
     static void Reset() { ArCameraHelper::ResetStatics(); }
 };
-KORVEL_STATIC_RESET([] { ArCameraHelperStatics::Reset(); });
+KORVEL_STATIC_RESET(ArCameraHelperState) { ArCameraHelperStatics::Reset(); }
 
 KORVEL_REGISTER(ArCameraHelper) {
     KORVEL_FIELD(activateOnStart);

@@ -19,9 +19,9 @@ engine::Ref<Animo>& Runner() {
     return runner;
 }
 
-KORVEL_STATIC_RESET([] { Runner().reset(); });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(AnimoState) { Runner().reset(); }
 
 KORVEL_REGISTER(Animo) {}
 

@@ -18,9 +18,9 @@ FlashState& State() {
     return state;
 }
 
-KORVEL_STATIC_RESET([] { State() = FlashState{}; });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(CameraFlashState) { State() = FlashState{}; }
 
 KORVEL_REGISTER(CameraFlash) {}
 

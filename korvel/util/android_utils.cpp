@@ -18,7 +18,7 @@ android::JavaObject AndroidUtils::vemoraUtilsJavaObject;
 struct AndroidUtilsReset {
     static void Run() { AndroidUtils::vemoraUtilsJavaObject = {}; }
 };
-KORVEL_STATIC_RESET([] { AndroidUtilsReset::Run(); });
+KORVEL_STATIC_RESET(AndroidUtilsState) { AndroidUtilsReset::Run(); }
 
 namespace {
 

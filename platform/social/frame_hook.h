@@ -1,7 +1,7 @@
 #pragma once
 // Drives the social SDK from the frame loop: OnFrame once per frame (in the input phase). The SDK
-// resets itself whenever a World is created. The library installs it when it is loaded; later calls
-// do nothing.
+// resets itself whenever a World is created. platform::social::Install installs it; later calls do
+// nothing.
 #include "engine/scene/world.h"
 #include "platform/social/social_sdk.h"
 

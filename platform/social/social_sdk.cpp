@@ -24,8 +24,7 @@ State& S() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET([] { Reset(); });
-
+KORVEL_STATIC_RESET(SocialSdkState) { Reset(); }
 bool IsInitialized() { return S().initialized; }
 
 void Init(InitCallback onInit, HideCallback onHide) {

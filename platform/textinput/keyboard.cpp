@@ -17,9 +17,9 @@ State& S() {
     return s;
 }
 
-KORVEL_STATIC_RESET([] { OnScreenKeyboard::Reset(); });
-
 }  // namespace
+
+KORVEL_STATIC_RESET(KeyboardState) { OnScreenKeyboard::Reset(); }
 
 bool OnScreenKeyboard::IsSupported() { return S().supported; }
 void OnScreenKeyboard::SetSupported(bool supported) { S().supported = supported; }

@@ -11,6 +11,7 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/process.h"
 #include "tests/support/https_server/https_server.h"
+#include "tests/support/gpu.h"
 
 namespace korvel::e2e {
 namespace {
@@ -56,7 +57,7 @@ TEST_P(StartUpRun, FirstPageAndStartUpEvents) {
     if (k.denyCamera) args.push_back("--deny-camera");
     const RunResult run = RunKorvel(args);
     if (run.code == 1 && run.output.find("cannot render headless") != std::string::npos)
-        GTEST_SKIP() << run.output;
+        KORVEL_NO_GPU(run.output);
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("app_start.json: 90 frames, 1.5 s"), std::string::npos) << run.output;
 
@@ -95,7 +96,7 @@ TEST_F(SecondStart, QueueAndIdentityCarryOver) {
     };
     const RunResult first = runOnce("first.png");
     if (first.code == 1 && first.output.find("cannot render headless") != std::string::npos)
-        GTEST_SKIP() << first.output;
+        KORVEL_NO_GPU(first.output);
     ASSERT_EQ(first.code, 0) << first.output;
     StoreAgeCheck();
     const RunResult second = runOnce("second.png");

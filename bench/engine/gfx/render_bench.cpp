@@ -16,7 +16,7 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/render_pipeline.h"
-#include "engine/platform/egl_headless.h"
+#include "engine/host/egl_headless.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
@@ -27,7 +27,7 @@ double g_clearSeconds = 0;  // mean time of the reference frame
 
 bool StartGpu(benchmark::State& state) {
     static std::string error;
-    static auto context = platform::EglHeadlessContext::Create(error);
+    static auto context = host::EglHeadlessContext::Create(error);
     static auto device = context ? std::make_unique<GlDevice>() : nullptr;
     if (!device) {
         state.SkipWithError(("headless EGL is not available: " + error).c_str());

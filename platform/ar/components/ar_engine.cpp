@@ -5,7 +5,7 @@
 #include <map>
 
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/install.h"
 #include "engine/io/folders.h"
 #include "engine/scene/world.h"
 #include "platform/ar/components/ar_camera.h"
@@ -51,7 +51,7 @@ HostConfig& Host() {
 // Runs the callbacks of `list` (only those in `only` when given). Works on a copy, skipping any
 // that a callback before it unregistered; callbacks added meanwhile wait for the next time.
 void RunCallbacks(const std::vector<Callback>& list, const std::vector<int>* only = nullptr) {
-    const auto copy = list;
+    const auto copy = list;  // NOLINT(performance-unnecessary-copy-initialization): a callback may change `list`
     for (const auto& c : copy) {
         if (only && std::find(only->begin(), only->end(), c.id) == only->end()) continue;
         if (std::none_of(list.begin(), list.end(), [&](const Callback& l) { return l.id == c.id; })) continue;
@@ -59,7 +59,13 @@ void RunCallbacks(const std::vector<Callback>& list, const std::vector<int>* onl
     }
 }
 
-KORVEL_STATIC_RESET([] {
+}  // namespace
+
+KORVEL_INSTALL_STEP(ArUpdatePhase) {
+    engine::World::AddGlobalHook(engine::FramePhase::ArUpdate, [](engine::World&) { ArEngine::Update(); });
+}
+
+KORVEL_STATIC_RESET(ArEngineState) {
     auto& s = S();
     s.tracker.Clear();
     s.init = InitState::NotInitialized;
@@ -68,12 +74,7 @@ KORVEL_STATIC_RESET([] {
     s.lateStarted.clear();
     s.focus = FocusMode::ContinuousAuto;
     s.offeredTargets = 0;
-});
-
-[[maybe_unused]] const int kHook =
-    engine::World::AddGlobalHook(engine::FramePhase::ArUpdate, [](engine::World&) { ArEngine::Update(); });
-
-}  // namespace
+}
 
 bool CameraDevice::SetFocusMode(FocusMode mode) {
     S().focus = mode;

@@ -224,7 +224,7 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
         if (!mask.empty()) cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
     }
-    const int features = int(settings_.maxFrameFeatures * std::min(1.0, double(small.total()) / (640.0 * 480.0)) + 0.5);
+    const int features = int(std::lround(settings_.maxFrameFeatures * std::min(1.0, double(small.total()) / (640.0 * 480.0))));
     FeatureSet f = ExtractFeatures(small, std::max(300, features), smallMask);
     if (f.descriptors.empty()) return found;
 

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
+#include "tests/support/modules.h"
 
 namespace engine {
 
@@ -51,6 +52,10 @@ class PhaseProbe : public Behaviour {
 };
 
 KORVEL_REGISTER(PhaseProbe) {}
+KORVEL_TEST_INSTALL([] {
+    AnimProbe::StaticType();
+    PhaseProbe::StaticType();
+});
 
 namespace {
 

@@ -10,15 +10,16 @@
 #include "engine/gfx/gl_device.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/image.h"
-#include "engine/platform/egl_headless.h"
+#include "engine/host/egl_headless.h"
+#include "tests/support/gpu.h"
 
 namespace engine::test {
 
 // Installs the shared GL device; false with `why` set when EGL cannot start on this machine.
 inline bool StartGpu(std::string& why) {
     static std::string error;
-    static std::unique_ptr<platform::EglHeadlessContext> context =
-        platform::EglHeadlessContext::Create(error);
+    static std::unique_ptr<host::EglHeadlessContext> context =
+        host::EglHeadlessContext::Create(error);
     static std::unique_ptr<GlDevice> device = context ? std::make_unique<GlDevice>() : nullptr;
     if (!device) {
         why = error;
@@ -28,12 +29,12 @@ inline bool StartGpu(std::string& why) {
     return true;
 }
 
-// Fixture of GPU tests: skips with the reason when EGL really cannot start.
+// Fixture of GPU tests: skips (fails under KORVEL_REQUIRE_GPU=1) when EGL cannot start.
 class GpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!StartGpu(why)) GTEST_SKIP() << "headless EGL is not available: " << why;
+        if (!StartGpu(why)) KORVEL_NO_GPU(why);
     }
 };
 

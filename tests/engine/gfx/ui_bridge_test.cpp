@@ -11,13 +11,15 @@
 #include "engine/gfx/image.h"
 #include "engine/gfx/ui_bridge.h"
 #include "engine/input/input.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/ui_rect.h"
+#include "tests/support/modules.h"
+#include "tests/support/gpu.h"
 
 namespace engine {
 
@@ -29,6 +31,7 @@ class ClickCounter : public Behaviour {
     int clicks = 0;
 };
 KORVEL_REGISTER(ClickCounter) { KORVEL_OP(Count); }
+KORVEL_TEST_INSTALL([] { ClickCounter::StaticType(); });
 
 namespace {
 
@@ -65,14 +68,14 @@ protected:
     void SetUp() override {
         shot_ = fs::temp_directory_path() /
                 ("korvel-ui-bridge-" + std::to_string(::getpid()) + ".png");
-        platform::HostOptions options;
+        host::HostOptions options;
         options.headless = true;
         options.width = 320;
         options.height = 480;
         options.screenshots.push_back({0.0, shot_.string()});
         std::string error;
-        host_ = platform::Host::Create(options, error);
-        if (!host_) GTEST_SKIP() << "headless EGL is not available: " << error;
+        host_ = host::Host::Create(options, error);
+        if (!host_) KORVEL_NO_GPU(error);
     }
     void TearDown() override {
         std::error_code ec;
@@ -80,7 +83,7 @@ protected:
     }
 
     fs::path shot_;
-    std::unique_ptr<platform::Host> host_;
+    std::unique_ptr<host::Host> host_;
 };
 
 int Count(const Image& image, int x0, int y0, int x1, int y1, bool (*match)(const std::uint8_t*)) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/type_builder.h"
 #include "probe.h"
+#include "tests/support/modules.h"
 
 namespace engine::test {
 namespace {
@@ -35,6 +36,10 @@ protected:
     void Update() override { throw std::runtime_error("boom"); }
 };
 KORVEL_REGISTER(Thrower) {}
+KORVEL_TEST_INSTALL([] {
+    Spawner::StaticType();
+    Thrower::StaticType();
+});
 
 class Lifecycle : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "probe.h"
 
 #include "engine/core/type_builder.h"
+#include "tests/support/modules.h"
 
 namespace engine::test {
 
@@ -27,5 +28,11 @@ KORVEL_REGISTER(Probe) {
 KORVEL_REGISTER(EarlyProbe) { type.ExecutionOrder(-10); }
 
 KORVEL_REGISTER(Host) {}
+// Scene files of the tests name these types.
+KORVEL_TEST_INSTALL([] {
+    Probe::StaticType();
+    EarlyProbe::StaticType();
+    Host::StaticType();
+});
 
 }  // namespace engine::test

@@ -2,8 +2,12 @@
 // before anything runs with one error naming the file and the JSON path.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/type_builder.h"
+#include "engine/scene/event.h"
 #include "probe.h"
+#include "tests/support/modules.h"
 
 namespace engine::test {
 namespace {
@@ -17,6 +21,7 @@ class BlobUser : public Behaviour {
     Asset<Blob> blob;
 };
 KORVEL_REGISTER(BlobUser) { KORVEL_FIELD(blob); }
+KORVEL_TEST_INSTALL([] { BlobUser::StaticType(); });
 
 class SceneFiles : public ::testing::Test {
 protected:
@@ -274,6 +279,20 @@ TEST(SceneDump, PrintsRegisteredSettings) {
     World again;
     auto back = SceneLoader::LoadText(again, "{\"objects\": [" + dump + "]}", "dump.json");
     EXPECT_TRUE(back) << back.error;
+}
+
+// A wired listener whose target is gone prints with a null target.
+TEST(SceneDump, WiredListenerWithoutATargetPrintsANullTarget) {
+    std::vector<WiredListener> wired(1);
+    wired[0].operation = "Count";
+    struct Paths : FieldWriter {
+        std::string PathOf(const Object*) const override { return "/somewhere"; }
+    } writer;
+    nlohmann::json j;
+    detail::WriteWired(wired, j, writer);
+    ASSERT_EQ(j.size(), 1u) << j.dump();
+    EXPECT_TRUE(j[0]["target"].is_null()) << j.dump();
+    EXPECT_EQ(j[0]["operation"], "Count") << j.dump();
 }
 
 }  // namespace

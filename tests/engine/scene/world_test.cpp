@@ -160,9 +160,9 @@ TEST(Lookup, PersistentObjectsSurviveASceneChange) {
 }
 
 int resets = 0;
-KORVEL_STATIC_RESET([] { ++resets; });
 
 TEST(StaticState, ResetsRunWhenAWorldIsCreated) {
+    StaticReset::Register([] { ++resets; });
     int before = resets;
     World a;
     World b;

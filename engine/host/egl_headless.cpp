@@ -1,0 +1,109 @@
+#include "engine/host/egl_headless.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace engine::host {
+namespace {
+
+std::string EglErrorText(const char* what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    return std::string(what) + " failed (EGL error " + code + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
+    // Same pixels everywhere: Mesa's llvmpipe, never a GPU driver.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    bool surfaceless = false;
+    if (clientExtensions && std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") !=
+                                std::string::npos) {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay) {
+            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
+                                         nullptr);
+            surfaceless = display != EGL_NO_DISPLAY;
+        }
+    }
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        surfaceless = false;
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+            error = "no EGL display: " + EglErrorText("eglInitialize") +
+                    " (install Mesa's EGL: libegl-mesa0 libgl1-mesa-dri)";
+            return nullptr;
+        }
+    }
+    ctx->display_ = display;
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        error = EglErrorText("eglBindAPI(GL ES)");
+        return nullptr;
+    }
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+                                    EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
+                                    EGL_RED_SIZE,        8,
+                                    EGL_GREEN_SIZE,      8,
+                                    EGL_BLUE_SIZE,       8,
+                                    EGL_ALPHA_SIZE,      8,
+                                    EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
+        if (!surfaceless) {
+            error = "no GL ES 3 capable EGL configuration";
+            return nullptr;
+        }
+        config = nullptr;  // surfaceless contexts may go without a config
+    }
+    const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                     EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT) {
+        error = EglErrorText("eglCreateContext(GL ES 3.0)");
+        return nullptr;
+    }
+    ctx->context_ = context;
+    if (!surfaceless) {
+        const EGLint pbufferAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        EGLSurface surface = eglCreatePbufferSurface(display, config, pbufferAttribs);
+        if (surface == EGL_NO_SURFACE) {
+            error = EglErrorText("eglCreatePbufferSurface");
+            return nullptr;
+        }
+        ctx->surface_ = surface;
+    }
+    if (!ctx->MakeCurrent()) {
+        error = EglErrorText("eglMakeCurrent");
+        return nullptr;
+    }
+    return ctx;
+}
+
+EglHeadlessContext::~EglHeadlessContext() {
+    auto display = static_cast<EGLDisplay>(display_);
+    if (display == EGL_NO_DISPLAY || display == nullptr) return;
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (surface_) eglDestroySurface(display, static_cast<EGLSurface>(surface_));
+    if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
+    // The display stays initialised: other contexts of the process may share it.
+}
+
+bool EglHeadlessContext::MakeCurrent() {
+    auto surface = surface_ ? static_cast<EGLSurface>(surface_) : EGL_NO_SURFACE;
+    return eglMakeCurrent(static_cast<EGLDisplay>(display_), surface, surface,
+                          static_cast<EGLContext>(context_)) == EGL_TRUE;
+}
+
+}  // namespace engine::host

@@ -1,1 +1,0 @@
-target_link_libraries(korvel_app PUBLIC engine_scene engine_ui engine_net platform_deploy platform_textinput platform_android)

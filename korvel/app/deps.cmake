@@ -1,2 +1,0 @@
-target_link_libraries(korvel_app PUBLIC engine_scene engine_ui engine_io engine_input platform_social platform_android)
-target_link_libraries(korvel_app PUBLIC platform_deploy platform_ar)

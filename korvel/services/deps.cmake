@@ -1,2 +1,0 @@
-target_link_libraries(korvel_app PUBLIC engine_io platform_push platform_analytics platform_android)
-target_link_libraries(korvel_app PUBLIC engine_net engine_ui platform_deploy)

@@ -1,1 +1,0 @@
-target_link_libraries(korvel_app PUBLIC platform_ar engine_render engine_input)

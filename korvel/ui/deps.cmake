@@ -1,1 +1,0 @@
-target_link_libraries(korvel_app PUBLIC engine_ui engine_gfx engine_input)

@@ -1,1 +1,0 @@
-target_link_libraries(korvel_app PUBLIC engine_scene engine_ui engine_render engine_input platform_android)

@@ -1,0 +1,1 @@
+list(APPEND extra_libs ${korvel_fixture_libs})
