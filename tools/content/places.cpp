@@ -157,6 +157,8 @@ MeshBuilder Camp() {
         const float r = 0.24f + 0.3f * Hash(float(i), 0, 23);
         const float x = std::cos(a) * r * 1.5f, z = std::sin(a) * r * 0.7f + 0.05f;
         if (x < -0.58f || x > 0.58f || z < -0.3f || z > 0.42f) continue;
+        if (std::fabs(x) < 0.26f && z < 0.12f)
+            continue;  // keep the view of the fire and the tent open
         Pine(m, Vec3(x, 0, z), 0.16f + 0.1f * Hash(x, z, 24), 25 + std::uint32_t(n++));
     }
     // The campfire: a ring of stones and crossed logs; the flames are particles.

@@ -304,9 +304,11 @@ cv::Mat Vignette() {
     cv::Mat m(256, 144, CV_8UC4, cv::Scalar(255, 255, 255, 0));
     for (int y = 0; y < m.rows; ++y)
         for (int x = 0; x < m.cols; ++x) {
-            const float dx = (float(x) + 0.5f) / float(m.cols) * 2 - 1, dy = (float(y) + 0.5f) / float(m.rows) * 2 - 1;
+            const float dx = (float(x) + 0.5f) / float(m.cols) * 2 - 1,
+                        dy = (float(y) + 0.5f) / float(m.rows) * 2 - 1;
             const float d = std::min(1.0f, std::sqrt(dx * dx * 0.9f + dy * dy * 0.9f));
-            m.at<cv::Vec4b>(y, x)[3] = static_cast<unsigned char>(std::lround(255 * std::pow(d, 2.2f)));
+            m.at<cv::Vec4b>(y, x)[3] =
+                static_cast<unsigned char>(std::lround(255 * std::pow(d, 2.2f)));
         }
     return m;
 }
