@@ -162,7 +162,7 @@ TEST(ShippedScene, ObjectsSitWhereTheCodeFindsThem) {
         {"UICanvas/SolvanePage/Form/Email/InputField", "InputField"},
         {"UICanvas/SolvanePage/Form/PhoneNumber/InputField", "InputField"},
         {"UICanvas/SolvanePage/Form/Age/InputField", "InputField"},
-        {"UICanvas/SolvanePage/Form/Gender/Dropdown", "Dropdown"},
+        {"UICanvas/SolvanePage/Form/Gender/Dropdown", "UIDropdown"},
         {"UICanvas/SolvanePage/Form/Rules/Toggle", "Toggle"},
         {"UICanvas/SolvanePage/Form/Promotions/Toggle", "Toggle"},
         {"UICanvas/SolvanePage/Form/Error", ""},
