@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "engine/net/web_request.h"
+#include "korvel/util/app_addresses.h"
 #include "platform/analytics/analytics.h"
 #include "platform/android/desktop_runtime.h"
 #include "platform/push/client.h"
@@ -58,7 +59,7 @@ void AddAppServiceOptions(CLI::App* sub) {
 std::unique_ptr<AppServices> AppServices::Load() {
     const ServiceCli& o = Options();
     const std::string path = o.configFile.empty() ? platform::deploy::DefaultPath() : o.configFile;
-    platform::deploy::LoadResult loaded = platform::deploy::Load(path);
+    platform::deploy::LoadResult loaded = platform::deploy::Load(path, korvel::AppDeploymentKeys());
     if (!loaded.ok()) {
         std::cerr << "korvel run: deployment settings: " << loaded.error << "\n";
         return nullptr;
