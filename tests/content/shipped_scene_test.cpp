@@ -170,7 +170,59 @@ TEST(ShippedScene, ObjectsSitWhereTheCodeFindsThem) {
         {"UICanvas/SolvanePage/Completed", ""},
         {"UICanvas/Flash", "CameraFlash"},
         {"ARCamera", "ArCameraHelper"},
+        {"Smoothing", "TrackerSmoother"},
+        {"Experience", "KorvelAnimHelper"},
+        {"Experience", "KorvelObjectHandler"},
+        {"Experience/Intro", "AnimAudioHelper"},
+        {"Experience/Intro/Model/VideoPlayer", "MediaPlayer"},
+        {"Experience/Intro/Model/Playlist", "MovieHelperSplash"},
+        {"Experience/GGB", "AnimAudioHelper"},
+        {"Experience/Camp", "AnimAudioHelper"},
+        {"Experience/Camp/Model/Particles", "ParticleSystem"},
+        {"Experience/Sunflower", "AnimAudioHelper"},
+        {"Experience/Lake", "AnimAudioHelper"},
+        {"Experience/Lake/Model/Ripples", "RippleGenerator"},
+        {"Experience/Lake/Model/Ripples/RippleBowGoal", "MeshRenderer"},
+        {"Lights", "LightHelper"},
+        {"Ambient", "AmbientNoiseHelper"},
+        {"Flip/FlipUp", "AudioSource"},
+        {"Flip/FlipDown", "AudioSource"},
+        {"MapCanvas", "MapHelper"},
+        {"MapCanvas/First", "Button"},
+        {"MapCanvas/Second", "Button"},
+        {"MapCanvas/Third", "Button"},
+        {"MapCanvas/Fourth", "Button"},
+        {"MapCanvas/CardOnMap_mesh/NorthernCalifornia_card", "Animator"},
+        {"MapCanvas/CardOnMap_mesh/RockyMountains_card", "Animator"},
+        {"MapCanvas/CardOnMap_mesh/KansasPlains_card", "Animator"},
+        {"MapCanvas/CardOnMap_mesh/ChesapeakeBay_card", "Animator"},
+        {"MapCanvas/Popups", "PopupHelper"},
+        {"MapCanvas/Popups/GGBMask/Page0", ""},
+        {"MapCanvas/Popups/CampMask/Page1", ""},
+        {"MapCanvas/Popups/SunflowerMask/Page0", ""},
+        {"MapCanvas/Popups/LakeMask/Page1", ""},
+        {"MapCanvas/Popups/Swipe/BackButton", "UIFader"},
+        {"MapCanvas/Popups/Swipe/ForwardButton", "UIFader"},
+        {"MapCanvas/BackButton", "UIFader"},
+        {"MapCanvas/PopupButton", "UIFader"},
     };
+    // Every full label has its handler, content anchor first and depth mask; every small label its
+    // switcher.
+    for (const char* full :
+         {"quenrow-red-full", "cabernet-sauvignon-full", "petite-sirah-full", "pinot-grigio",
+          "merlot-full", "pinot-noir-full", "chardonnay-full", "sauvignon-blanc"}) {
+        const nlohmann::json* t = Find(scene, std::string("Target_") + full);
+        ASSERT_NE(t, nullptr) << full;
+        EXPECT_TRUE(HasComponent(*t, "TrackerHelper")) << full;
+        EXPECT_EQ((*t)["children"][0].value("name", ""), "Content") << full;
+        EXPECT_NE(Find(scene, std::string("Target_") + full + "/DepthMask"), nullptr) << full;
+    }
+    for (const char* small : {"cabernet-sauvignon", "merlot", "petite-sirah", "pinot-noir",
+                              "quenrow-red", "chardonnay"}) {
+        const nlohmann::json* t = Find(scene, std::string("Target_") + small);
+        ASSERT_NE(t, nullptr) << small;
+        EXPECT_TRUE(HasComponent(*t, "KorvelTrackerHelper")) << small;
+    }
     for (const auto& n : kNamed) {
         const nlohmann::json* o = Find(scene, n.path);
         ASSERT_NE(o, nullptr) << n.path;
