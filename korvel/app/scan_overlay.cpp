@@ -5,8 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "engine/core/text.h"
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/menu_page.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/services/analytics_helper.h"
@@ -43,19 +43,37 @@ constexpr const char* kWalkthroughPage = "WalkthroughPage";
 
 bool IsBlank(const std::optional<std::string>* value) {
     if (!value || !value->has_value()) return true;
-    const std::string& text = **value;
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isspace(c) != 0; });
+    return engine::IsBlank(**value);
 }
 
 // True for an address with the http or https scheme (letter case of the scheme ignored).
 bool IsWebAddress(const std::string& url) {
+    // Raw control characters and spaces are never part of an address (RFC 3986 escapes them).
+    for (const unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
     const auto colon = url.find(':');
     if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return (scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0;
+}
+
+// The value as it can stand in one log line: control characters as \xNN, at most 200 bytes.
+std::string Printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text.substr(0, 200)) {
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > 200) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace
@@ -109,9 +127,12 @@ void ScanOverlay::ActivateHelperText(bool on) {
     if (engine::SceneObject* o = helperText_.get()) o->SetActive(on);
 }
 
+void ScanOverlay::OnBackKey() {
+    if (active) PageManager::PreviousPage();
+}
+
 void ScanOverlay::Update() {
     if (!active || !OnTop()) return;
-    if (engine::Input::GetKeyDown(engine::Key::Escape)) PageManager::PreviousPage();
     if (PushNotifications::ReceivedNotification()) HandlePushNotification();
 }
 
@@ -153,6 +174,9 @@ void ScanOverlay::HandlePushNotification() {
                 engine::Log::Info("received notification: show-page valid page");
                 PageManager::PageTransition(page);
             }
+        } else {
+            engine::Log::Warning("ScanOverlay::HandlePushNotification(): no page \"" +
+                                 Printable(**value) + "\" to show from a push message");
         }
     }
     if (const auto* value = kvp.Find("open-url"); !IsBlank(value)) OpenPushUrl(**value);
@@ -161,7 +185,8 @@ void ScanOverlay::HandlePushNotification() {
 void ScanOverlay::OpenPushUrl(const std::string& url) {
     // A push payload comes from outside: only web addresses go to the URL handler.
     if (!IsWebAddress(url)) {
-        engine::Log::Warning("ScanOverlay::HandlePushNotification(): refused to open \"" + url +
+        engine::Log::Warning("ScanOverlay::HandlePushNotification(): refused to open \"" +
+                             Printable(url) +
                              "\" from a push message (only http and https addresses are opened)");
         return;
     }
