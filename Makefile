@@ -2,6 +2,9 @@
 PRESET ?= ci
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
+# What make runs (tests, demo, benchmarks, soaks, fuzzing) talks to loopback addresses only: web
+# requests to any other host fail before a name is looked up.
+export KORVEL_LOOPBACK_ONLY ?= 1
 
 .PHONY: setup configure build test demo sanitize bench clean format format-check tidy fuzz fuzz-ci \
         reliability tsan soak cross-arm64 test-arm64 ci-arm64 native-for-arm64

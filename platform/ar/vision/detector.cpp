@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/profiler.h"
 #include "platform/ar/vision/features.h"
 #include "platform/ar/vision/matcher.h"
 #include "platform/ar/vision/planar.h"
@@ -238,14 +239,15 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     if (!g.band && !k.calibrated) {
         // A flat target under a lens nobody measured is its homography: outline and inliers
         // from it alone (no lens enters them), refined by least squares on the points that
-        // agree; the pose from it last.
+        // agree (the second pass closer: points a few pixels off still bend a fit on few points,
+        // as on a small label); the pose from it last.
         cv::Matx33d hm = FlatToModelHomography(cv::Matx33d(h), t);
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<cv::Point2f> i2;
             std::vector<cv::Point3f> m2;
             const auto mapped = MapPoints(hm, mod);
             for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(mapped[i] - img[i]) < settings_.ransacPixels) {
+                if (cv::norm(mapped[i] - img[i]) < (pass ? settings_.refinePixels : settings_.ransacPixels)) {
                     i2.push_back(img[i]);
                     m2.push_back(mod[i]);
                 }
@@ -275,7 +277,7 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
             std::vector<cv::Point2f> i2;
             std::vector<cv::Point3f> m2;
             for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
+                if (cv::norm(projected[i] - img[i]) < (pass ? settings_.refinePixels : settings_.ransacPixels)) {
                     i2.push_back(img[i]);
                     m2.push_back(mod[i]);
                 }
@@ -346,6 +348,7 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
 
 std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k,
                                         const std::vector<bool>& skip, const cv::Mat& mask) const {
+    engine::profile::Zone zone("detection", "tracker");
     std::vector<Detection> found;
     if (allDescriptors_.empty() || grey.empty()) return found;
     const double scale =
@@ -415,6 +418,7 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
 
 std::optional<Detection> Detector::DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,
                                             cv::Rect region) const {
+    engine::profile::Zone zone("detection", "tracker");
     if (target < 0 || target >= int(targets_.size())) return std::nullopt;
     region &= cv::Rect(0, 0, grey.cols, grey.rows);
     if (region.width < 32 || region.height < 32) return std::nullopt;
