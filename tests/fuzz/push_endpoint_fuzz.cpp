@@ -67,6 +67,9 @@ int Connect(std::uint16_t port) {
         if (err != EINTR && err != EAGAIN && err != EADDRNOTAVAIL && err != EMFILE &&
             err != ENFILE && err != ENOBUFS && err != ETIMEDOUT)
             break;
+        // Each retried failure is printed, so a run's log shows what the fuzzer's side ran into.
+        std::fprintf(stderr, "push_endpoint_fuzz: connect failed (%s); trying again\n",
+                     std::strerror(err));
         ::usleep(10000);
     }
     std::fprintf(stderr, "push_endpoint_fuzz: cannot connect to 127.0.0.1:%u: %s\n",
