@@ -13,6 +13,8 @@ struct RunOptions {
     double fixedDt = 1.0 / 60.0;       // frame interval of the fixed-step clock (headless)
     std::string dataDir;               // persistent data folder override (empty: default)
     std::string logLevel = "info";     // lowest level shown
+    bool profile = false;              // print the per-phase CPU time table at the end
+    std::string traceFile;             // write a Chrome trace of the run here (empty: none)
 };
 
 // Loads the scene and runs it; returns the process exit code (0 done, 2 bad content, 1 failure
