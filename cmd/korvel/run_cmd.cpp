@@ -20,6 +20,7 @@
 #include "engine/io/prefs.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/world.h"
+#include "platform/ar/components/ar_engine.h"
 
 namespace korvel::cli {
 namespace {
@@ -163,7 +164,7 @@ int RunScene(const RunOptions& o) {
         if (!services) return kExitBadInput;
         log.OpenFile("korvel run: " + o.scene);
         bool badHostOptions = false;
-        host = StartRunHost(badHostOptions);
+        host = StartRunHost(badHostOptions, o.openWindow);
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
         if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
         if (host->backendName() == "window")
@@ -171,13 +172,19 @@ int RunScene(const RunOptions& o) {
         else
             runClock.Use(std::make_unique<engine::FixedStepClock>(o.fixedDt));
         host->Attach(world);
+        if (!o.camera.empty()) platform::ar::ArEngine::SetDefaultCameraSource(o.camera);
+        // A window tracks on a worker thread and shows the newest result; headless stays in step.
+        platform::ar::ArEngine::SetThreaded(host->backendName() == "window");
         // Before the scene's components wake. Moving the task to the back minimises the window.
         services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        if (o.prepare && !o.prepare(world, *host)) return kExitBadInput;
         scene.Start();
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
+            if (o.beforeFrame && !o.beforeFrame(world)) break;
             world.Step();
             ++frames;
         }
+        if (o.finish) o.finish(world);
         seconds = world.time().unscaledTime;
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +

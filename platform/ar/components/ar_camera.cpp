@@ -50,6 +50,8 @@ void ArCameraBehaviour::OnEnable() {
         SetEnabled(false);
         return;
     }
+    opened_ = spec;
+    endReported_ = false;
     source->SetFocusMode(CameraDevice::focusMode());
     session_.SetTargets(tracker.ActiveTargets());
     session_.SetTracking(tracker.IsActive());
@@ -64,9 +66,21 @@ void ArCameraBehaviour::OnDisable() {
     if (gRunning == this) gRunning = nullptr;
 }
 
+void ArCameraBehaviour::SwitchSource(const std::string& spec) {
+    cameraSource = spec;
+    if (!isActiveAndEnabled()) return;
+    SetEnabled(false);
+    SetEnabled(true);
+}
+
 SessionSnapshot ArCameraBehaviour::Advance() {
     session_.Step();
     SessionSnapshot snap = session_.Latest();
+    if (snap.ended && !endReported_) {
+        endReported_ = true;
+        engine::Log::Warning("ArCameraBehaviour: the camera source " + opened_ +
+                             " stopped delivering frames; every label is lost");
+    }
     if (snap.sequence == applied_ || snap.frame.image.empty()) return snap;
     applied_ = snap.sequence;
     intrinsics_ = snap.intrinsics;
