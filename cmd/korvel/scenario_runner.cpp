@@ -197,7 +197,7 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
         }
         case Condition::Kind::Active:
         case Condition::Kind::Inactive: {
-            engine::SceneObject* o = world.Find(c.arg);
+            engine::SceneObject* o = FindScenarioObject(world, c.arg);
             const bool active = o && o->activeInHierarchy();
             why = c.arg + (o ? (active ? " is active" : " is not active") : " no longer exists");
             return active == (c.kind == Condition::Kind::Active);
@@ -206,7 +206,7 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
             why = "no log line holds \"" + c.arg + "\"";
             return log_ && log_->Contains(c.arg);
         case Condition::Kind::Colour: {
-            engine::SceneObject* o = world.Find(c.arg);
+            engine::SceneObject* o = FindScenarioObject(world, c.arg);
             const auto rect = o ? ScreenRectOf(*o) : std::nullopt;
             if (!rect) {
                 why = c.arg + " is not on the screen";
@@ -255,7 +255,7 @@ ScenarioRunner::Outcome ScenarioRunner::Run(ScenarioStep& s, engine::World& worl
             case ScenarioStep::Kind::Tap: {
                 engine::Vec2 point = s.point;
                 if (!s.path.empty()) {
-                    engine::SceneObject* o = world.Find(s.path);
+                    engine::SceneObject* o = FindScenarioObject(world, s.path);
                     if (!o || !o->activeInHierarchy()) {
                         why = s.path + (o ? " is not active" : " no longer exists");
                         return Outcome::Fail;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
@@ -285,7 +286,42 @@ bool ParseStep(const std::vector<std::string>& words, ScenarioStep& s, std::stri
     return false;
 }
 
+engine::SceneObject* FindNamed(engine::SceneObject& o, const std::string& name) {
+    if (o.name() == name) return &o;
+    for (engine::Transform* child : o.transform().children())
+        if (engine::SceneObject* found = FindNamed(child->sceneObject(), name)) return found;
+    return nullptr;
+}
+
 }  // namespace
+
+engine::SceneObject* FindScenarioObject(const engine::World& world, const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (path.front() != '/') {
+        for (engine::SceneObject* root : world.RootObjects())
+            if (engine::SceneObject* found = FindNamed(*root, path)) return found;
+        return nullptr;
+    }
+    std::vector<std::string> segments;
+    std::stringstream parts(path.substr(1));
+    for (std::string part; std::getline(parts, part, '/');) segments.push_back(part);
+    if (segments.empty()) return nullptr;
+    for (engine::SceneObject* root : world.RootObjects()) {
+        if (root->name() != segments[0]) continue;
+        engine::SceneObject* at = root;
+        for (std::size_t i = 1; at && i < segments.size(); ++i) {
+            engine::SceneObject* next = nullptr;
+            for (engine::Transform* child : at->transform().children())
+                if (child->sceneObject().name() == segments[i]) {
+                    next = &child->sceneObject();
+                    break;
+                }
+            at = next;
+        }
+        if (at) return at;
+    }
+    return nullptr;
+}
 
 bool ParseScenarioText(const std::string& text, const std::filesystem::path& file, Scenario& out,
                        std::string& error) {
@@ -358,7 +394,7 @@ bool CheckScenarioAgainstScene(const Scenario& scenario, const engine::World& wo
                               s.condition.kind == Condition::Kind::Colour));
         const std::string& path = s.kind == ScenarioStep::Kind::Tap ? s.path : s.condition.arg;
         if (pathed) {
-            engine::SceneObject* object = world.Find(path);
+            engine::SceneObject* object = FindScenarioObject(world, path);
             if (!object) return fail("no object \"" + path + "\" in the scene");
             const bool needsRect = s.kind == ScenarioStep::Kind::Tap ||
                                    s.condition.kind == Condition::Kind::Colour;

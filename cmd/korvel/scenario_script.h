@@ -15,6 +15,7 @@
 
 namespace engine {
 class World;
+class SceneObject;
 }
 
 namespace korvel::cli {
@@ -55,6 +56,10 @@ struct Scenario {
 
 // Default time-out of a wait on a condition.
 inline constexpr double kDefaultWaitSeconds = 10;
+
+// The object at `path`, active or not: "/A/B" from a root, or a bare name found anywhere (the
+// first in scene order). Null when none.
+engine::SceneObject* FindScenarioObject(const engine::World& world, const std::string& path);
 
 // Reads a scenario file; false with `error` set to "FILE:LINE: what is wrong".
 bool ParseScenario(const std::filesystem::path& file, Scenario& out, std::string& error);
