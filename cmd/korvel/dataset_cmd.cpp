@@ -1,6 +1,7 @@
 // `korvel dataset build MANIFEST` compiles a tracking data set (progress per target) and
-// `korvel dataset new DIR --target NAME=IMAGE[:WIDTH]...` writes a manifest for any images and
-// builds it. A target image with too few features is refused with its name and rating.
+// `korvel dataset new DIR --target NAME=IMAGE[:WIDTH[:RADIUS]]...` writes a manifest for any
+// images (RADIUS: the label is wrapped on a bottle of that radius) and builds it. A target image
+// with too few features is refused with its name and rating.
 #include <filesystem>
 #include <iostream>
 
@@ -53,7 +54,8 @@ korvel::cli::Registrar registrar{
             ->required();
         create
             ->add_option("--target", *targets,
-                         "A target as NAME=IMAGE[:WIDTH] (width in scene units, default 0.1)")
+                         "A target as NAME=IMAGE[:WIDTH[:RADIUS]] (scene units; width default "
+                         "0.1; RADIUS: the label is wrapped on a bottle of that radius)")
             ->required();
         auto force = std::make_shared<bool>(false);
         create->add_flag("--force", *force, "Replace the data set DIR already holds");

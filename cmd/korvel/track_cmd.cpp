@@ -2,8 +2,9 @@
 // on a camera source without a World and prints each target's status, pose and four corners in
 // pixels (top-left, top-right, bottom-right, bottom-left) whenever its status changes (every frame
 // with --verbose), then a summary; with a synthetic source also the corner error against the
-// truth. The report is written frame by frame as the run goes, so a long run keeps no frames in
-// memory.
+// truth, and the lens behind the poses (calibrated, estimated or assumed). The report is written
+// frame by frame as the run goes, so a long run keeps no frames in memory.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,10 +146,12 @@ int RunTrack(const TrackOptions& o) {
     std::map<std::string, TargetStatus> lastStatus;
     Frame frame;
     bool synthetic = false;
+    Intrinsics given;  // the intrinsics handed to the tracker with the last frame
     while ((maxFrames <= 0 || evaluator.result().frames < maxFrames) && source->Read(frame)) {
         const Intrinsics k =
             frame.truth ? source->intrinsics()
                         : IntrinsicsFor(frame.image.cols, frame.image.rows, source->intrinsics());
+        given = k;
         const auto& results = tracker.Process(frame.image, k);
         const auto errors = evaluator.Add(frame, results, tracker.stats());
         synthetic = synthetic || frame.truth.has_value();
@@ -194,7 +197,19 @@ int RunTrack(const TrackOptions& o) {
               << " (" << e.detectFrames << " frames)\ntracking: "
               << MeanOrNa(e.MeanTrackMs(), e.trackFrames, 2, " ms per frame") << " ("
               << e.trackFrames << " frames)\n";
+    // The lens behind the poses: a calibration, or without one the tracker's estimate from the
+    // targets it followed at a slant (the 60-degree default until they said enough).
+    const Intrinsics lens = tracker.intrinsics();
+    const char* lensKind = given.calibrated                      ? "calibrated"
+                           : lens.Valid() && lens.fx != given.fx ? "estimated"
+                                                                 : "assumed";
+    const double fov =
+        lens.Valid() ? 2.0 * std::atan(0.5 * lens.width / lens.fx) * 180.0 / CV_PI : 0.0;
+    std::cout << "lens: " << Fixed(fov, 1) << " deg horizontal field of view (" << lensKind
+              << ")\n";
     nlohmann::json summary{{"frames", e.frames},
+                           {"horizontalFovDegrees", fov},
+                           {"lens", lensKind},
                            {"framesFound", e.framesFound},
                            {"firstDetection", e.firstDetection},
                            {"detectionMsPerFrame", MeanOrNull(e.MeanDetectMs(), e.detectFrames)},

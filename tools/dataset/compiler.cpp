@@ -62,27 +62,49 @@ BuildResult Build(const std::string& manifestPath, const Progress& progress) {
     return result;
 }
 
+namespace {
+
+// A positive finite number filling the whole text.
+bool PositiveNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v > 0) || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
 bool ParseNewTarget(const std::string& text, NewTarget& out, std::string& error) {
     const auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) {
-        error = "bad target '" + text + "' (expected NAME=IMAGE[:WIDTH])";
+        error = "bad target '" + text + "' (expected NAME=IMAGE[:WIDTH[:RADIUS]])";
         return false;
     }
     NewTarget t;
     t.name = text.substr(0, eq);
     std::string image = text.substr(eq + 1);
-    const auto colon = image.rfind(':');
-    if (colon != std::string::npos) {
-        const std::string width = image.substr(colon + 1);
-        char* end = nullptr;
-        const double w = std::strtod(width.c_str(), &end);
-        if (width.empty() || *end != '\0' || !(w > 0) || !std::isfinite(w)) {
-            error =
-                "bad width '" + width + "' in target '" + text + "' (a positive number expected)";
-            return false;
-        }
-        t.width = w;
+    // The numbers are the trailing ":" parts: WIDTH, or WIDTH:RADIUS when the part before the
+    // last one is a number too (an image path may hold a colon of its own).
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 2; ++i) {
+        const auto colon = image.rfind(':');
+        if (colon == std::string::npos) break;
+        const std::string part = image.substr(colon + 1);
+        double v = 0;
+        if (i == 1 && !PositiveNumber(part, v)) break;
+        numbers.insert(numbers.begin(), part);
         image = image.substr(0, colon);
+    }
+    if (!numbers.empty() && !PositiveNumber(numbers[0], t.width)) {
+        error =
+            "bad width '" + numbers[0] + "' in target '" + text + "' (a positive number expected)";
+        return false;
+    }
+    if (numbers.size() == 2 && !PositiveNumber(numbers[1], t.radius)) {
+        error = "bad bottle radius '" + numbers[1] + "' in target '" + text +
+                "' (a positive number expected)";
+        return false;
     }
     if (image.empty()) {
         error = "bad target '" + text + "' (no image)";
@@ -115,7 +137,7 @@ BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& tar
         return result;
     }
     if (targets.empty()) {
-        result.error = "no targets given (use --target NAME=IMAGE[:WIDTH])";
+        result.error = "no targets given (use --target NAME=IMAGE[:WIDTH[:RADIUS]])";
         return result;
     }
     const fs::path manifestFile = folder / kManifestFileName;
@@ -151,6 +173,11 @@ BuildResult NewDataSet(const std::string& dir, const std::vector<NewTarget>& tar
         ManifestTarget mt;
         mt.name = t.name;
         mt.width = t.width;
+        if (t.radius > 0) {
+            // A label wrapped on a bottle of one radius (a cylinder); its arc width is its width.
+            mt.bottle = true;
+            mt.topRadius = mt.bottomRadius = t.radius;
+        }
         const fs::path image = fs::absolute(t.image).lexically_normal();
         const fs::path relative = image.lexically_relative(folder);
         mt.image = relative.empty() ? image.string() : relative.string();

@@ -43,9 +43,10 @@ struct NewTarget {
     std::string name;
     std::string image;
     double width = 0.1;
+    double radius = 0;  // a label wrapped on a bottle of this radius (scene units); 0: flat
 };
 
-// Parses "NAME=IMAGE[:WIDTH]"; false with a message.
+// Parses "NAME=IMAGE[:WIDTH[:RADIUS]]"; false with a message.
 bool ParseNewTarget(const std::string& text, NewTarget& out, std::string& error);
 
 // Writes a manifest named after the folder into `dir` (created when missing) and compiles it.

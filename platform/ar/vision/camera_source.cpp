@@ -216,6 +216,7 @@ bool LoadCalibration(const std::string& path, Intrinsics& out, std::string& erro
         error = "calibration file '" + path + "': focal lengths and size must be positive";
         return false;
     }
+    k.calibrated = true;
     out = k;
     return true;
 }

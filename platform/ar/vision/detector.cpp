@@ -8,6 +8,7 @@
 
 #include "platform/ar/vision/features.h"
 #include "platform/ar/vision/matcher.h"
+#include "platform/ar/vision/planar.h"
 
 namespace platform::ar {
 namespace {
@@ -15,6 +16,53 @@ namespace {
 constexpr int kMaxDistance = 80;     // of 256 bits, for any accepted match
 constexpr int kRegionDistance = 64;  // matches against a single target in its known region
 constexpr int kAgreementSamples = 3;  // samples per thumbnail pixel and axis
+constexpr double kSamePlace = 0.04;   // of the label: rows of a target's views this close are one place
+constexpr int kAgreementBlocks = 4;   // the picture check's grid, per axis
+constexpr int kFineBlocks = 8;            // the finer grid for a partly covered label
+constexpr double kStrongAgreement = 0.7;  // correlation of a block judged on its own
+constexpr int kMinShownBlocks = 6;
+constexpr double kShownShare = 0.75;
+
+// Normalised correlation of `image` with `picture` per block of an n x n grid, NaN for a block
+// partly outside the frame or plain in the picture (it tells nothing).
+std::vector<double> BlockCorrelations(const cv::Mat& image, const cv::Mat& coverage, const cv::Mat& picture, int n) {
+    std::vector<double> out(std::size_t(n) * n, std::nan(""));
+    for (int by = 0; by < n; ++by)
+        for (int bx = 0; bx < n; ++bx) {
+            const int x0 = bx * picture.cols / n, x1 = (bx + 1) * picture.cols / n;
+            const int y0 = by * picture.rows / n, y1 = (by + 1) * picture.rows / n;
+            double count = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            bool full = true;
+            for (int y = y0; y < y1 && full; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (coverage.at<float>(y, x) < 0.99f) {
+                        full = false;
+                        break;
+                    }
+                    const double a = image.at<float>(y, x), b = picture.at<unsigned char>(y, x);
+                    count += 1;
+                    sa += a;
+                    sb += b;
+                    saa += a * a;
+                    sbb += b * b;
+                    sab += a * b;
+                }
+            if (!full || count < 4) continue;
+            const double va = saa - sa * sa / count, vb = sbb - sb * sb / count;
+            if (vb < 4.0 * count) continue;
+            out[by * n + bx] = va > 1e-6 ? (sab - sa * sb / count) / std::sqrt(va * vb) : 0.0;
+        }
+    return out;
+}
+
+// The fit's homography runs from the target image's pixels; the model plane's is in scene units.
+cv::Matx33d FlatToModelHomography(const cv::Matx33d& h, const TargetModel& t) {
+    const auto& g = t.geometry;
+    const double sx = t.imageSize.width / g.width, sy = t.imageSize.height / g.height;
+    // model (x, y) -> the fit's layout (x sx, y sy), centred like the model
+    const cv::Matx33d toImage(sx, 0, 0, 0, sy, 0, 0, 0, 1);
+    return h * toImage;
+}
 
 double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
     return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
@@ -65,11 +113,18 @@ void Detector::SetTargets(std::vector<std::shared_ptr<const TargetModel>> target
     }
 }
 
-double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose) const {
+bool Detector::Resample(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                        const cv::Matx33d* homography, cv::Mat& small, cv::Mat& coverage) const {
     const cv::Mat& thumb = targets_[target]->features.thumbnail;
-    if (thumb.empty()) return 1.0;  // nothing to compare with
+    if (thumb.empty()) return false;
     const int w = thumb.cols * kAgreementSamples, h = thumb.rows * kAgreementSamples;
-    const auto pixels = ProjectPoints(grids_[target], pose, k);
+    std::vector<cv::Point2f> pixels;
+    if (homography) {
+        std::vector<cv::Point3f> grid(grids_[target].begin(), grids_[target].end());
+        pixels = MapPoints(*homography, grid);
+    } else {
+        pixels = ProjectPoints(grids_[target], pose, k);
+    }
     cv::Mat mapX(h, w, CV_32F), mapY(h, w, CV_32F), inside(h, w, CV_32F);
     for (int i = 0; i < w * h; ++i) {
         const auto& p = pixels[i];
@@ -78,43 +133,66 @@ double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target,
         mapY.at<float>(i) = in ? p.y : -1.f;
         inside.at<float>(i) = in ? 1.f : 0.f;
     }
-    cv::Mat sampled, small, coverage;
+    cv::Mat sampled;
     cv::remap(grey, sampled, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     sampled.convertTo(sampled, CV_32F);
     cv::resize(sampled, small, thumb.size(), 0, 0, cv::INTER_AREA);
     cv::resize(inside, coverage, thumb.size(), 0, 0, cv::INTER_AREA);
+    return true;
+}
+
+double Detector::PictureScore(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                              const cv::Matx33d* homography) const {
+    cv::Mat small, coverage;
+    if (!Resample(grey, k, target, pose, homography, small, coverage)) return 0.0;
+    double sum = 0;
+    int count = 0;
+    for (const double c : BlockCorrelations(small, coverage, targets_[target]->features.thumbnail, kFineBlocks))
+        if (!std::isnan(c)) {
+            sum += c;
+            ++count;
+        }
+    return count ? sum / count : -1.0;
+}
+
+double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                           const cv::Matx33d* homography, const std::vector<cv::Point3f>* support) const {
+    const cv::Mat& thumb = targets_[target]->features.thumbnail;
+    cv::Mat small, coverage;
+    if (!Resample(grey, k, target, pose, homography, small, coverage)) return 1.0;  // nothing to compare with
     // Correlation per block of a 4 x 4 grid: a label of the same layout (a shared frame, brand
     // name or heading) agrees in some blocks, the right label in nearly all it shows.
-    constexpr int kBlocks = 4;
+    const auto blocks = BlockCorrelations(small, coverage, thumb, kAgreementBlocks);
     int counted = 0, agreeing = 0;
-    for (int by = 0; by < kBlocks; ++by)
-        for (int bx = 0; bx < kBlocks; ++bx) {
-            const int x0 = bx * thumb.cols / kBlocks, x1 = (bx + 1) * thumb.cols / kBlocks;
-            const int y0 = by * thumb.rows / kBlocks, y1 = (by + 1) * thumb.rows / kBlocks;
-            double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-            bool full = true;
-            for (int y = y0; y < y1 && full; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    if (coverage.at<float>(y, x) < 0.99f) {
-                        full = false;
-                        break;
-                    }
-                    const double a = small.at<float>(y, x), b = thumb.at<unsigned char>(y, x);
-                    n += 1;
-                    sa += a;
-                    sb += b;
-                    saa += a * a;
-                    sbb += b * b;
-                    sab += a * b;
-                }
-            if (!full || n < 4) continue;
-            const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-            if (vb < 4.0 * n) continue;  // a plain block of the picture tells nothing
+    for (const double c : blocks)
+        if (!std::isnan(c)) {
             ++counted;
-            if (va > 1e-6 && (sab - sa * sb / n) / std::sqrt(va * vb) >= 0.5) ++agreeing;
+            agreeing += c >= 0.5;
         }
     if (counted < 4) return 0.0;  // too little of the label in view to tell
-    return double(agreeing) / counted;
+    const double all = double(agreeing) / counted;
+    if (all >= settings_.minAgreement || !support || int(support->size()) < 2 * settings_.minInliers) return all;
+    // A partly covered label: blocks of a finer grid that hold a correspondence are in view, the
+    // rest may be hidden (a hand, another object) and say nothing. Judged on the ones in view,
+    // each of which must look much like the picture (a label of the same layout resembles it
+    // only loosely there), and enough of them.
+    const auto& g = targets_[target]->geometry;
+    std::vector<bool> supported(kFineBlocks * kFineBlocks, false);
+    for (const auto& p : *support) {
+        const int bx = std::clamp(int((p.x / g.width + 0.5) * kFineBlocks), 0, kFineBlocks - 1);
+        const int by = std::clamp(int((p.y / g.height + 0.5) * kFineBlocks), 0, kFineBlocks - 1);
+        supported[by * kFineBlocks + bx] = true;
+    }
+    const auto fine = BlockCorrelations(small, coverage, thumb, kFineBlocks);
+    int shown = 0, strong = 0;
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        if (std::isnan(fine[i]) || !supported[i]) continue;
+        ++shown;
+        strong += fine[i] >= kStrongAgreement;
+    }
+    if (strong >= kMinShownBlocks && strong >= kShownShare * shown)
+        return settings_.minAgreement;
+    return all;
 }
 
 std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f>& image,
@@ -146,16 +224,73 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     if (h.empty()) return std::nullopt;
     std::vector<cv::Point2f> img;
     std::vector<cv::Point3f> mod;
+    std::vector<cv::Point2f> flatIn;
     for (int i = 0; i < n; ++i)
         if (mask[i]) {
             img.push_back(image[i]);
             mod.push_back(model[i]);
+            flatIn.push_back(flat[i]);
         }
     if (int(img.size()) < settings_.minInliers) return std::nullopt;
 
-    const cv::Mat kMat(k.Matrix());
-    cv::Mat rvec, tvec;
-    if (g.band) {
+    Detection d;
+    d.target = target;
+    if (!g.band && !k.calibrated) {
+        // A flat target under a lens nobody measured is its homography: outline and inliers
+        // from it alone (no lens enters them), refined by least squares on the points that
+        // agree; the pose from it last.
+        cv::Matx33d hm = FlatToModelHomography(cv::Matx33d(h), t);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<cv::Point2f> i2;
+            std::vector<cv::Point3f> m2;
+            const auto mapped = MapPoints(hm, mod);
+            for (std::size_t i = 0; i < img.size(); ++i)
+                if (cv::norm(mapped[i] - img[i]) < settings_.ransacPixels) {
+                    i2.push_back(img[i]);
+                    m2.push_back(mod[i]);
+                }
+            if (int(i2.size()) < settings_.minInliers) return std::nullopt;
+            img.swap(i2);
+            mod.swap(m2);
+            std::vector<cv::Point2f> plane;
+            for (const auto& p : mod) plane.emplace_back(p.x, p.y);
+            const cv::Mat refined = cv::findHomography(plane, img, 0);
+            if (refined.empty()) return std::nullopt;
+            hm = cv::Matx33d(refined);
+        }
+        const auto pose = PoseFromHomography(hm, g, k);
+        if (!pose) return std::nullopt;
+        d.pose = *pose;
+        d.planar = true;
+        d.homography = hm;
+        d.corners = MapCorners(hm, g);
+    } else if (!g.band) {
+        // A known lens: a rigid pose has fewer freedoms than a homography, so it is steadier.
+        const cv::Mat kMat(k.Matrix());
+        cv::Mat rvec, tvec;
+        if (!cv::solvePnP(mod, img, kMat, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) return std::nullopt;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<cv::Point2f> projected;
+            cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
+            std::vector<cv::Point2f> i2;
+            std::vector<cv::Point3f> m2;
+            for (std::size_t i = 0; i < img.size(); ++i)
+                if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
+                    i2.push_back(img[i]);
+                    m2.push_back(mod[i]);
+                }
+            if (int(i2.size()) < settings_.minInliers) return std::nullopt;
+            img.swap(i2);
+            mod.swap(m2);
+            cv::solvePnPRefineLM(mod, img, kMat, cv::noArray(), rvec, tvec);
+        }
+        d.pose = PoseFromVectors(rvec, tvec);
+        d.planar = true;
+        d.homography = HomographyOfPose(d.pose, k);
+        d.corners = ProjectCorners(g, d.pose, k);
+    } else {
+        const cv::Mat kMat(k.Matrix());
+        cv::Mat rvec, tvec;
         std::vector<int> inliers;
         if (!cv::solvePnPRansac(mod, img, kMat, cv::noArray(), rvec, tvec, false, 300,
                                 float(settings_.ransacPixels), 0.995, inliers))
@@ -169,30 +304,25 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
         img.swap(i2);
         mod.swap(m2);
         if (int(img.size()) < settings_.minInliers) return std::nullopt;
-    } else if (!cv::solvePnP(mod, img, kMat, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) {
-        return std::nullopt;
+        // Refinement: keep the points that agree with the pose, then least squares on them.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<cv::Point2f> projected;
+            cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
+            std::vector<cv::Point2f> i3;
+            std::vector<cv::Point3f> m3;
+            for (std::size_t i = 0; i < img.size(); ++i)
+                if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
+                    i3.push_back(img[i]);
+                    m3.push_back(mod[i]);
+                }
+            if (int(i3.size()) < settings_.minInliers) return std::nullopt;
+            img.swap(i3);
+            mod.swap(m3);
+            cv::solvePnPRefineLM(mod, img, kMat, cv::noArray(), rvec, tvec);
+        }
+        d.pose = PoseFromVectors(rvec, tvec);
+        d.corners = ProjectCorners(g, d.pose, k);
     }
-    // Refinement: keep the points that agree with the pose, then least squares on them.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<cv::Point2f> projected;
-        cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
-        std::vector<cv::Point2f> i2;
-        std::vector<cv::Point3f> m2;
-        for (std::size_t i = 0; i < img.size(); ++i)
-            if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
-                i2.push_back(img[i]);
-                m2.push_back(mod[i]);
-            }
-        if (int(i2.size()) < settings_.minInliers) return std::nullopt;
-        img.swap(i2);
-        mod.swap(m2);
-        cv::solvePnPRefineLM(mod, img, kMat, cv::noArray(), rvec, tvec);
-    }
-
-    Detection d;
-    d.target = target;
-    d.pose = PoseFromVectors(rvec, tvec);
-    d.corners = ProjectCorners(g, d.pose, k);
     d.inliers = int(img.size());
     // Sanity: in front of the camera, facing it, a convex outline of some size, inliers spread
     // over a fair part of the label (a cluster in one corner fits anything).
@@ -205,7 +335,8 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     const cv::Rect2f outline = cv::boundingRect(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end()));
     if (spread.area() < 0.04 * outline.area()) return std::nullopt;
     if (!grey.empty()) {
-        const double agreement = Agreement(grey, k, target, d.pose);
+        const double agreement =
+            Agreement(grey, k, target, d.pose, d.planar ? &d.homography : nullptr, &mod);
         if (agreement < settings_.minAgreement) return std::nullopt;
     }
     d.imagePoints = std::move(img);
@@ -230,6 +361,18 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
 
     const auto matches = MatchNearest(f.descriptors, allDescriptors_, rowTarget_);
 
+    // Distance to the nearest row of the best row's target at another place of the label.
+    const auto SecondPlace = [&](const NearestMatch& m, int t) {
+        const auto& uv = targets_[t]->features.uv;
+        const cv::Point2f best = uv[rowFeature_[m.train]];
+        for (int j = 0; j < NearestMatch::kNext; ++j) {
+            const int r = m.nextRows[j];
+            if (r < 0) break;
+            if (rowTarget_[r] != t) continue;  // the other-label test covers it
+            if (cv::norm(uv[rowFeature_[r]] - best) > kSamePlace) return m.nextDistances[j];
+        }
+        return m.nextDistances[NearestMatch::kNext - 1];  // all near ones are the same place
+    };
     std::vector<std::vector<cv::Point2f>> image(targets_.size());
     std::vector<std::vector<cv::Point3f>> model(targets_.size());
     for (int q = 0; q < int(matches.size()); ++q) {
@@ -238,8 +381,10 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         const int t = rowTarget_[m.train];
         if (!skip.empty() && skip[t]) continue;
         // Ratio against the nearest feature of any other label: features two labels share
-        // (lettering, ornaments) are left out, and so is a label mistaken for another.
-        if (m.distance >= settings_.ratio * m.otherDistance) continue;
+        // (lettering, ornaments) are left out, and so is a label mistaken for another. And
+        // against the nearest feature of another place on the same label: a repeated texture
+        // says nothing about where it is (the target's other views of the same place do not count).
+        if (m.distance >= settings_.ratio * std::min(m.otherDistance, SecondPlace(m, t))) continue;
         const auto& uv = targets_[t]->features.uv[rowFeature_[m.train]];
         const auto p = targets_[t]->geometry.ModelPoint(uv.x, uv.y);
         const auto& kp = f.keypoints[q].pt;

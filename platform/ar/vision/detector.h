@@ -16,18 +16,21 @@ namespace platform::ar {
 struct DetectorSettings {
     int maxFrameFeatures = 1000;  // per full detection
     int detectLongSide = 800;     // images are scaled down to this long side for detection
-    float ratio = 0.8f;           // nearest / second-nearest descriptor distance
+    float ratio = 0.8f;  // nearest / second-nearest descriptor distance (another place or label)
     int minInliers = 15;
     double ransacPixels = 5.0;
     double minAreaFraction = 0.01;  // of the frame, for a found target's outline
-    double minAgreement = 0.5;      // share of the label's blocks that look like the target's picture
+    double minAgreement = 0.65;     // share of the label's blocks that look like the target's picture
 };
+
 
 // One found target: its pose, outline and the correspondences behind them.
 struct Detection {
     int target = -1;  // index into the detector's targets
     CvPose pose;
-    Corners corners;
+    Corners corners;  // flat targets: from the homography, so no lens assumption enters them
+    bool planar = false;
+    cv::Matx33d homography;  // model plane (x, y) -> frame pixels, for a flat target
     std::vector<cv::Point2f> imagePoints;  // frame pixels
     std::vector<cv::Point3f> modelPoints;  // model frame
     int inliers = 0;
@@ -58,11 +61,26 @@ public:
 
     const DetectorSettings& settings() const { return settings_; }
 
-    // How well the image under a pose looks like the target's picture: normalised correlation
-    // of the label's area, resampled to the target's thumbnail, over the part inside the frame.
-    double Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose) const;
+    // How well the image under a placement looks like the target's picture: normalised
+    // correlation per block of the label's area, resampled to the target's thumbnail, over the
+    // blocks inside the frame. With `support` (model points of the correspondences), blocks none
+    // of them falls in may be hidden and are left out.
+    double Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                     const cv::Matx33d* homography = nullptr,
+                     const std::vector<cv::Point3f>* support = nullptr) const;
+
+    // How much the image under a placement looks like the target's picture, -1 to 1: the mean
+    // correlation over the blocks of a fine grid inside the frame (for choosing between two
+    // placements of one target on the same image).
+    double PictureScore(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                        const cv::Matx33d* homography = nullptr) const;
 
 private:
+    // The image under a placement resampled to the target's thumbnail, and the share of each
+    // thumbnail pixel inside the frame; false when the target has no thumbnail.
+    bool Resample(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
+                  const cv::Matx33d* homography, cv::Mat& small, cv::Mat& coverage) const;
+
     DetectorSettings settings_;
     std::vector<std::shared_ptr<const TargetModel>> targets_;
     cv::Mat allDescriptors_;          // every target's descriptors, stacked

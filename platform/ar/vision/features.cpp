@@ -11,6 +11,7 @@ namespace {
 constexpr int kTargetLongSide = 640;
 constexpr int kFrontalFeatures = 500;
 constexpr int kViewFeatures = 200;
+constexpr int kSmallFeatures = 150;
 
 }  // namespace
 
@@ -49,10 +50,12 @@ TargetFeatures ExtractTargetFeatures(const cv::Mat& image) {
     cv::resize(grey, work, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
     const double w = work.cols, h = work.rows;
 
-    // Frontal view, then views squeezed to half along x, along y and along both diagonals'
-    // axes (what a label turned or tilted by about 60 degrees looks like).
+    // Frontal view, then views squeezed to half along x and along y (what a label turned or
+    // tilted by about 60 degrees looks like), and a small one (a label far away: the frontal
+    // view's pyramid reaches down to a third of its size only).
     struct View { double sx, sy; int features; };
-    const View views[] = {{1, 1, kFrontalFeatures}, {0.5, 1, kViewFeatures}, {1, 0.5, kViewFeatures}};
+    const View views[] = {{1, 1, kFrontalFeatures}, {0.5, 1, kViewFeatures}, {1, 0.5, kViewFeatures},
+                          {0.35, 0.35, kSmallFeatures}};
     std::vector<cv::Mat> rows;
     for (const auto& view : views) {
         cv::Mat warped = work;

@@ -33,23 +33,35 @@ __attribute__((target("popcnt")))
 #endif
 void MatchAll(const std::vector<std::uint64_t>& q, int queries, const std::vector<std::uint64_t>& t, int rows,
               const std::vector<int>& rowTarget, std::vector<NearestMatch>& out) {
+    constexpr int kKeep = NearestMatch::kNext + 1;
     for (int i = 0; i < queries; ++i) {
         const std::uint64_t* a = &q[std::size_t(i) * 4];
-        int best = 256, bestRow = -1, bestTarget = -1, other = 256;
+        int bestTarget = -1, other = 256;
+        int dist[kKeep], row[kKeep];  // the nearest rows, nearest first
+        for (int j = 0; j < kKeep; ++j) dist[j] = 256, row[j] = -1;
         for (int r = 0; r < rows; ++r) {
             const int d = Distance<kHardware>(a, &t[std::size_t(r) * 4]);
-            if (d >= other) continue;  // cannot improve either slot
+            if (d >= other && d >= dist[kKeep - 1]) continue;  // cannot improve any slot
             const int target = rowTarget[r];
-            if (d < best) {
-                if (target != bestTarget) other = best;
-                best = d;
-                bestRow = r;
+            if (d < dist[0]) {
+                if (target != bestTarget) other = dist[0];
                 bestTarget = target;
-            } else if (target != bestTarget) {
+            } else if (target != bestTarget && d < other) {
                 other = d;
             }
+            if (d < dist[kKeep - 1]) {
+                int j = kKeep - 1;
+                for (; j > 0 && dist[j - 1] > d; --j) dist[j] = dist[j - 1], row[j] = row[j - 1];
+                dist[j] = d;
+                row[j] = r;
+            }
         }
-        out[i] = {bestRow, best, other};
+        NearestMatch m;
+        m.train = row[0];
+        m.distance = dist[0];
+        m.otherDistance = other;
+        for (int j = 0; j < NearestMatch::kNext; ++j) m.nextRows[j] = row[j + 1], m.nextDistances[j] = dist[j + 1];
+        out[i] = m;
     }
 }
 

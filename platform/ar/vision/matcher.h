@@ -1,9 +1,11 @@
 #pragma once
 // Brute-force matching of 32-byte binary descriptors with a hardware popcount where the CPU has
 // one. For each query it keeps the nearest train row and the nearest row of any *other* target,
-// so the ratio test tells labels apart without penalising a target's own repeated views.
+// so the ratio test tells labels apart without penalising a target's own repeated views, and the
+// next few nearest rows, so a ratio test within one target can skip the rows of the same place.
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <vector>
 
 namespace platform::ar {
@@ -12,6 +14,9 @@ struct NearestMatch {
     int train = -1;         // nearest train row
     int distance = 256;     // its Hamming distance
     int otherDistance = 256;  // nearest distance among rows of other targets
+    static constexpr int kNext = 3;
+    std::array<int, kNext> nextRows{-1, -1, -1};  // the next nearest rows of any target, nearest first
+    std::array<int, kNext> nextDistances{256, 256, 256};
 };
 
 // `rowTarget[i]` is the target of train row i (all zeros for a single target).

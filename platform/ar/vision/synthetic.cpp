@@ -479,7 +479,12 @@ public:
         frame = renderer_->Render(next_++);
         return true;
     }
-    Intrinsics intrinsics() const override { return Intrinsics::FromFieldOfView(size_.width, size_.height, 60.0); }
+    // The renderer's own lens, known exactly.
+    Intrinsics intrinsics() const override {
+        Intrinsics k = Intrinsics::FromFieldOfView(size_.width, size_.height, 60.0);
+        k.calibrated = true;
+        return k;
+    }
     bool SetFocusMode(FocusMode) override { return true; }
 
     // The labels a script shows: the wanted ones by name, then others up to the script's count.

@@ -14,6 +14,9 @@ namespace {
 
 const cv::Size kFlowWindow(17, 17);
 constexpr int kFlowLevels = 3;
+constexpr double kPredictPixels = 8.0;  // mean corner motion over a frame above which motion is predicted
+constexpr double kFastDegrees = 4.0;    // in-plane turn over a frame counted as fast motion
+constexpr double kFastShare = 0.06;     // ...and corner motion, of the frame's width + height
 
 double Ms(int64 from) { return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency(); }
 
@@ -58,6 +61,7 @@ void Tracker::Reset() {
     }
     output_ = results_;
     previous_.clear();
+    focal_.Reset();
 }
 
 cv::Rect Tracker::Region(int target, const cv::Size& size) const {
@@ -68,13 +72,35 @@ cv::Rect Tracker::Region(int target, const cv::Size& size) const {
     return r & cv::Rect(0, 0, size.width, size.height);
 }
 
+double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
+    const std::vector<cv::Point2f> quad(c.begin(), c.end());
+    const std::vector<cv::Point2f> frame{{0, 0}, {float(size.width), 0}, {float(size.width), float(size.height)},
+                                         {0, float(size.height)}};
+    std::vector<cv::Point2f> overlap;
+    return std::abs(cv::intersectConvexConvex(quad, frame, overlap));
+}
+
 void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) {
     Track& t = tracks_[target];
+    const int refreshAfter = t.active ? t.refreshAfter : 0;
     t = Track{};
     t.active = true;
     t.pose = d.pose;
+    t.planar = d.planar;
+    t.homography = d.homography;
+    t.measured = cv::Matx33d::zeros();
+    if (d.planar && !d.imagePoints.empty()) {
+        std::vector<cv::Point2f> plane;
+        for (const auto& p : d.modelPoints) plane.emplace_back(p.x, p.y);
+        const cv::Mat h = cv::findHomography(plane, d.imagePoints, 0);
+        if (!h.empty()) t.measured = cv::Matx33d(h);
+    }
+    t.seedInliers = d.inliers;
+    // A first detection is often made on little of the label (small, entering, at a slant):
+    // look again soon, then less and less often.
+    t.refreshAfter = refreshAfter > 0 ? std::min(settings_.refreshInterval, 2 * refreshAfter) : settings_.firstRefresh;
     // Half the points from the detection's correspondences (exact model positions), evenly
-    // thinned; the rest strong corners inside the outline, placed on the model through the pose.
+    // thinned; the rest strong corners inside the outline, placed on the model.
     const int budget = settings_.maxTrackPoints;
     const int fromDetection = std::min(int(d.imagePoints.size()), budget / 2);
     const double step = double(d.imagePoints.size()) / std::max(1, fromDetection);
@@ -82,91 +108,235 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
         const int j = int(i * step);
         t.image.push_back(d.imagePoints[j]);
         t.model.push_back(d.modelPoints[j]);
+        t.matched.push_back(true);
     }
-    cv::Mat mask = cv::Mat::zeros(grey.size(), CV_8U);
-    cv::fillConvexPoly(mask, Outline(d.corners), cv::Scalar(255));
-    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 4);
-    std::vector<cv::Point2f> corners;
-    cv::goodFeaturesToTrack(grey, corners, budget - fromDetection, 0.01, 7, mask, 5);
-    const auto& geometry = detector_.targets()[target]->geometry;
-    for (const auto& p : corners) {
-        const cv::Vec3d ray((p.x - k.cx) / k.fx, (p.y - k.cy) / k.fy, 1.0);
-        if (auto uv = geometry.Intersect(d.pose, ray)) {
-            const auto m = geometry.ModelPoint(uv->x, uv->y);
-            t.image.push_back(p);
-            t.model.emplace_back(float(m.x), float(m.y), float(m.z));
-        }
-    }
-    t.seeded = int(t.image.size());
-    t.seededArea = std::abs(cv::contourArea(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end())));
     auto& r = results_[target];
     r.pose = d.pose;
     r.corners = d.corners;
+    t.seeded = int(t.image.size());
+    TopUp(target, grey, k);
+    t.seeded = int(t.image.size());
+    t.seededArea = VisibleArea(d.corners, grey.size());
     r.points = t.seeded;
+}
+
+void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
+    Track& t = tracks_[target];
+    const int wanted = settings_.maxTrackPoints - int(t.image.size());
+    if (wanted < settings_.maxTrackPoints / 4) return;
+    const auto& corners = results_[target].corners;
+    const cv::Rect box = cv::boundingRect(Outline(corners)) & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (box.width < 16 || box.height < 16) return;
+    cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
+    std::vector<cv::Point> outline = Outline(corners);
+    for (auto& p : outline) p -= box.tl();
+    cv::fillConvexPoly(mask, outline, cv::Scalar(255));
+    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 4);
+    // Not on top of points already followed.
+    for (const auto& p : t.image) cv::circle(mask, cv::Point(cvRound(p.x), cvRound(p.y)) - box.tl(), 6, cv::Scalar(0), -1);
+    std::vector<cv::Point2f> found;
+    cv::goodFeaturesToTrack(grey(box), found, wanted, 0.01, 7, mask, 5);
+    const auto& geometry = detector_.targets()[target]->geometry;
+    const cv::Matx33d toModel = t.planar ? t.homography.inv() : cv::Matx33d::eye();
+    for (auto p : found) {
+        p += cv::Point2f(box.tl());
+        if (t.planar) {
+            const cv::Vec3d m = toModel * cv::Vec3d(p.x, p.y, 1.0);
+            if (std::abs(m[2]) < 1e-12) continue;
+            const double x = m[0] / m[2], y = m[1] / m[2];
+            if (std::abs(x) > 0.5 * geometry.width || std::abs(y) > 0.5 * geometry.height) continue;
+            t.image.push_back(p);
+            t.model.emplace_back(float(x), float(y), 0.f);
+            t.matched.push_back(false);
+            continue;
+        }
+        const cv::Vec3d ray((p.x - k.cx) / k.fx, (p.y - k.cy) / k.fy, 1.0);
+        if (auto uv = geometry.Intersect(t.pose, ray)) {
+            const auto m = geometry.ModelPoint(uv->x, uv->y);
+            t.image.push_back(p);
+            t.model.emplace_back(float(m.x), float(m.y), float(m.z));
+            t.matched.push_back(false);
+        }
+    }
+}
+
+bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
+                     const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
+                     const TrackerSettings& settings) {
+    if (tracked.empty() || byTrack.size() != tracked.size() || byCandidate.size() != tracked.size()) return true;
+    const auto median = [&](const std::vector<cv::Point2f>& predicted) {
+        std::vector<double> e(tracked.size());
+        for (std::size_t i = 0; i < e.size(); ++i) e[i] = cv::norm(predicted[i] - tracked[i]);
+        std::nth_element(e.begin(), e.begin() + e.size() / 2, e.end());
+        return e[e.size() / 2];
+    };
+    // Near the followed points: fresh points with no drift, unless the picture agrees with it less
+    // (on a small label a few pixels inside it can be many at its corners).
+    if (median(byCandidate) <= std::max(2.0 * median(byTrack), settings.trackPixels))
+        return candidateScore >= trackScore - settings.samePicture;
+    return candidateScore > trackScore + settings.betterPicture;
+}
+
+bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) const {
+    const Track& t = tracks_[target];
+    const std::vector<cv::Point3d> model(t.model.begin(), t.model.end());
+    const auto byTrack = t.planar ? MapPoints(t.homography, t.model) : ProjectPoints(model, t.pose, k);
+    const auto byCandidate = d.planar ? MapPoints(d.homography, t.model) : ProjectPoints(model, d.pose, k);
+    const auto score = [&](const CvPose& pose, bool planar, const cv::Matx33d& h) {
+        return detector_.PictureScore(grey, k, target, pose, planar ? &h : nullptr);
+    };
+    return TakeRedetection(t.image, byTrack, byCandidate, score(t.pose, t.planar, t.homography),
+                           score(d.pose, d.planar, d.homography), settings_);
 }
 
 bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k) {
     Track& t = tracks_[target];
     if (previous_.empty() || t.image.size() < std::size_t(settings_.minTrackPoints)) return false;
-    std::vector<cv::Point2f> next, back;
+    const auto& corners = results_[target].corners;
+    // Predict the points by the outline's motion over the last frame (a steady roll or pan):
+    // the flow then only corrects the prediction, so fast motion keeps its points.
+    std::vector<cv::Point2f> next = t.image, back;
+    int flags = 0;
+    double moved = 0;
+    if (t.hasPrevious)
+        for (int c = 0; c < 4; ++c) moved += 0.25 * cv::norm(corners[c] - t.previousCorners[c]);
+    // Small motion (a shaking hand) is no steady velocity: the flow alone follows it.
+    if (moved > kPredictPixels) {
+        const cv::Matx33d motion = cv::getPerspectiveTransform(t.previousCorners.data(), corners.data());
+        std::vector<cv::Point2f> predicted;
+        cv::perspectiveTransform(t.image, predicted, cv::Mat(motion));
+        bool sane = true;
+        for (std::size_t i = 0; i < predicted.size() && sane; ++i)
+            sane = std::isfinite(predicted[i].x) && std::isfinite(predicted[i].y) &&
+                   cv::norm(predicted[i] - t.image[i]) < 0.25 * (k.width + k.height);
+        if (sane) {
+            next = predicted;
+            flags = cv::OPTFLOW_USE_INITIAL_FLOW;
+        }
+    }
     std::vector<unsigned char> status, statusBack;
     std::vector<float> err;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
     cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, err, kFlowWindow, kFlowLevels,
-                             criteria);
+                             criteria, flags);
+    back = t.image;
     cv::calcOpticalFlowPyrLK(pyramid, previous_, next, back, statusBack, err, kFlowWindow, kFlowLevels,
-                             criteria);
+                             criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
+    std::vector<bool> matched;
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (!status[i] || !statusBack[i] || cv::norm(back[i] - t.image[i]) > 1.0) continue;
         if (next[i].x < 0 || next[i].y < 0 || next[i].x >= k.width || next[i].y >= k.height) continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
+        matched.push_back(t.matched[i]);
     }
     if (int(image.size()) < settings_.minTrackPoints) return false;
 
-    const cv::Mat kMat(k.Matrix());
-    cv::Mat rvec, tvec;
-    PoseToVectors(t.pose, rvec, tvec);
-    cv::solvePnPRefineLM(model, image, kMat, cv::noArray(), rvec, tvec);
-    std::vector<cv::Point2f> projected;
-    cv::projectPoints(model, rvec, tvec, kMat, cv::noArray(), projected);
-    int bad = 0;
-    for (std::size_t i = 0; i < image.size(); ++i)
-        if (cv::norm(projected[i] - image[i]) > settings_.trackPixels) ++bad;
-    if (bad * 5 > int(image.size())) {
-        // Many points disagree (a cover sliding in, a fast turn): a robust fit from the last pose.
-        PoseToVectors(t.pose, rvec, tvec);
-        std::vector<int> inliers;
-        if (!cv::solvePnPRansac(model, image, kMat, cv::noArray(), rvec, tvec, true, 100,
-                                float(settings_.trackPixels), 0.99, inliers))
-            return false;
-        cv::projectPoints(model, rvec, tvec, kMat, cv::noArray(), projected);
-    }
+    const auto& geometry = detector_.targets()[target]->geometry;
     std::vector<cv::Point2f> keptImage;
     std::vector<cv::Point3f> keptModel;
-    for (std::size_t i = 0; i < image.size(); ++i)
-        if (cv::norm(projected[i] - image[i]) <= settings_.trackPixels) {
-            keptImage.push_back(image[i]);
-            keptModel.push_back(model[i]);
+    std::vector<bool> keptMatched;
+    CvPose pose;
+    Corners newCorners;
+    cv::Matx33d homography, measured = cv::Matx33d::zeros();
+    if (t.planar && !k.calibrated) {
+        // A flat target under an unknown lens: the homography of the surviving points (robust, then least squares on
+        // the points that agree); the outline from it, the pose from it and the lens.
+        std::vector<cv::Point2f> plane;
+        for (const auto& p : model) plane.emplace_back(p.x, p.y);
+        std::vector<unsigned char> mask;
+        cv::Mat h = cv::findHomography(plane, image, cv::RANSAC, settings_.trackPixels, mask, 500, 0.99);
+        if (h.empty()) return false;
+        std::vector<cv::Point2f> keptPlane;
+        for (std::size_t i = 0; i < image.size(); ++i)
+            if (mask[i]) {
+                keptImage.push_back(image[i]);
+                keptModel.push_back(model[i]);
+                keptMatched.push_back(matched[i]);
+                keptPlane.push_back(plane[i]);
+            }
+        if (int(keptImage.size()) < settings_.minTrackPoints) return false;
+        h = cv::findHomography(keptPlane, keptImage, 0);
+        if (h.empty()) return false;
+        homography = cv::Matx33d(h);
+        const auto p = PoseFromHomography(homography, geometry, k);
+        if (!p) return false;
+        pose = *p;
+        newCorners = MapCorners(homography, geometry);
+    } else {
+        const cv::Mat kMat(k.Matrix());
+        cv::Mat rvec, tvec;
+        PoseToVectors(t.pose, rvec, tvec);
+        cv::solvePnPRefineLM(model, image, kMat, cv::noArray(), rvec, tvec);
+        std::vector<cv::Point2f> projected;
+        cv::projectPoints(model, rvec, tvec, kMat, cv::noArray(), projected);
+        int bad = 0;
+        for (std::size_t i = 0; i < image.size(); ++i)
+            if (cv::norm(projected[i] - image[i]) > settings_.trackPixels) ++bad;
+        if (bad * 5 > int(image.size())) {
+            // Many points disagree (a cover sliding in, a fast turn): a robust fit from the last pose.
+            PoseToVectors(t.pose, rvec, tvec);
+            std::vector<int> inliers;
+            if (!cv::solvePnPRansac(model, image, kMat, cv::noArray(), rvec, tvec, true, 100,
+                                    float(settings_.trackPixels), 0.99, inliers))
+                return false;
+            cv::projectPoints(model, rvec, tvec, kMat, cv::noArray(), projected);
         }
-    if (int(keptImage.size()) < settings_.minTrackPoints) return false;
-    cv::solvePnPRefineLM(keptModel, keptImage, kMat, cv::noArray(), rvec, tvec);
-
-    const CvPose pose = PoseFromVectors(rvec, tvec);
-    const auto& geometry = detector_.targets()[target]->geometry;
-    const Corners corners = ProjectCorners(geometry, pose, k);
+        for (std::size_t i = 0; i < image.size(); ++i)
+            if (cv::norm(projected[i] - image[i]) <= settings_.trackPixels) {
+                keptImage.push_back(image[i]);
+                keptModel.push_back(model[i]);
+                keptMatched.push_back(matched[i]);
+            }
+        if (int(keptImage.size()) < settings_.minTrackPoints) return false;
+        cv::solvePnPRefineLM(keptModel, keptImage, kMat, cv::noArray(), rvec, tvec);
+        pose = PoseFromVectors(rvec, tvec);
+        newCorners = ProjectCorners(geometry, pose, k);
+        if (t.planar) homography = HomographyOfPose(pose, k);
+    }
+    if (t.planar) {
+        // What the points say about the lens: only the ones placed on the model by a descriptor
+        // match (the others were placed through the lens as estimated, so they would only
+        // repeat it).
+        std::vector<cv::Point2f> plane, seen;
+        for (std::size_t i = 0; i < keptModel.size(); ++i)
+            if (keptMatched[i]) {
+                plane.emplace_back(keptModel[i].x, keptModel[i].y);
+                seen.push_back(keptImage[i]);
+            }
+        if (plane.size() >= 12) {
+            const cv::Mat h = cv::findHomography(plane, seen, 0);
+            if (!h.empty()) measured = cv::Matx33d(h);
+        }
+    }
     const cv::Vec3d normal = pose.rotation * geometry.ModelNormal(0.5, 0.5);
     if (pose.translation[2] <= 0 || -normal.dot(pose.translation) / cv::norm(pose.translation) < 0.1 ||
-        !PlausibleOutline(corners, 0.25 * settings_.detector.minAreaFraction * k.width * k.height))
+        !PlausibleOutline(newCorners, 0.25 * settings_.detector.minAreaFraction * k.width * k.height))
         return false;
     t.image = std::move(keptImage);
     t.model = std::move(keptModel);
+    t.matched = std::move(keptMatched);
     t.pose = pose;
+    t.homography = homography;
+    t.measured = measured;
+    // Fast motion (a quick roll or swing) wears the followed points out within a few frames.
+    const auto angle = [](const Corners& c) { return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x); };
+    double turn = (angle(newCorners) - angle(corners)) * 180.0 / CV_PI;
+    if (turn > 180) turn -= 360;
+    if (turn < -180) turn += 360;
+    double shift = 0;
+    for (int c = 0; c < 4; ++c) shift += 0.25 * cv::norm(newCorners[c] - corners[c]);
+    // Sustained: the same way as over the frame before (a shaking hand turns back and forth).
+    const bool turning = std::abs(turn) > kFastDegrees && turn * t.lastTurn > 0;
+    t.fast = turning || shift > kFastShare * (k.width + k.height);
+    t.lastTurn = std::abs(turn) > kFastDegrees ? turn : 0.0;
+    t.previousCorners = corners;
+    t.hasPrevious = true;
     auto& r = results_[target];
     r.pose = pose;
-    r.corners = corners;
+    r.corners = newCorners;
     r.points = int(t.image.size());
     return true;
 }
@@ -183,14 +353,14 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     // in the image's own pixels).
     cv::Mat grey = ToGrey(image);
     const double scale = std::min(1.0, double(settings_.workLongSide) / std::max(grey.cols, grey.rows));
-    Intrinsics k = fullK;
+    Intrinsics given = fullK;
     if (scale < 1) {
         cv::Mat small;
         // Bilinear: several times cheaper than area averaging at such ratios, and the flow and
         // the features are computed on smoothed pyramids anyway.
         cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_LINEAR);
         grey = small;
-        k = fullK.Scaled(grey.cols, grey.rows);
+        given = fullK.Scaled(grey.cols, grey.rows);
     }
     const double resizeMs = Ms(begin);
     if (grey.size() != size_) {
@@ -199,6 +369,10 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     }
     ++frame_;
     const int n = int(tracks_.size());
+    // A lens nobody measured: the focal length the flat targets' homographies point to, once
+    // they have said enough (until then flat targets are followed by their homography alone).
+    Intrinsics k = focal_.Apply(given);
+    k.calibrated = given.calibrated || focal_.Ready();
 
     int64 start = cv::getTickCount();
     const bool following = std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
@@ -211,12 +385,12 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             tracked[i] = true;
             Track& t = tracks_[i];
             ++t.sinceRefresh;
-            // A label seen much larger or smaller than when seeded shows detail (and the error of
-            // its first pose) that the seeded points do not: detect again.
-            const double area =
-                std::abs(cv::contourArea(std::vector<cv::Point2f>(results_[i].corners.begin(), results_[i].corners.end())));
+            if (t.image.size() < settings_.topUpBelow * t.seeded) TopUp(i, grey, k);
+            // A label seen much larger or smaller than when seeded (nearer, or further into the
+            // frame) shows detail that the seeded points do not: detect again.
+            const double area = VisibleArea(results_[i].corners, grey.size());
             const double growth = t.seededArea > 0 ? area / t.seededArea : 1.0;
-            check[i] = t.sinceRefresh >= settings_.refreshInterval ||
+            check[i] = t.fast || t.sinceRefresh >= t.refreshAfter ||
                        t.image.size() < settings_.minSurvivors * t.seeded || growth > 1.6 || growth < 0.6;
         } else {
             tracks_[i].active = false;
@@ -230,11 +404,18 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     start = cv::getTickCount();
     for (int i = 0; i < n; ++i) {
         if (!check[i]) continue;
-        if (auto d = detector_.DetectIn(grey, k, i, Region(i, grey.size()))) {
+        auto d = detector_.DetectIn(grey, k, i, Region(i, grey.size()));
+        // A re-detection replaces a followed pose only when it does not explain the followed
+        // points worse (a detection on a blurred frame can be far off).
+        if (d && (!tracked[i] || Better(i, *d, grey, k))) {
             Seed(i, *d, grey, k);
             tracked[i] = true;
         } else if (tracked[i]) {
-            tracks_[i].sinceRefresh = settings_.refreshInterval / 2;  // retry a little later
+            Track& t = tracks_[i];
+            t.sinceRefresh = 0;
+            t.refreshAfter = std::min(settings_.refreshInterval, 2 * t.refreshAfter);
+            const double area = VisibleArea(results_[i].corners, grey.size());
+            if (area > 1.6 * t.seededArea || area < 0.6 * t.seededArea) t.seededArea = area;  // retry later
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -257,15 +438,34 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         }
         for (const auto& d : detector_.Detect(grey, k, tracked, mask)) {
             Seed(d.target, d, grey, k);
+            tracked[d.target] = true;
             results_[d.target].status = TargetStatus::Detected;
         }
     }
+    // Every flat target found tells something about the lens.
+    if (!given.calibrated)
+        for (int i = 0; i < n; ++i)
+            if (tracked[i] && tracks_[i].planar && tracks_[i].measured(2, 2) != 0) focal_.Add(tracks_[i].measured, given);
     stats_.detectMs = Ms(start) + (following ? 0.0 : followMs + resizeMs);
     previous_ = std::move(pyramid);
+    const Intrinsics used = focal_.Apply(given);
+    intrinsics_ = scale < 1 ? used.Scaled(fullK.width, fullK.height) : used;
+    // Poses with the lens as now estimated; outlines in the image's own pixels.
+    const double sx = double(image.cols) / grey.cols, sy = double(image.rows) / grey.rows;
+    const cv::Matx33d toFull(sx, 0, 0, 0, sy, 0, 0, 0, 1);
     output_ = results_;
-    for (std::size_t i = 0; i < output_.size(); ++i)
-        if (IsFound(output_[i].status))
-            output_[i].corners = ProjectCorners(detector_.targets()[i]->geometry, output_[i].pose, fullK);
+    for (int i = 0; i < n; ++i) {
+        if (!IsFound(output_[i].status)) continue;
+        const Track& t = tracks_[i];
+        const auto& geometry = detector_.targets()[i]->geometry;
+        if (t.planar) {
+            const cv::Matx33d h = toFull * t.homography;
+            output_[i].corners = MapCorners(h, geometry);
+            if (auto pose = PoseFromHomography(h, geometry, intrinsics_)) output_[i].pose = *pose;
+        } else {
+            output_[i].corners = ProjectCorners(geometry, output_[i].pose, intrinsics_);
+        }
+    }
     return output_;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/ar/vision/dataset.h"
 #include "platform/ar/vision/detector.h"
+#include "platform/ar/vision/planar.h"
 #include "platform/ar/vision/types.h"
 
 namespace platform::ar {
@@ -19,7 +20,11 @@ struct TrackerSettings {
     int maxTrackPoints = 100;       // points followed per target
     int detectInterval = 15;        // full detection every N frames while some target is tracked
     int refreshInterval = 30;       // re-detection in the target's region every N tracked frames
+    int firstRefresh = 2;           // ...and soon after a detection (then doubling up to the interval)
     double minSurvivors = 0.4;      // of the seeded points, before a re-detection is forced
+    double topUpBelow = 0.7;        // of the seeded points: new points are added below this
+    double betterPicture = 0.05;    // picture score by which a re-detection off the followed points must win
+    double samePicture = 0.02;      // ...and by which one near them may lose
     int minTrackPoints = 10;
     double trackPixels = 3.0;       // reprojection tolerance while tracking (working size)
     int workLongSide = 800;         // larger images are scaled down to this long side
@@ -31,6 +36,17 @@ struct FrameStats {
     double trackMs = 0;   // optical flow and pose fits
     bool fullDetection = false;
 };
+
+// Whether a re-detection may replace a followed target: `tracked` are the followed points,
+// `byTrack` and `byCandidate` where the track and the re-detection put their model points, and
+// the scores how much the image under each looks like the target's picture. Taken when it
+// explains the points about as well as the track (within twice its median error, or the
+// tolerance: fresh points, no drift) and the picture agrees with it about as well; worse on them
+// (the followed points drifted, or the re-detection is off, as on a blurred frame), only when the
+// picture agrees with it clearly better.
+bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
+                     const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
+                     const TrackerSettings& settings);
 
 class Tracker {
 public:
@@ -47,20 +63,39 @@ public:
 
     const std::vector<TargetResult>& results() const { return output_; }
     const FrameStats& stats() const { return stats_; }
+    // The intrinsics behind the poses, in the last image's pixels: the given ones, or with the
+    // focal length estimated from the tracked targets when the given ones were not calibrated.
+    Intrinsics intrinsics() const { return intrinsics_; }
 
 private:
     struct Track {
         bool active = false;
         std::vector<cv::Point2f> image;
         std::vector<cv::Point3f> model;
+        std::vector<bool> matched;  // the point's model position came from a descriptor match
         int seeded = 0;
         int sinceRefresh = 0;
-        double seededArea = 0;  // outline area when seeded: a large change of scale refreshes
+        int refreshAfter = 0;   // tracked frames between refreshes (grows after a detection)
+        int seedInliers = 0;    // correspondences of the detection behind the points
+        double seededArea = 0;  // outline area inside the frame when seeded: a large change refreshes
         CvPose pose;
+        bool planar = false;
+        cv::Matx33d homography;  // flat targets: model plane -> working pixels
+        cv::Matx33d measured;    // ...as the points alone say (zero when unknown), for the lens
+        Corners previousCorners;  // the frame before, for predicting the motion
+        bool hasPrevious = false;
+        bool fast = false;     // the last frames moved fast
+        double lastTurn = 0;   // in-plane turn over the last frame when fast, degrees
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
     bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
+    // Adds points inside the outline when many were lost (a fast turn or roll).
+    void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
+    // True when a re-detection explains the tracked points at least about as well as the track.
+    bool Better(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) const;
+    void Place(int target, const CvPose& pose, const Corners& corners);
     cv::Rect Region(int target, const cv::Size& size) const;
+    double VisibleArea(const Corners& corners, const cv::Size& size) const;
 
     TrackerSettings settings_;
     Detector detector_;
@@ -71,6 +106,8 @@ private:
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;
+    FocalEstimator focal_;
+    Intrinsics intrinsics_;
 };
 
 }  // namespace platform::ar

@@ -14,6 +14,9 @@ namespace platform::ar {
 struct Intrinsics {
     double fx = 0, fy = 0, cx = 0, cy = 0;
     int width = 0, height = 0;
+    // Measured (a calibration file, a renderer's own lens), not assumed: a tracker given assumed
+    // intrinsics estimates the focal length from what it tracks.
+    bool calibrated = false;
 
     // A camera of `width` x `height` with the given horizontal field of view, principal point centred.
     static Intrinsics FromFieldOfView(int width, int height, double horizontalFovDegrees = 60.0);

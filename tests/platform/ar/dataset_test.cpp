@@ -202,6 +202,24 @@ TEST(CompilerTest, NewDataSetAcceptsJpegAndNamesTheSetAfterTheFolder) {
     ASSERT_TRUE(LoadDataSetData(dir / "my-set", {}, data, error)) << error;
     EXPECT_EQ(data.name, "my-set");
     EXPECT_DOUBLE_EQ(data.targets[0].geometry.width, 0.07);
+    EXPECT_FALSE(data.targets[0].geometry.band);
+}
+
+TEST(CompilerTest, NewDataSetWithABottleRadiusWrapsTheLabel) {
+    TempDir dir;
+    cv::imwrite(dir / "label.png", tools::labels::FullLabel(tools::labels::Wines()[0]));
+    tools::dataset::NewTarget t;
+    std::string error;
+    ASSERT_TRUE(tools::dataset::ParseNewTarget("red=" + (dir / "label.png") + ":0.08:0.035", t, error)) << error;
+    const auto result = tools::dataset::NewDataSet(dir / "bottles", {t});
+    ASSERT_TRUE(result.ok) << result.error;
+    DataSetData data;
+    ASSERT_TRUE(LoadDataSetData(dir / "bottles", {}, data, error)) << error;
+    const auto& g = data.targets[0].geometry;
+    EXPECT_TRUE(g.band);
+    EXPECT_DOUBLE_EQ(g.width, 0.08);
+    EXPECT_DOUBLE_EQ(g.topRadius, 0.035);
+    EXPECT_DOUBLE_EQ(g.bottomRadius, 0.035);
 }
 
 struct TargetArgCase {
@@ -209,6 +227,8 @@ struct TargetArgCase {
     const char* text;
     bool ok;
     double width;
+    double radius = 0;
+    const char* image = "";
 };
 
 class TargetArgs : public ::testing::TestWithParam<TargetArgCase> {};
@@ -217,8 +237,15 @@ TEST_P(TargetArgs, Parse) {
     tools::dataset::NewTarget t;
     std::string error;
     EXPECT_EQ(tools::dataset::ParseNewTarget(GetParam().text, t, error), GetParam().ok) << error;
-    if (GetParam().ok) EXPECT_DOUBLE_EQ(t.width, GetParam().width);
-    else EXPECT_FALSE(error.empty());
+    if (GetParam().ok) {
+        EXPECT_DOUBLE_EQ(t.width, GetParam().width);
+        EXPECT_DOUBLE_EQ(t.radius, GetParam().radius);
+        if (*GetParam().image) {
+            EXPECT_EQ(t.image, GetParam().image);
+        }
+    } else {
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NewTarget, TargetArgs,
@@ -228,7 +255,13 @@ INSTANTIATE_TEST_SUITE_P(NewTarget, TargetArgs,
                                            TargetArgCase{"NoImage", "merlot=", false, 0},
                                            TargetArgCase{"NoEquals", "merlot", false, 0},
                                            TargetArgCase{"BadWidth", "merlot=a.png:wide", false, 0},
-                                           TargetArgCase{"NegativeWidth", "merlot=a.png:-1", false, 0}),
+                                           TargetArgCase{"NegativeWidth", "merlot=a.png:-1", false, 0},
+                                           TargetArgCase{"WidthAndRadius", "merlot=a.png:0.08:0.035", true, 0.08,
+                                                         0.035, "a.png"},
+                                           TargetArgCase{"BadRadius", "merlot=a.png:0.08:round", false, 0},
+                                           TargetArgCase{"ZeroRadius", "merlot=a.png:0.08:0", false, 0},
+                                           TargetArgCase{"ColonInPath", "merlot=c:/x/a.png:0.08", true, 0.08, 0,
+                                                         "c:/x/a.png"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

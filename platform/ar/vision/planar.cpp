@@ -1,0 +1,114 @@
+#include "platform/ar/vision/planar.h"
+
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+
+namespace platform::ar {
+namespace {
+
+constexpr double kFade = 0.995;        // weight kept by older evidence per new frame
+constexpr double kReadyWeight = 0.08;  // about five frames at a 20-degree slant, one at 45
+constexpr int kReadyFrames = 3;
+constexpr double kMinFov = 15, kMaxFov = 140;  // degrees: estimates outside are noise
+
+double FovOf(double focal, double width) {
+    return 2.0 * std::atan(0.5 * width / focal) * 180.0 / CV_PI;
+}
+
+}  // namespace
+
+std::vector<cv::Point2f> MapPoints(const cv::Matx33d& h, const std::vector<cv::Point3f>& model) {
+    std::vector<cv::Point2f> out;
+    out.reserve(model.size());
+    for (const auto& p : model) {
+        const cv::Vec3d q = h * cv::Vec3d(p.x, p.y, 1.0);
+        const double w = std::abs(q[2]) > 1e-12 ? q[2] : 1e-12;
+        out.emplace_back(float(q[0] / w), float(q[1] / w));
+    }
+    return out;
+}
+
+Corners MapCorners(const cv::Matx33d& h, const TargetGeometry& g) {
+    std::vector<cv::Point3f> corners;
+    for (const auto& c : g.ModelCorners()) corners.emplace_back(float(c.x), float(c.y), 0.f);
+    const auto p = MapPoints(h, corners);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::optional<CvPose> PoseFromHomography(const cv::Matx33d& h, const TargetGeometry& g,
+                                         const Intrinsics& k) {
+    std::vector<cv::Point3f> model;
+    for (const auto& c : g.ModelCorners()) model.emplace_back(float(c.x), float(c.y), 0.f);
+    // The corners and the middles of the edges: more than the minimum keeps the fit well posed.
+    for (int i = 0; i < 4; ++i) model.push_back((model[i] + model[(i + 1) % 4]) * 0.5f);
+    const auto image = MapPoints(h, model);
+    cv::Mat rvec, tvec;
+    if (!cv::solvePnP(model, image, cv::Mat(k.Matrix()), cv::noArray(), rvec, tvec, false,
+                      cv::SOLVEPNP_IPPE))
+        return std::nullopt;
+    return PoseFromVectors(rvec, tvec);
+}
+
+cv::Matx33d HomographyOfPose(const CvPose& pose, const Intrinsics& k) {
+    const cv::Matx33d& r = pose.rotation;
+    const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1),
+                         pose.translation[1], r(2, 0), r(2, 1), pose.translation[2]);
+    return k.Matrix() * rt;
+}
+
+std::optional<FocalEvidence> FocalFromHomography(const cv::Matx33d& h, double cx, double cy,
+                                                 double scale) {
+    // Principal point to the origin, pixels in units of `scale`: H = s K [r1 r2 t] gives columns
+    // (f r1x, f r1y, r1z) up to scale, with r1 and r2 perpendicular and of unit length.
+    const cv::Matx33d centre(1 / scale, 0, -cx / scale, 0, 1 / scale, -cy / scale, 0, 0, 1);
+    const cv::Matx33d m = centre * h;
+    double a1 = m(0, 0), b1 = m(1, 0), c1 = m(2, 0), a2 = m(0, 1), b2 = m(1, 1), c2 = m(2, 1);
+    const double norm = std::sqrt(0.5 * (a1 * a1 + b1 * b1 + a2 * a2 + b2 * b2));
+    if (!(norm > 1e-12)) return std::nullopt;
+    a1 /= norm, b1 /= norm, c1 /= norm, a2 /= norm, b2 /= norm, c2 /= norm;
+    // (a1 a2 + b1 b2) u + c1 c2 = 0 and (a1^2 + b1^2 - a2^2 - b2^2) u + c1^2 - c2^2 = 0, u = 1 /
+    // f^2.
+    const double p1 = a1 * a2 + b1 * b2, p2 = a1 * a1 + b1 * b1 - a2 * a2 - b2 * b2;
+    const double q1 = c1 * c2, q2 = c1 * c1 - c2 * c2;
+    const double pp = p1 * p1 + p2 * p2;
+    if (pp < 1e-9) return std::nullopt;
+    const double numerator = -(p1 * q1 + p2 * q2);
+    const double u = numerator / pp;
+    return FocalEvidence{u > 0 ? scale / std::sqrt(u) : 0.0, numerator, pp};
+}
+
+void FocalEstimator::Add(const cv::Matx33d& h, const Intrinsics& k) {
+    if (!k.Valid()) return;
+    if (scale_ != k.width) Reset();
+    scale_ = k.width;
+    const auto e = FocalFromHomography(h, k.cx, k.cy, k.width);
+    if (!e || !std::isfinite(e->numerator)) return;
+    sumPQ_ = kFade * sumPQ_ + e->numerator;
+    sumPP_ = kFade * sumPP_ + e->weight;
+    ++frames_;
+}
+
+void FocalEstimator::Reset() {
+    sumPQ_ = sumPP_ = 0;
+    scale_ = 0;
+    frames_ = 0;
+}
+
+bool FocalEstimator::Ready() const {
+    if (frames_ < kReadyFrames || sumPP_ < kReadyWeight || sumPQ_ <= 0) return false;
+    const double fov = FovOf(Focal(), scale_);
+    return fov >= kMinFov && fov <= kMaxFov;  // outside, the evidence is noise
+}
+
+double FocalEstimator::Focal() const {
+    return sumPP_ > 0 && sumPQ_ > 0 ? scale_ / std::sqrt(sumPQ_ / sumPP_) : 0;
+}
+
+Intrinsics FocalEstimator::Apply(const Intrinsics& given) const {
+    if (given.calibrated || !Ready() || given.width != scale_) return given;
+    Intrinsics k = given;
+    k.fx = k.fy = Focal();
+    return k;
+}
+
+}  // namespace platform::ar

@@ -1,0 +1,188 @@
+// Flat targets without a measured lens: the focal length recovered from homographies of known
+// lenses and poses, the estimate a tracker reaches on a sequence when told the wrong lens (and its
+// corners still right), a re-detection that explains the followed points worse is not taken
+// unless the picture agrees with it clearly better, a
+// partly covered label is still found, and the ratio test of a single target.
+#include "platform/ar/vision/planar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ar/vision/detector.h"
+#include "platform/ar/vision/evaluation.h"
+#include "platform/ar/vision/matcher.h"
+#include "platform/ar/vision/synthetic.h"
+#include "platform/ar/vision/tracker.h"
+#include "tests/platform/ar/ar_test_data.h"
+
+namespace platform::ar {
+namespace {
+
+constexpr double kDeg = CV_PI / 180.0;
+
+CvPose Turned(double yaw, double pitch, double distance) {
+    const cv::Matx33d ry(std::cos(yaw * kDeg), 0, std::sin(yaw * kDeg), 0, 1, 0,
+                         -std::sin(yaw * kDeg), 0, std::cos(yaw * kDeg));
+    const cv::Matx33d rx(1, 0, 0, 0, std::cos(pitch * kDeg), -std::sin(pitch * kDeg), 0,
+                         std::sin(pitch * kDeg), std::cos(pitch * kDeg));
+    CvPose pose;
+    pose.rotation = ry * rx;
+    pose.translation = {0.02, -0.01, distance};
+    return pose;
+}
+
+double Fov(double focal, int width) {
+    return 2 * std::atan(0.5 * width / focal) / kDeg;
+}
+
+TEST(FocalTest, RecoveredFromTheHomographyOfASlantedTarget) {
+    for (const double fov : {35.0, 60.0, 90.0}) {
+        const Intrinsics k = Intrinsics::FromFieldOfView(640, 480, fov);
+        const auto e =
+            FocalFromHomography(HomographyOfPose(Turned(35, 15, 0.5), k), k.cx, k.cy, k.width);
+        ASSERT_TRUE(e) << fov;
+        EXPECT_NEAR(e->focal / k.fx, 1.0, 1e-6) << fov;
+        EXPECT_GT(e->weight, 0.1);
+    }
+    // Face on, the homography says nothing about the lens.
+    const Intrinsics k = Intrinsics::FromFieldOfView(640, 480, 60);
+    const auto e = FocalFromHomography(HomographyOfPose(Turned(0, 0, 0.5), k), k.cx, k.cy, k.width);
+    EXPECT_TRUE(!e || e->weight < 1e-6);
+}
+
+TEST(FocalTest, EstimatorSettlesFromNoisyHomographiesAndKeepsACalibration) {
+    const Intrinsics truth = Intrinsics::FromFieldOfView(640, 480, 40);
+    Intrinsics assumed = Intrinsics::FromFieldOfView(640, 480, 60);
+    FocalEstimator estimator;
+    EXPECT_EQ(estimator.Apply(assumed).fx, assumed.fx);  // nothing seen yet
+    cv::RNG rng(3);
+    for (int i = 0; i < 20; ++i) {
+        // Noisy views: the corners of each homography off by about half a pixel.
+        const cv::Matx33d h =
+            HomographyOfPose(Turned(30 * std::sin(i * 0.5), 20 * std::cos(i * 0.3), 0.6), truth);
+        std::vector<cv::Point2f> model{
+            {-0.05f, -0.04f}, {0.05f, -0.04f}, {0.05f, 0.04f}, {-0.05f, 0.04f}},
+            image;
+        for (const auto& p : model) {
+            const cv::Vec3d q = h * cv::Vec3d(p.x, p.y, 1);
+            image.emplace_back(float(q[0] / q[2] + rng.gaussian(0.5)),
+                               float(q[1] / q[2] + rng.gaussian(0.5)));
+        }
+        estimator.Add(cv::Matx33d(cv::getPerspectiveTransform(model, image)), assumed);
+    }
+    ASSERT_TRUE(estimator.Ready());
+    EXPECT_NEAR(Fov(estimator.Apply(assumed).fx, 640), 40.0, 2.0);
+    assumed.calibrated = true;
+    EXPECT_EQ(estimator.Apply(assumed).fx, assumed.fx);
+}
+
+class PlanarTracking : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new testing::TempDir;
+        flat_ =
+            testing::LoadTargets(testing::MakeWineDataSet(*dir_, "flat", {"merlot", "chardonnay"}));
+        single_ = testing::LoadTargets(testing::MakeWineDataSet(*dir_, "single", {"merlot"}));
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static inline testing::TempDir* dir_ = nullptr;
+    static inline testing::LoadedTargets flat_, single_;
+};
+
+TEST_F(PlanarTracking, WrongLensGivenCornersStayRightAndTheLensIsFound) {
+    // The renderer's lens is 60 degrees; the tracker is told 90, as a guess.
+    std::string error;
+    auto source = MakeCameraSource("synthetic:turn/merlot-full", flat_.art, error);
+    ASSERT_TRUE(source && source->Open(error)) << error;
+    const Intrinsics guess = Intrinsics::FromFieldOfView(640, 480, 90);
+    Tracker tracker;
+    tracker.SetTargets(flat_.models);
+    Evaluator evaluator;
+    Frame frame;
+    while (source->Read(frame))
+        evaluator.Add(frame, tracker.Process(frame.image, guess), tracker.stats());
+    const Evaluation& e = evaluator.Finish();
+    EXPECT_GE(e.SuccessRate(), 0.95) << e.successes << "/" << e.eligible;
+    EXPECT_LT(e.MeanError(), 3.0);
+    EXPECT_NEAR(Fov(tracker.intrinsics().fx, tracker.intrinsics().width), 60.0, 5.0);
+}
+
+TEST(RedetectionTest, WorseOnTheFollowedPointsIsTakenOnlyWhenThePictureAgreesClearlyBetter) {
+    const TrackerSettings settings;
+    std::vector<cv::Point2f> tracked, byTrack, near, far;
+    for (int i = 0; i < 40; ++i) {
+        const cv::Point2f p(float(10 * (i % 8)), float(12 * (i / 8)));
+        tracked.push_back(p);
+        byTrack.push_back(p + cv::Point2f(0.5f, -0.4f));
+        near.push_back(p + cv::Point2f(1.5f, 0.5f));
+        far.push_back(p + cv::Point2f(20.f, 14.f));
+    }
+    EXPECT_TRUE(TakeRedetection(tracked, byTrack, near, 0.8, 0.79, settings));  // about as good
+    // Near the followed points, but the picture agrees with it less (a small label's corners).
+    EXPECT_FALSE(TakeRedetection(tracked, byTrack, near, 0.8, 0.6, settings));
+    EXPECT_FALSE(
+        TakeRedetection(tracked, byTrack, far, 0.8, 0.4, settings));  // far off (a blurred frame)
+    EXPECT_FALSE(TakeRedetection(tracked, byTrack, far, 0.8, 0.82,
+                                 settings));  // far off, not clearly better
+    EXPECT_TRUE(TakeRedetection(tracked, byTrack, far, 0.5, 0.85,
+                                settings));  // the followed points drifted
+}
+
+// The merlot label under a known homography into a textured frame, its left part painted over.
+cv::Mat CoveredFrame(const cv::Mat& label, double cover, Corners& truth) {
+    cv::Mat frame(480, 640, CV_8UC3);
+    cv::RNG rng(5);
+    rng.fill(frame, cv::RNG::UNIFORM, 60, 200);
+    cv::GaussianBlur(frame, frame, cv::Size(0, 0), 3);
+    const std::vector<cv::Point2f> src{{0, 0},
+                                       {float(label.cols), 0},
+                                       {float(label.cols), float(label.rows)},
+                                       {0, float(label.rows)}};
+    const std::vector<cv::Point2f> dst{{170, 90}, {470, 110}, {455, 400}, {180, 380}};
+    cv::warpPerspective(label, frame, cv::getPerspectiveTransform(src, dst), frame.size(),
+                        cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    for (int i = 0; i < 4; ++i) truth[i] = dst[i];
+    const auto lerp = [](cv::Point2f a, cv::Point2f b, double t) { return a + (b - a) * float(t); };
+    const std::vector<cv::Point> hand{cv::Point(lerp(dst[0], dst[1], -0.2) + cv::Point2f(0, -20)),
+                                      cv::Point(lerp(dst[0], dst[1], cover) + cv::Point2f(0, -20)),
+                                      cv::Point(lerp(dst[3], dst[2], cover) + cv::Point2f(0, 20)),
+                                      cv::Point(lerp(dst[3], dst[2], -0.2) + cv::Point2f(0, 20))};
+    cv::fillConvexPoly(frame, hand, cv::Scalar(120, 150, 205), cv::LINE_AA);
+    return frame;
+}
+
+TEST_F(PlanarTracking, PartlyCoveredLabelIsFoundWithItsOutline) {
+    const cv::Mat label = cv::imread(single_.art[0].imagePath, cv::IMREAD_COLOR);
+    ASSERT_FALSE(label.empty());
+    for (const double cover : {0.0, 0.45}) {
+        Corners truth;
+        const cv::Mat frame = CoveredFrame(label, cover, truth);
+        Detector detector;
+        detector.SetTargets(single_.models);
+        const auto found =
+            detector.Detect(ToGrey(frame), Intrinsics::FromFieldOfView(640, 480, 60));
+        ASSERT_EQ(found.size(), 1u) << cover;
+        EXPECT_TRUE(found[0].planar);
+        EXPECT_LT(MeanCornerError(found[0].corners, truth), 4.0) << cover;
+    }
+}
+
+TEST(MatcherTest, KeepsTheNextNearestRowsInOrder) {
+    cv::Mat train(5, 32, CV_8U, cv::Scalar(0)), query(1, 32, CV_8U, cv::Scalar(0));
+    // Row r differs from the query in r * 3 bits, except row 4, identical.
+    for (int r = 0; r < 4; ++r)
+        for (int b = 0; b < r * 3; ++b) train.at<unsigned char>(r, b / 8) |= (1 << (b % 8));
+    const auto m = MatchNearest(query, train, {0, 0, 0, 1, 0});
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].distance, 0);
+    EXPECT_EQ(m[0].otherDistance, 9);  // row 3, the only row of target 1
+    EXPECT_EQ(m[0].nextDistances[0], 0);
+    EXPECT_EQ(m[0].nextDistances[1], 3);
+    EXPECT_EQ(m[0].nextDistances[2], 6);
+    EXPECT_EQ(m[0].nextRows[1], 1);
+}
+
+}  // namespace
+}  // namespace platform::ar
