@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cmd/korvel/scenario_runner.h"
 
@@ -22,10 +24,10 @@ constexpr int kTitleHeight = 44;
 constexpr double kFontScale = 0.42;
 
 // `text` cut to fit `width` pixels, with "..." when cut.
-std::string Fit(std::string text, int width) {
+std::string Fit(std::string text, int width, double scale = kFontScale) {
     int base = 0;
     while (!text.empty() &&
-           cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, kFontScale, 1, &base).width > width) {
+           cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &base).width > width) {
         text.resize(text.size() > 4 ? text.size() - 4 : 0);
         text += "...";
         if (text.size() <= 3) return {};
@@ -58,14 +60,31 @@ bool WriteContactSheet(const std::vector<ShotRecord>& shots, const std::string& 
     const int columns = std::min<int>(kColumns, int(thumbs.size()));
     const int rows = (int(thumbs.size()) + columns - 1) / columns;
     const int cellTotalH = cellH + kCaptionLines * kLineHeight + 8;
-    cv::Mat sheet(kTitleHeight + rows * (cellTotalH + kGap) + kGap,
-                  kGap + columns * (cellW + kGap), CV_8UC3, kCellar);
-    cv::putText(sheet, Fit(title, sheet.cols - 2 * kGap), {kGap, 28}, cv::FONT_HERSHEY_SIMPLEX,
-                0.6, kParchment, 1, cv::LINE_AA);
+    const int width = kGap + columns * (cellW + kGap);
+    // The title wraps at its wide gaps when the sheet is narrow.
+    std::vector<std::string> titleLines{""};
+    int base = 0;
+    for (std::size_t start = 0; start < title.size();) {
+        std::size_t gap = title.find("   ", start);
+        const std::string part = title.substr(start, gap == std::string::npos ? gap : gap - start);
+        const std::string joined = titleLines.back().empty() ? part : titleLines.back() + "   " + part;
+        if (cv::getTextSize(joined, cv::FONT_HERSHEY_SIMPLEX, 0.6, 1, &base).width <= width - 2 * kGap ||
+            titleLines.back().empty())
+            titleLines.back() = joined;
+        else
+            titleLines.push_back(part);
+        if (gap == std::string::npos) break;
+        start = gap + 3;
+    }
+    const int titleHeight = kTitleHeight + 24 * (int(titleLines.size()) - 1);
+    cv::Mat sheet(titleHeight + rows * (cellTotalH + kGap) + kGap, width, CV_8UC3, kCellar);
+    for (std::size_t l = 0; l < titleLines.size(); ++l)
+        cv::putText(sheet, Fit(titleLines[l], width - 2 * kGap, 0.6), {kGap, 28 + 24 * int(l)},
+                    cv::FONT_HERSHEY_SIMPLEX, 0.6, kParchment, 1, cv::LINE_AA);
     for (std::size_t i = 0; i < thumbs.size(); ++i) {
         const int col = int(i) % columns, row = int(i) / columns;
         const int x = kGap + col * (cellW + kGap);
-        const int y = kTitleHeight + kGap + row * (cellTotalH + kGap);
+        const int y = titleHeight + kGap + row * (cellTotalH + kGap);
         thumbs[i].copyTo(sheet(cv::Rect(x, y, thumbs[i].cols, thumbs[i].rows)));
         const ShotRecord& s = shots[i];
         char when[64];
