@@ -3,7 +3,8 @@ PRESET ?= ci
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
 
-.PHONY: setup configure build test demo sanitize bench clean format format-check tidy
+.PHONY: setup configure build test demo sanitize bench clean format format-check tidy fuzz fuzz-ci \
+        reliability tsan soak
 
 setup:
 	./scripts/setup
@@ -20,6 +21,42 @@ test: build
 # The same suite under the address and undefined-behaviour sanitizers.
 sanitize:
 	$(MAKE) test PRESET=dev
+
+# Every fuzz target (clang, libFuzzer) for SECONDS each, FUZZ_PARALLEL at a time; fuzz-ci is the
+# short run CI keeps.
+SECONDS       ?= 60
+FUZZ_PARALLEL ?= 3
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzz_targets -j $(JOBS)
+	./scripts/fuzz build/fuzz $(SECONDS) $(FUZZ_PARALLEL)
+
+fuzz-ci:
+	$(MAKE) fuzz SECONDS=10 FUZZ_PARALLEL=2
+
+# The reliability tests at their full counts (1,000 kills, 1,000 events through 20 killed senders).
+reliability: build
+	KORVEL_RELIABILITY_FULL=1 ctest --preset $(PRESET) -L reliability -j $(JOBS)
+
+# The tests of the threaded components under ThreadSanitizer: the push client and its slot, the
+# analytics sender, the video decoder and the tracker's worker thread. Only those are built.
+TSAN_TESTS = tests/platform/push/platform_push_test tests/korvel/korvel_services_tests \
+             tests/platform/analytics/platform_analytics_test tests/platform/video/platform_video_test \
+             tests/platform/ar/platform_ar_vision_test tests/platform/ar/platform_ar_test
+tsan: setup
+	cmake --preset tsan
+	TSAN_OPTIONS="report_bugs=0" cmake --build --preset tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	cd build/tsan && for t in $(TSAN_TESTS); do \
+	  echo "== $$t"; \
+	  KORVEL_DATA_DIR=$$PWD/test-data TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	    ./$$t --gtest_brief=1 || exit 1; \
+	done
+
+# Soak: `korvel run` of SCENE headless for MINUTES (memory, files, threads, frame-time percentiles).
+SCENE   ?= tests/e2e/scenes/app_start.json
+MINUTES ?= 30
+soak: build
+	bench/soak/soak $(BUILD)/cmd/korvel/korvel $(SCENE) $(MINUTES) --config bench/soak/loopback-deployment.json
 
 demo: build
 	./$(BUILD)/cmd/korvel/korvel demo

@@ -34,6 +34,20 @@ endfunction()
 option(BUILD_SHARED_LIBS "Build the project's libraries shared" OFF)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 
+# Fuzz builds (clang): every library gets libFuzzer's coverage hooks so the fuzzers steer through
+# the real parsers; only the fuzz executables link the fuzzer's main. (clang 14 cannot emit the
+# function-type checks of -fsanitize=function beside coverage in coroutine code: left out.)
+if(KORVEL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(KORVEL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(KORVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

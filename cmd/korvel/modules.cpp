@@ -15,6 +15,8 @@
 #include "engine/ui/module.h"
 #include "korvel/agegate/module.h"
 #include "korvel/app/module.h"
+#include "korvel/experience/module.h"
+#include "korvel/render/module.h"
 #include "korvel/services/module.h"
 #include "korvel/tracking/module.h"
 #include "korvel/tween/module.h"
@@ -52,6 +54,8 @@ void InstallModules() {
     korvel::InstallServices();
     korvel::InstallApp();
     korvel::InstallAgeGate();
+    korvel::InstallRender();
+    korvel::InstallExperience();
     // cmd/: the sample scene's components (demo_cmd.cpp)
     KORVEL_INSTALL(SampleGreeter);
     KORVEL_INSTALL(SampleSpinner);

@@ -2,9 +2,12 @@
 #include "cmd/korvel/run_cmd.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -112,6 +115,30 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
     return false;
 }
 
+// With $KORVEL_FRAME_TIMES set, each frame's wall time goes to that file, one line per frame:
+// "<milliseconds since the run started> <frame microseconds>" (read by the soak benchmark).
+class FrameTimeLog {
+public:
+    FrameTimeLog() {
+        if (const char* path = std::getenv("KORVEL_FRAME_TIMES")) out_.open(path, std::ios::trunc);
+        start_ = std::chrono::steady_clock::now();
+    }
+    void Begin() {
+        if (out_.is_open()) frameStart_ = std::chrono::steady_clock::now();
+    }
+    void End() {
+        if (!out_.is_open()) return;
+        const auto now = std::chrono::steady_clock::now();
+        using std::chrono::duration_cast;
+        out_ << duration_cast<std::chrono::milliseconds>(now - start_).count() << ' '
+             << duration_cast<std::chrono::microseconds>(now - frameStart_).count() << '\n';
+    }
+
+private:
+    std::ofstream out_;
+    std::chrono::steady_clock::time_point start_, frameStart_;
+};
+
 // Where the run's length is known before it starts (a --seconds limit, or --frames on the fixed
 // step), a screenshot due after its end is refused with one line instead of taken early.
 bool ScreenshotsWithinRun(const RunOptions& o, const engine::host::Host& host) {
@@ -179,9 +206,15 @@ int RunScene(const RunOptions& o) {
         services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
         if (o.prepare && !o.prepare(world, *host)) return kExitBadInput;
         scene.Start();
+        FrameTimeLog frameTimes;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
+<<<<<<< HEAD
             if (o.beforeFrame && !o.beforeFrame(world)) break;
+=======
+            frameTimes.Begin();
+>>>>>>> main
             world.Step();
+            frameTimes.End();
             ++frames;
         }
         if (o.finish) o.finish(world);

@@ -1,6 +1,7 @@
 // The camera image on the video-background plane, behind everything else.
 @shader Video/Background
 @tag RenderType Background
+@tag Queue Background
 @property _MainTex texture black
 @pass
 @state ztest=always zwrite=off cull=off

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -64,7 +65,8 @@ public:
             return std::nullopt;
         }
         const double v = it->get<double>();
-        if (!std::isfinite(v)) {
+        // Animation values are kept as float: a number beyond its range would become infinite.
+        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
             Fail(path + "/" + key, "expected a finite number");
             return std::nullopt;
         }

@@ -10,6 +10,7 @@ void InstallInput() {
     InstallScene();
     KORVEL_INSTALL(InputState);
     KORVEL_INSTALL(InputPoll);
+    KORVEL_INSTALL(InputScript);
 }
 
 }  // namespace engine

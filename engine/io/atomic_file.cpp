@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/fault.h"
+
 namespace engine {
 namespace {
 
@@ -17,6 +19,10 @@ bool Fail(std::string* error, const std::string& what, int err) {
 // write(2) until everything is out, retrying short writes and interrupts.
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
+        if (fault::Fail(fault::Op::FileWrite)) {
+            errno = EIO;
+            return false;
+        }
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -25,6 +31,16 @@ bool WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+int Sync(int fd) {
+    if (fault::Fail(fault::Op::FileSync)) return errno = EIO, -1;
+    return ::fsync(fd);
+}
+
+int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (fault::Fail(fault::Op::FileRename)) return errno = EIO, -1;
+    return ::rename(from.c_str(), to.c_str());
 }
 
 }  // namespace
@@ -36,9 +52,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
     // One fixed temporary name per target: a leftover from a killed process is simply replaced.
     const std::filesystem::path temp = std::filesystem::path(path).concat(".tmp");
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = fault::Fail(fault::Op::FileOpen)
+                       ? (errno = EIO, -1)
+                       : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(error, "cannot create " + temp.string(), errno);
-    if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, data) || Sync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -49,7 +67,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
         ::unlink(temp.c_str());
         return Fail(error, "cannot close " + temp.string(), err);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (Rename(temp, path) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
         return Fail(error, "cannot replace " + path.string(), err);
@@ -64,7 +82,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fault::Fail(fault::Op::FileOpen) ? (errno = EIO, -1)
+                                                    : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot open " + path.string(), errno);
     std::string content;
     char chunk[16384];

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/core/fault.h"
 #include "engine/core/log.h"
 
 namespace engine::net {
@@ -168,7 +169,9 @@ struct Session::Impl {
     void DrainMessages() {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE) Complete(msg->easy_handle, msg->data.result);
+            if (msg->msg != CURLMSG_DONE) continue;
+            const bool injected = fault::Fail(fault::Op::CurlPerform);
+            Complete(msg->easy_handle, injected ? CURLE_COULDNT_CONNECT : msg->data.result);
         }
     }
 };

@@ -13,6 +13,7 @@ void InstallScene() {
     KORVEL_INSTALL(Transform);
     KORVEL_INSTALL(SceneObject);
     KORVEL_INSTALL(RoutineRunner);
+    KORVEL_INSTALL(StateProbe);
 }
 
 }  // namespace engine

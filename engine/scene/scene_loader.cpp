@@ -71,6 +71,14 @@ public:
                            ShortParseMessage(e.what());
             Log::Error(parts->error);
             return BuiltScene(std::move(parts));
+        } catch (const json::exception& e) {
+            // A number beyond double's range ("1e999") is refused by the reader after parsing.
+            const std::string what = e.what();
+            const auto text = what.find("] ");
+            parts->error = file_ + ": invalid JSON: " +
+                           (text == std::string::npos ? what : what.substr(text + 2));
+            Log::Error(parts->error);
+            return BuiltScene(std::move(parts));
         }
         bool ok;
         {

@@ -132,7 +132,7 @@ void AgeGatePage::HandleMonth() {
 void AgeGatePage::HandleDay() {
     MobileTextInput* dayField = d1.get();
     if (!dayField) return;
-    engine::Log::Info(dayField->text());
+    // The typed digits are part of the user's birth date: never logged.
     switch (CheckDay(dayField->text(), TextOf(m1))) {
         case FieldVerdict::Incomplete: return;
         case FieldVerdict::Accept:
@@ -148,7 +148,7 @@ void AgeGatePage::HandleDay() {
 void AgeGatePage::HandleYear() {
     MobileTextInput* yearField = y1.get();
     if (!yearField) return;
-    engine::Log::Info(yearField->text());
+    // The typed digits are part of the user's birth date: never logged.
     const FieldVerdict verdict = CheckYear(yearField->text(), Today().year);
     if (verdict == FieldVerdict::Incomplete) return;
     if (verdict == FieldVerdict::Reject) {

@@ -50,12 +50,32 @@ bool IsBlank(const std::optional<std::string>* value) {
 
 // True for an address with the http or https scheme (letter case of the scheme ignored).
 bool IsWebAddress(const std::string& url) {
+    // Raw control characters and spaces are never part of an address (RFC 3986 escapes them).
+    for (const unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
     const auto colon = url.find(':');
     if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return (scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0;
+}
+
+// The value as it can stand in one log line: control characters as \xNN, at most 200 bytes.
+std::string Printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text.substr(0, 200)) {
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > 200) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace
@@ -153,6 +173,9 @@ void ScanOverlay::HandlePushNotification() {
                 engine::Log::Info("received notification: show-page valid page");
                 PageManager::PageTransition(page);
             }
+        } else {
+            engine::Log::Warning("ScanOverlay::HandlePushNotification(): no page \"" +
+                                 Printable(**value) + "\" to show from a push message");
         }
     }
     if (const auto* value = kvp.Find("open-url"); !IsBlank(value)) OpenPushUrl(**value);
@@ -161,7 +184,8 @@ void ScanOverlay::HandlePushNotification() {
 void ScanOverlay::OpenPushUrl(const std::string& url) {
     // A push payload comes from outside: only web addresses go to the URL handler.
     if (!IsWebAddress(url)) {
-        engine::Log::Warning("ScanOverlay::HandlePushNotification(): refused to open \"" + url +
+        engine::Log::Warning("ScanOverlay::HandlePushNotification(): refused to open \"" +
+                             Printable(url) +
                              "\" from a push message (only http and https addresses are opened)");
         return;
     }

@@ -13,6 +13,12 @@ void InstallTracking() {
     KORVEL_INSTALL(DynamicDataSetLoader);
     KORVEL_INSTALL(ResetTracking);
     KORVEL_INSTALL(ResetTrackingState);
+    KORVEL_INSTALL(TrackerHandler);
+    KORVEL_INSTALL(KorvelTrackerHelper);
+    KORVEL_INSTALL(TrackableHandler);
+    KORVEL_INSTALL(TrackableNamesState);
+    KORVEL_INSTALL(TransformSmoother);
+    KORVEL_INSTALL(TrackingRearm);
 }
 
 }  // namespace korvel

@@ -63,6 +63,11 @@ std::optional<std::chrono::milliseconds> ParseRetryAfter(const std::string& valu
         return std::nullopt;
     tm.tm_year -= 1900;
     const std::time_t when = timegm(&tm);
+    // Compared in whole seconds first: a date centuries ahead does not fit the clock's
+    // nanosecond count, and any date past the cap waits the cap.
+    const std::time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
+    if (when <= nowSeconds) return std::chrono::milliseconds(0);
+    if (when - nowSeconds > Backoff::kMaxRetryAfter.count()) return cap(Backoff::kMaxRetryAfter);
     const auto at = std::chrono::system_clock::from_time_t(when);
     if (at <= now) return std::chrono::milliseconds(0);
     return cap(std::chrono::duration_cast<std::chrono::milliseconds>(at - now));

@@ -176,6 +176,12 @@ struct Client::Impl {
                 continue;  // no endpoint: events stay queued
             }
             std::vector<StoredEvent> batch = queue.Oldest(config.batchSize ? config.batchSize : 50);
+            if (batch.empty() && queue.Count() > 0) {
+                // The queue holds events but could not be read (logged): try again after a
+                // pause instead of waiting for the next event.
+                sleeper->SleepFor(backoff.Delay(++failures));
+                continue;
+            }
             if (batch.empty()) {
                 if (!WaitForEvents(seen)) return;
                 continue;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/fault.h"
 #include "engine/core/log.h"
 
 namespace platform::analytics {
@@ -42,6 +43,12 @@ std::optional<Properties> PropertiesFromText(const std::string& text) {
     return out;
 }
 
+// sqlite3_step, or an I/O error when a test injects one.
+int Step(sqlite3_stmt* statement) {
+    if (engine::fault::Fail(engine::fault::Op::SqliteStep)) return SQLITE_IOERR;
+    return sqlite3_step(statement);
+}
+
 }  // namespace
 
 EventQueue::EventQueue(const std::filesystem::path& file, std::size_t maxQueued)
@@ -70,12 +77,23 @@ EventQueue::EventQueue(const std::filesystem::path& file, std::size_t maxQueued)
         return;
     }
     Statement count(db_, "SELECT COUNT(*) FROM events;");
-    if (sqlite3_step(count.stmt) == SQLITE_ROW)
+    if (Step(count.stmt) == SQLITE_ROW)
         count_ = static_cast<std::size_t>(sqlite3_column_int64(count.stmt, 0));
+    else
+        engine::Log::Warning("Analytics: cannot count the events queued in " + file.string() + ": " +
+                             sqlite3_errmsg(db_) + "; the queue limit counts from 0");
 }
 
 EventQueue::~EventQueue() {
     if (db_) sqlite3_close(db_);
+}
+
+bool EventQueue::Commit() {
+    if (engine::fault::Fail(engine::fault::Op::SqliteCommit)) {
+        error_ = "disk I/O error";
+        return false;
+    }
+    return Exec("COMMIT;");
 }
 
 bool EventQueue::Exec(const char* sql) {
@@ -97,13 +115,13 @@ bool EventQueue::Push(StoredEvent& event) {
         Statement trim(db_,
                        "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?);");
         sqlite3_bind_int64(trim.stmt, 1, dropped);
-        ok = sqlite3_step(trim.stmt) == SQLITE_DONE;
+        ok = Step(trim.stmt) == SQLITE_DONE;
         if (ok) {
             Statement meta(db_,
                            "INSERT INTO meta(key, value) VALUES('dropped', ?) ON CONFLICT(key) DO "
                            "UPDATE SET value = CAST(value AS INTEGER) + excluded.value;");
             sqlite3_bind_int64(meta.stmt, 1, dropped);
-            ok = sqlite3_step(meta.stmt) == SQLITE_DONE;
+            ok = Step(meta.stmt) == SQLITE_DONE;
         }
     }
     if (ok) {
@@ -124,10 +142,10 @@ bool EventQueue::Push(StoredEvent& event) {
         sqlite3_bind_int64(insert.stmt, 4, event.timeMs);
         sqlite3_bind_text(insert.stmt, 5, event.insertId.data(),
                           static_cast<int>(event.insertId.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(insert.stmt) == SQLITE_DONE;
+        ok = Step(insert.stmt) == SQLITE_DONE;
         if (ok) event.seq = sqlite3_last_insert_rowid(db_);
     }
-    if (!ok || !Exec("COMMIT;")) {
+    if (!ok || !Commit()) {
         error_ = sqlite3_errmsg(db_);
         Exec("ROLLBACK;");
         return false;
@@ -144,7 +162,8 @@ std::vector<StoredEvent> EventQueue::Oldest(std::size_t limit) const {
                      "SELECT seq, name, properties, distinct_id, time_ms, insert_id FROM events"
                      " ORDER BY seq LIMIT ?;");
     sqlite3_bind_int64(select.stmt, 1, static_cast<sqlite3_int64>(limit));
-    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
+    int rc;
+    while ((rc = Step(select.stmt)) == SQLITE_ROW) {
         StoredEvent e;
         e.seq = sqlite3_column_int64(select.stmt, 0);
         e.name = Column(select.stmt, 1);
@@ -155,6 +174,8 @@ std::vector<StoredEvent> EventQueue::Oldest(std::size_t limit) const {
         e.insertId = Column(select.stmt, 5);
         out.push_back(std::move(e));
     }
+    if (rc != SQLITE_DONE)
+        engine::Log::Warning(std::string("Analytics: cannot read the queued events: ") + sqlite3_errstr(rc));
     return out;
 }
 
@@ -168,13 +189,13 @@ bool EventQueue::Remove(const std::vector<std::int64_t>& seqs) {
     for (std::int64_t seq : seqs) {
         sqlite3_reset(del.stmt);
         sqlite3_bind_int64(del.stmt, 1, seq);
-        if (sqlite3_step(del.stmt) != SQLITE_DONE) {
+        if (Step(del.stmt) != SQLITE_DONE) {
             ok = false;
             break;
         }
         removed += static_cast<std::size_t>(sqlite3_changes(db_));
     }
-    if (!ok || !Exec("COMMIT;")) {
+    if (!ok || !Commit()) {
         error_ = sqlite3_errmsg(db_);
         Exec("ROLLBACK;");
         return false;
@@ -198,7 +219,11 @@ std::string EventQueue::Meta(const std::string& key) const {
     if (!db_) return {};
     Statement select(db_, "SELECT value FROM meta WHERE key = ?;");
     sqlite3_bind_text(select.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(select.stmt) == SQLITE_ROW ? Column(select.stmt, 0) : std::string();
+    const int rc = Step(select.stmt);
+    if (rc == SQLITE_ROW) return Column(select.stmt, 0);
+    if (rc != SQLITE_DONE)
+        engine::Log::Warning("Analytics: cannot read \"" + key + "\" from the queue: " + sqlite3_errstr(rc));
+    return {};
 }
 
 bool EventQueue::SetMeta(const std::string& key, const std::string& value) {
@@ -209,7 +234,7 @@ bool EventQueue::SetMeta(const std::string& key, const std::string& value) {
                      " value = excluded.value;");
     sqlite3_bind_text(upsert.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(upsert.stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(upsert.stmt) == SQLITE_DONE;
+    return Step(upsert.stmt) == SQLITE_DONE;
 }
 
 }  // namespace platform::analytics

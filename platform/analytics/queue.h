@@ -36,6 +36,7 @@ public:
 
 private:
     bool Exec(const char* sql);
+    bool Commit();
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::string error_;

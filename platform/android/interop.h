@@ -41,15 +41,21 @@ public:
     explicit JavaObject(std::shared_ptr<Object> object) : object_(std::move(object)) {}
     // Creates an object of `className` with constructor arguments; null (logged) when the class
     // is unknown to the runtime.
-    static JavaObject New(const std::string& className, const Args& args = {});
+    static JavaObject New(const std::string& className, const Args& args);
+    static JavaObject New(const std::string& className);
 
     bool IsNull() const { return object_ == nullptr; }
     explicit operator bool() const { return object_ != nullptr; }
     std::string ClassName() const;
     // Calls an instance method; throws JavaException on a null object or a failed call.
-    Value Call(const std::string& method, const Args& args = {}) const;
+    // (Overloads instead of "= {}" defaults: Value is still incomplete here, and clang needs the
+    // argument vector's type complete wherever a default argument names it.)
+    Value Call(const std::string& method, const Args& args) const;
+    Value Call(const std::string& method) const;
     template <typename T>
-    T Call(const std::string& method, const Args& args = {}) const;
+    T Call(const std::string& method, const Args& args) const;
+    template <typename T>
+    T Call(const std::string& method) const;
     // Releases this handle's reference (the object goes when its last handle does).
     void Release() { object_.reset(); }
     const std::shared_ptr<Object>& object() const { return object_; }
@@ -149,6 +155,14 @@ template <typename T>
 T JavaObject::Call(const std::string& method, const Args& args) const {
     return Unbox<T>(Call(method, args));
 }
+
+template <typename T>
+T JavaObject::Call(const std::string& method) const {
+    return Unbox<T>(Call(method, Args{}));
+}
+
+inline Value JavaObject::Call(const std::string& method) const { return Call(method, Args{}); }
+inline JavaObject JavaObject::New(const std::string& className) { return New(className, Args{}); }
 
 template <typename T>
 T JavaClass::CallStatic(const std::string& method, const Args& args) const {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/fault.h"
 #include "engine/core/log.h"
 #include "platform/video/audio_output.h"
 #include "platform/video/ffmpeg_support.h"
@@ -108,7 +109,8 @@ struct MediaDecoder::Impl {
             }
             if (rc == AVERROR_INVALIDDATA) continue;  // a damaged picture: go on with the next
             if (draining) return Result::EndOfStream;
-            rc = av_read_frame(format, packet);
+            rc = engine::fault::Fail(engine::fault::Op::MediaRead) ? AVERROR(EIO)
+                                                                   : av_read_frame(format, packet);
             if (rc < 0) {
                 if (rc != AVERROR_EOF && !warnedReadError) {
                     warnedReadError = true;

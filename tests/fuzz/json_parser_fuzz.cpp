@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::any> args;
     korvel::JSONParser::Parse(
-        text, [](std::int32_t, const std::string&, const std::optional<std::string>&,
-                 std::vector<std::any>&) {},
+        text,
+        [](std::int32_t, const std::string&, const std::optional<std::string>&,
+           std::vector<std::any>&) {},
         args);
     if (const auto list = korvel::JSONParser::Parse(text)) korvel::JSONParser::Dump(*list);
     const auto dictionary = korvel::JSONParser::JsonToDictionary(text);
@@ -31,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (key.find_first_of("\"\\") != std::string::npos || isDelimiter(key)) return 0;
         if (value && isDelimiter(*value)) return 0;
     }
-    const auto back = korvel::JSONParser::JsonToDictionary(
-        korvel::JSONParser::DictionaryToJson(dictionary));
+    const auto back =
+        korvel::JSONParser::JsonToDictionary(korvel::JSONParser::DictionaryToJson(dictionary));
     for (const auto& [key, value] : dictionary) {
         if (key.empty() || !value || value->empty()) continue;
         const auto* found = back.Find(key);

@@ -1,11 +1,12 @@
 #include "platform/ar/components/video_background.h"
 
-#include <opencv2/imgproc.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/core/type_builder.h"
+#include "engine/gfx/camera.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_renderer.h"
@@ -13,7 +14,9 @@
 
 namespace platform::ar {
 
-KORVEL_REGISTER(VideoBackgroundBehaviour) { KORVEL_FIELD(distance); }
+KORVEL_REGISTER(VideoBackgroundBehaviour) {
+    KORVEL_FIELD(distance);
+}
 
 VideoBackgroundBehaviour::VideoBackgroundBehaviour() = default;
 
@@ -22,25 +25,42 @@ void VideoBackgroundBehaviour::Awake() {
     if (!object.GetComponent<engine::MeshFilter>()) object.AddComponent<engine::MeshFilter>();
     auto* renderer = object.GetComponent<engine::MeshRenderer>();
     if (!renderer) renderer = object.AddComponent<engine::MeshRenderer>();
-    if (!renderer->sharedMaterial()) renderer->SetSharedMaterial(engine::Material::FromShaderName("Video/Background"));
+    if (!renderer->sharedMaterial())
+        renderer->SetSharedMaterial(engine::Material::FromShaderName("Video/Background"));
     Fit(4, 3, 60.0);
 }
 
+float VideoBackgroundBehaviour::PlaneDistance() const {
+    const engine::Transform* parent = transform().parent();
+    const auto* camera = parent ? parent->sceneObject().GetComponent<engine::Camera>() : nullptr;
+    if (!camera || camera->farClipPlane <= camera->nearClipPlane) return distance;
+    const float lo = camera->nearClipPlane * 2.0f, hi = camera->farClipPlane * 0.9f;
+    return lo < hi ? std::clamp(distance, lo, hi)
+                   : 0.5f * (camera->nearClipPlane + camera->farClipPlane);
+}
+
 void VideoBackgroundBehaviour::Fit(int width, int height, double verticalFov) {
-    if (width == fittedWidth_ && height == fittedHeight_ && verticalFov == fittedFov_) return;
+    const float d = PlaneDistance();
+    if (width == fittedWidth_ && height == fittedHeight_ && verticalFov == fittedFov_ &&
+        d == fittedDistance_)
+        return;
     fittedWidth_ = width;
     fittedHeight_ = height;
     fittedFov_ = verticalFov;
-    // Spans the view's height at `distance`; as wide as the image's aspect asks.
-    const float h = float(2.0 * distance * std::tan(0.5 * verticalFov * CV_PI / 180.0));
+    fittedDistance_ = d;
+    // Spans the view's height at the plane's distance; as wide as the image's aspect asks.
+    const float h = float(2.0 * d * std::tan(0.5 * verticalFov * CV_PI / 180.0));
     const float w = h * float(width) / float(height);
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->SetName("VideoBackground");
-    mesh->SetVertices({{-w / 2, -h / 2, distance}, {w / 2, -h / 2, distance}, {w / 2, h / 2, distance},
-                       {-w / 2, h / 2, distance}});
+    mesh->SetVertices(
+        {{-w / 2, -h / 2, d}, {w / 2, -h / 2, d}, {w / 2, h / 2, d}, {-w / 2, h / 2, d}});
     mesh->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     mesh->SetTriangles({0, 2, 1, 0, 3, 2});
-    if (auto* filter = sceneObject().GetComponent<engine::MeshFilter>()) filter->SetSharedMesh(mesh);
+    // Without bounds the renderer's culling would see a point at the camera and drop the plane.
+    mesh->RecalculateBounds();
+    if (auto* filter = sceneObject().GetComponent<engine::MeshFilter>())
+        filter->SetSharedMesh(mesh);
 }
 
 void VideoBackgroundBehaviour::ShowFrame(const cv::Mat& image, double verticalFov) {

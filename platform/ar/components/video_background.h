@@ -16,21 +16,26 @@ class VideoBackgroundBehaviour : public engine::Behaviour {
 
     VideoBackgroundBehaviour();
 
-    float distance = 100.0f;  // scene setting: distance of the plane in front of the camera
+    // Scene setting: distance of the plane in front of the camera; kept inside the clip planes of
+    // the camera above it (a plane beyond the far plane would be clipped away).
+    float distance = 100.0f;
 
     // The texture that holds the camera image (null before the first frame).
     const std::shared_ptr<engine::Texture2D>& texture() const { return texture_; }
     // Uploads a camera image (BGR) and fits the plane to the view for `verticalFov` degrees.
     void ShowFrame(const cv::Mat& image, double verticalFov);
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Fit(int width, int height, double verticalFov);
+    // `distance` kept between the camera's clip planes.
+    float PlaneDistance() const;
     std::shared_ptr<engine::Texture2D> texture_;
     int fittedWidth_ = 0, fittedHeight_ = 0;
     double fittedFov_ = 0;
+    float fittedDistance_ = 0;
 };
 
 }  // namespace platform::ar

@@ -109,6 +109,16 @@ TestPki Make() {
     pki.expired = issue("expired", ca, caKey, -10 * kDay, -2 * kDay, kLoopbackNames);
     pki.wrongHost = issue("wrong-host", ca, caKey, -kDay, 30 * kDay, "DNS:wrong-host.example");
     pki.unknownCa = issue("unknown-ca", otherCa, otherCaKey, -kDay, 30 * kDay, kLoopbackNames);
+    {
+        EVP_PKEY* key = NewKey();
+        X509* cert = MakeCert(key, "korvel test server", nullptr, key, -kDay, 30 * kDay, false,
+                              kLoopbackNames);
+        pki.selfSigned = {pki.folder / "self-signed.pem", pki.folder / "self-signed.key"};
+        WriteCert(pki.selfSigned.cert, cert);
+        WriteKey(pki.selfSigned.key, key);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
 
     X509_free(ca);
     X509_free(otherCa);
@@ -125,6 +135,7 @@ CertPair TestPki::Server(CertKind kind) const {
         case CertKind::Expired: return expired;
         case CertKind::WrongHost: return wrongHost;
         case CertKind::UnknownCa: return unknownCa;
+        case CertKind::SelfSigned: return selfSigned;
     }
     return valid;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Certificates made at test time with OpenSSL: a test CA, a server certificate it signs for
 // 127.0.0.1 / localhost, an expired one, one for another host name, and one signed by a CA the
-// client does not trust. Made once per process in a fresh temporary folder.
+// client does not trust, and a self-signed one. Made once per process in a fresh temporary folder.
 #include <filesystem>
 
 namespace korvel::testing {
 
-enum class CertKind { Valid, Expired, WrongHost, UnknownCa };
+enum class CertKind { Valid, Expired, WrongHost, UnknownCa, SelfSigned };
 
 struct CertPair {
     std::filesystem::path cert;  // PEM certificate
@@ -17,7 +17,7 @@ struct TestPki {
     std::filesystem::path folder;
     std::filesystem::path caCert;  // the CA the tests trust (engine::net::SetCaFile)
     CertPair Server(CertKind kind) const;
-    CertPair valid, expired, wrongHost, unknownCa;
+    CertPair valid, expired, wrongHost, unknownCa, selfSigned;
 };
 
 // The process's test PKI (made on first use; aborts the test run when OpenSSL fails).

@@ -1,0 +1,1 @@
+set(extra_libs platform_video_scene)
