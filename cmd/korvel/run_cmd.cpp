@@ -208,11 +208,8 @@ int RunScene(const RunOptions& o) {
         scene.Start();
         FrameTimeLog frameTimes;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
-<<<<<<< HEAD
             if (o.beforeFrame && !o.beforeFrame(world)) break;
-=======
             frameTimes.Begin();
->>>>>>> main
             world.Step();
             frameTimes.End();
             ++frames;
