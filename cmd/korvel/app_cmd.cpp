@@ -79,7 +79,8 @@ int RunApp(const AppOptions& options) {
             if (Input::GetKey(Key::LeftArrow)) platform::ar::TurnHeldBottle(-kTurnSpeed * dt);
             if (Input::GetKey(Key::RightArrow)) platform::ar::TurnHeldBottle(kTurnSpeed * dt);
             if (Input::GetKey(Key::UpArrow)) platform::ar::MoveHeldBottle(1 + kMoveSpeed * dt);
-            if (Input::GetKey(Key::DownArrow)) platform::ar::MoveHeldBottle(1 / (1 + kMoveSpeed * dt));
+            if (Input::GetKey(Key::DownArrow))
+                platform::ar::MoveHeldBottle(1 / (1 + kMoveSpeed * dt));
         });
         return true;
     };

@@ -1,13 +1,12 @@
 // `korvel labels export DIR`: the label images of the shipped data sets as PNG files and one
 // printable PDF sheet at the labels' printed size, so that a person can hold a printed or
 // on-screen label up to a webcam.
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "cmd/korvel/command.h"
@@ -43,7 +42,8 @@ std::vector<Label> FindLabels(std::string& root) {
         for (const fs::path& manifest : manifests) {
             std::ifstream in(manifest);
             const auto doc = nlohmann::json::parse(in, nullptr, false);
-            if (doc.is_discarded() || !doc.contains("targets") || !doc["targets"].is_array()) continue;
+            if (doc.is_discarded() || !doc.contains("targets") || !doc["targets"].is_array())
+                continue;
             for (const auto& t : doc["targets"]) {
                 if (!t.is_object() || !t.value("name", "").size() || !t.contains("image")) continue;
                 const std::string name = t.value("name", "");
@@ -100,8 +100,8 @@ int ExportLabels(const std::string& dir) {
         std::cerr << "korvel labels export: " << error << "\n";
         return kExitFailure;
     }
-    std::cout << pdf.string() << "\nkorvel labels export: " << labels.size()
-              << " labels from " << root << "\n";
+    std::cout << pdf.string() << "\nkorvel labels export: " << labels.size() << " labels from "
+              << root << "\n";
     return kExitOk;
 }
 

@@ -1,10 +1,9 @@
 // The picture sheet PDF (see pdf_sheet.h).
 #include "cmd/korvel/pdf_sheet.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <cstdio>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 namespace korvel::cli {
@@ -82,8 +81,8 @@ bool WritePictureSheet(const std::filesystem::path& file, const std::string& tit
     std::ostringstream kids;
     for (std::size_t p = 0; p < pages.size(); ++p) kids << (4 + 2 * p) << " 0 R ";
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[1] = "<< /Type /Pages /Kids [" + kids.str() + "] /Count " +
-                 std::to_string(pages.size()) + " >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids.str() + "] /Count " + std::to_string(pages.size()) + " >>";
     objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     for (std::size_t p = 0; p < pages.size(); ++p) {
         std::ostringstream content, xobjects;
@@ -103,9 +102,10 @@ bool WritePictureSheet(const std::filesystem::path& file, const std::string& tit
                     << PdfText(pictures[placed.picture].caption) << " Tj ET\n";
         }
         const std::string stream = content.str();
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Resources << "
-                          "/Font << /F1 3 0 R >> /XObject << " + xobjects.str() + ">> >> /Contents " +
-                          std::to_string(5 + 2 * p) + " 0 R >>");
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Resources << "
+            "/Font << /F1 3 0 R >> /XObject << " +
+            xobjects.str() + ">> >> /Contents " + std::to_string(5 + 2 * p) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
                           "endstream");
     }
@@ -124,8 +124,8 @@ bool WritePictureSheet(const std::filesystem::path& file, const std::string& tit
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
         pdf += line;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     std::ofstream out(file, std::ios::binary);
     out << pdf;
     out.close();

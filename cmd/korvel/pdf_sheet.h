@@ -3,10 +3,9 @@
 // placed at a given size in millimetres with a caption in Helvetica under it. Enough for the
 // label sheet of `korvel labels export`; no fonts embedded, no compression besides JPEG.
 #include <filesystem>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 namespace korvel::cli {
 

@@ -2,8 +2,8 @@
 #include "cmd/korvel/scenario_cmd.h"
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -94,8 +94,7 @@ int RunScenario(const ScenarioOptions& options, ScenarioResult* result) {
         std::ostringstream title;
         title << fs::path(options.file).filename().string() << "   " << TodayUtc() << "   commit "
               << Commit() << "   " << std::fixed << std::setprecision(1) << frameSeconds
-              << " s of app time, " << wall << " s to run"
-              << (runner->passed() ? "" : "   FAILED");
+              << " s of app time, " << wall << " s to run" << (runner->passed() ? "" : "   FAILED");
         runner->Finish(world, title.str());
     };
     int code = RunScene(run);

@@ -1,15 +1,14 @@
 // Playing a scenario on a running World (see scenario_runner.h).
 #include "cmd/korvel/scenario_runner.h"
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -24,6 +23,7 @@
 #include "korvel/app/page.h"
 #include "korvel/app/page_manager.h"
 #include "platform/analytics/analytics.h"
+#include "platform/android/desktop_runtime.h"
 #include "platform/ar/components/ar_camera.h"
 #include "platform/ar/components/ar_engine.h"
 #include "platform/push/client.h"
@@ -43,7 +43,8 @@ class VideoRecorder {
     }
     void Add(const engine::Image& frame) {
         if (frame.Empty()) return;
-        cv::Mat rgba(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.rgba.data()));
+        cv::Mat rgba(frame.height, frame.width, CV_8UC4,
+                     const_cast<std::uint8_t*>(frame.rgba.data()));
         cv::Mat bgr, flipped, small;
         cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
         cv::flip(bgr, flipped, 0);  // rows of the screen start at the bottom
@@ -142,7 +143,8 @@ bool ScenarioRunner::Prepare(engine::World& world, engine::host::Host& host, std
             videoFile_.clear();
         } else {
             videoHook_ = world.AddHook(engine::FramePhase::Present, [this](engine::World& w) {
-                if (recorder_ && w.time().frameCount % 2 == 0) recorder_->Add(engine::Graphics::ReadScreen());
+                if (recorder_ && w.time().frameCount % 2 == 0)
+                    recorder_->Add(engine::Graphics::ReadScreen());
             });
         }
     }
@@ -150,8 +152,8 @@ bool ScenarioRunner::Prepare(engine::World& world, engine::host::Host& host, std
 }
 
 void ScenarioRunner::Note(engine::World& world, std::string event) {
-    timeline_.push_back({world.time().frameCount, world.time().unscaledTime - startSeconds_,
-                         std::move(event)});
+    timeline_.push_back(
+        {world.time().frameCount, world.time().unscaledTime - startSeconds_, std::move(event)});
 }
 
 void ScenarioRunner::PollEvents(engine::World& world) {
@@ -174,6 +176,11 @@ void ScenarioRunner::PollEvents(engine::World& world) {
 }
 
 void ScenarioRunner::PollPage(engine::World& world) {
+    const auto calls = platform::android::Recorded();
+    for (std::size_t i = recordedSeen_; i < calls.size(); ++i)
+        if (calls[i].what == "openUrl" || calls[i].what == "shareUrl")
+            Note(world, calls[i].what + " " + calls[i].detail);
+    recordedSeen_ = calls.size();
     const std::string top = TopPageName();
     if (top == topPage_) return;
     topPage_ = top;
@@ -186,13 +193,15 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
             why = "the page on top is " + (topPage_.empty() ? std::string("none") : topPage_);
             return topPage_ == c.arg;
         case Condition::Kind::Event: {
-            const bool found = std::find(eventNames_.begin(), eventNames_.end(), c.arg) != eventNames_.end();
+            const bool found =
+                std::find(eventNames_.begin(), eventNames_.end(), c.arg) != eventNames_.end();
             why = "no event \"" + c.arg + "\" was queued";
             return found;
         }
         case Condition::Kind::Events: {
             const auto n = std::count(eventNames_.begin(), eventNames_.end(), c.arg);
-            why = std::to_string(n) + " events \"" + c.arg + "\" were queued, not " + std::to_string(c.count);
+            why = std::to_string(n) + " events \"" + c.arg + "\" were queued, not " +
+                  std::to_string(c.count);
             return n == c.count;
         }
         case Condition::Kind::Active:
@@ -205,6 +214,14 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
         case Condition::Kind::Log:
             why = "no log line holds \"" + c.arg + "\"";
             return log_ && log_->Contains(c.arg);
+        case Condition::Kind::Opened:
+            // Headless, links and share sheets are recorded by the Android desktop runtime.
+            for (const auto& call : platform::android::Recorded())
+                if ((call.what == "openUrl" || call.what == "shareUrl") &&
+                    call.detail.find(c.arg) != std::string::npos)
+                    return true;
+            why = "no address holding \"" + c.arg + "\" was opened or shared";
+            return false;
         case Condition::Kind::Colour: {
             engine::SceneObject* o = FindScenarioObject(world, c.arg);
             const auto rect = o ? ScreenRectOf(*o) : std::nullopt;
@@ -237,14 +254,16 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
                 close = close && std::abs(mean[k] - c.rgb[k]) <= c.tolerance;
             }
             why = c.arg + " shows " + Hex(mean) + " on average, not " +
-                  Hex({c.rgb[0], c.rgb[1], c.rgb[2]}) + " (within " + std::to_string(c.tolerance) + ")";
+                  Hex({c.rgb[0], c.rgb[1], c.rgb[2]}) + " (within " + std::to_string(c.tolerance) +
+                  ")";
             return close;
         }
     }
     return false;
 }
 
-ScenarioRunner::Outcome ScenarioRunner::Run(ScenarioStep& s, engine::World& world, std::string& why) {
+ScenarioRunner::Outcome ScenarioRunner::Run(ScenarioStep& s, engine::World& world,
+                                            std::string& why) {
     const double now = world.time().unscaledTime;
     if (!begun_) {
         begun_ = true;
@@ -281,8 +300,10 @@ ScenarioRunner::Outcome ScenarioRunner::Run(ScenarioStep& s, engine::World& worl
                 return Outcome::Wait;
             case ScenarioStep::Kind::Push: {
                 platform::push::Message message;
-                message.messageId = s.pushId.empty() ? "scenario-" + std::to_string(s.line) : s.pushId;
-                if (s.hasNotification) message.notification = platform::push::Notification{s.pushTitle, s.pushBody};
+                message.messageId =
+                    s.pushId.empty() ? "scenario-" + std::to_string(s.line) : s.pushId;
+                if (s.hasNotification)
+                    message.notification = platform::push::Notification{s.pushTitle, s.pushBody};
                 message.data = s.pushData;
                 platform::push::Client::Inject(std::move(message));
                 platform::push::Client::WaitIdle();  // delivered before the next frame
@@ -291,7 +312,8 @@ ScenarioRunner::Outcome ScenarioRunner::Run(ScenarioStep& s, engine::World& worl
             case ScenarioStep::Kind::Camera:
                 platform::ar::ArEngine::SetDefaultCameraSource(s.text);
                 for (engine::SceneObject* root : world.RootObjects())
-                    for (auto* camera : root->GetComponentsInChildren<platform::ar::ArCameraBehaviour>(true))
+                    for (auto* camera :
+                         root->GetComponentsInChildren<platform::ar::ArCameraBehaviour>(true))
                         camera->SwitchSource(s.text);
                 return Outcome::Wait;
             case ScenarioStep::Kind::Screenshot: {
@@ -344,9 +366,9 @@ bool ScenarioRunner::BeforeFrame(engine::World& world) {
         if (outcome == Outcome::Wait) return true;
         if (outcome == Outcome::Fail) {
             const double t = world.time().unscaledTime - startSeconds_;
-            failure_ = scenario_.file.string() + ":" + std::to_string(step.line) + ": " + step.source +
-                       ": failed at frame " + std::to_string(world.time().frameCount) + " (" +
-                       Fixed(t, 2) + " s): " + why;
+            failure_ = scenario_.file.string() + ":" + std::to_string(step.line) + ": " +
+                       step.source + ": failed at frame " +
+                       std::to_string(world.time().frameCount) + " (" + Fixed(t, 2) + " s): " + why;
             Note(world, "failed: " + why);
             done_ = true;
             return false;

@@ -17,7 +17,7 @@ namespace engine {
 class World;
 class SceneObject;
 class MemorySink;
-}
+}  // namespace engine
 namespace engine::host {
 class Host;
 }
@@ -94,6 +94,7 @@ class ScenarioRunner {
     std::vector<std::string> eventNames_;  // queued in this run, in order
     std::string eventsSinceShot_;
     std::string topPage_;
+    std::size_t recordedSeen_ = 0;
     std::vector<ShotRecord> shots_;
     std::vector<TimelineEntry> timeline_;
     std::shared_ptr<engine::MemorySink> log_;

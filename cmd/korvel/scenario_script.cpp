@@ -19,39 +19,38 @@
 namespace korvel::cli {
 namespace {
 
-// Splits a line into words; "double quotes" keep spaces, \" and \\ inside them are escapes.
+// Splits a line into words at spaces; "double quotes" anywhere in a word keep spaces (`\"` and
+// `\\` inside them are escapes), so `title="Cellar news"` is one word.
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
     words.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        if (i >= line.size()) break;
-        std::string word;
-        if (line[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                if (line[i] == '\\' && i + 1 < line.size()) {
-                    word += line[i + 1];
-                    i += 2;
-                } else if (line[i] == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                } else {
-                    word += line[i++];
-                }
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size()) {
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
             }
-            if (!closed) {
-                error = "a quoted text is not closed";
-                return false;
-            }
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else if (c == '"') {
+            quoted = inWord = true;
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-                word += line[i++];
+            word += c;
+            inWord = true;
         }
-        words.push_back(std::move(word));
     }
+    if (quoted) {
+        error = "a quoted text is not closed";
+        return false;
+    }
+    if (inWord) words.push_back(std::move(word));
     return true;
 }
 
@@ -104,7 +103,8 @@ std::string JoinFrom(const std::vector<std::string>& words, std::size_t first) {
 bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Condition& c,
                     std::size_t& used, std::string& error) {
     if (first >= words.size()) {
-        error = "a condition is missing (page, event, events, active, inactive, log or colour)";
+        error =
+            "a condition is missing (page, event, events, active, inactive, log, opened or colour)";
         return false;
     }
     const std::string& kind = words[first];
@@ -124,6 +124,8 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
         c.kind = Condition::Kind::Inactive;
     } else if (kind == "log") {
         c.kind = Condition::Kind::Log;
+    } else if (kind == "opened") {
+        c.kind = Condition::Kind::Opened;
     } else if (kind == "events") {
         c.kind = Condition::Kind::Events;
         if (!need(2, "an event name and a count")) return false;
@@ -153,7 +155,7 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
         }
     } else {
         error = "unknown condition \"" + kind +
-                "\" (expected page, event, events, active, inactive, log or colour)";
+                "\" (expected page, event, events, active, inactive, log, opened or colour)";
         return false;
     }
     if (!need(1, "a name, path or text")) return false;
@@ -386,18 +388,18 @@ bool CheckScenarioAgainstScene(const Scenario& scenario, const engine::World& wo
             error = scenario.file.string() + ":" + std::to_string(s.line) + ": " + what;
             return false;
         };
-        const bool pathed = (s.kind == ScenarioStep::Kind::Tap && !s.path.empty()) ||
-                            ((s.kind == ScenarioStep::Kind::WaitFor ||
-                              s.kind == ScenarioStep::Kind::Expect) &&
-                             (s.condition.kind == Condition::Kind::Active ||
-                              s.condition.kind == Condition::Kind::Inactive ||
-                              s.condition.kind == Condition::Kind::Colour));
+        const bool pathed =
+            (s.kind == ScenarioStep::Kind::Tap && !s.path.empty()) ||
+            ((s.kind == ScenarioStep::Kind::WaitFor || s.kind == ScenarioStep::Kind::Expect) &&
+             (s.condition.kind == Condition::Kind::Active ||
+              s.condition.kind == Condition::Kind::Inactive ||
+              s.condition.kind == Condition::Kind::Colour));
         const std::string& path = s.kind == ScenarioStep::Kind::Tap ? s.path : s.condition.arg;
         if (pathed) {
             engine::SceneObject* object = FindScenarioObject(world, path);
             if (!object) return fail("no object \"" + path + "\" in the scene");
-            const bool needsRect = s.kind == ScenarioStep::Kind::Tap ||
-                                   s.condition.kind == Condition::Kind::Colour;
+            const bool needsRect =
+                s.kind == ScenarioStep::Kind::Tap || s.condition.kind == Condition::Kind::Colour;
             if (needsRect && !engine::As<engine::UIRect>(&object->transform()))
                 return fail("\"" + path + "\" has no UI rectangle to find on the screen");
         }

@@ -16,16 +16,16 @@
 namespace engine {
 class World;
 class SceneObject;
-}
+}  // namespace engine
 
 namespace korvel::cli {
 
 // What a wait or an expectation looks at.
 struct Condition {
-    enum class Kind { Page, Event, Events, Active, Inactive, Log, Colour };
+    enum class Kind { Page, Event, Events, Active, Inactive, Log, Opened, Colour };
     Kind kind = Kind::Page;
-    std::string arg;  // page name, event name, object path or log text
-    int count = 0;    // Events: how many
+    std::string arg;                    // page name, event name, object path, log text or address
+    int count = 0;                      // Events: how many
     std::array<std::uint8_t, 3> rgb{};  // Colour: expected mean colour
     int tolerance = 24;                 // Colour: largest difference per channel
 };
@@ -38,7 +38,7 @@ struct ScenarioStep {
     std::string path;    // Tap: object path (empty: `point`)
     engine::Vec2 point;  // Tap: screen point, pixels from the bottom left
     engine::Key key = engine::Key::None;
-    std::string text;    // Type: the text; Camera: the source; Screenshot: the step name
+    std::string text;  // Type: the text; Camera: the source; Screenshot: the step name
     std::string pushId;
     std::string pushTitle, pushBody;
     bool hasNotification = false;

@@ -1,10 +1,9 @@
 // The contact sheet of a scenario run (see WriteContactSheet in scenario_runner.h): the brand's
 // Cellar background, Parchment captions, Vine gold step names.
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cstdio>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -67,8 +66,10 @@ bool WriteContactSheet(const std::vector<ShotRecord>& shots, const std::string& 
     for (std::size_t start = 0; start < title.size();) {
         std::size_t gap = title.find("   ", start);
         const std::string part = title.substr(start, gap == std::string::npos ? gap : gap - start);
-        const std::string joined = titleLines.back().empty() ? part : titleLines.back() + "   " + part;
-        if (cv::getTextSize(joined, cv::FONT_HERSHEY_SIMPLEX, 0.6, 1, &base).width <= width - 2 * kGap ||
+        const std::string joined =
+            titleLines.back().empty() ? part : titleLines.back() + "   " + part;
+        if (cv::getTextSize(joined, cv::FONT_HERSHEY_SIMPLEX, 0.6, 1, &base).width <=
+                width - 2 * kGap ||
             titleLines.back().empty())
             titleLines.back() = joined;
         else

@@ -1,0 +1,142 @@
+// `korvel scenario` on the app test scene: scripted runs that pass, one that fails at its line and
+// frame, and files refused before they run; the output folder's timeline, events and contact
+// sheet; a relaunch in the same data folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "engine/gfx/image.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/process.h"
+#include "tests/support/gpu.h"
+
+namespace korvel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ScenarioFile(const std::string& name) {
+    return fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "scenarios" / (name + ".scenario");
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScenarioTest : public E2eTest {
+  protected:
+    RunResult Play(const std::string& name, std::vector<std::string> extra = {}) {
+        const fs::path config =
+            WriteScratch("deployment.json", DeploymentJson("https://127.0.0.1:9"));
+        std::vector<std::string> args{"scenario",   ScenarioFile(name).string(),
+                                      "--out",      (scratch / "out").string(),
+                                      "--data-dir", dataDir.string(),
+                                      "--config",   config.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunKorvel(args, std::chrono::seconds(120));
+    }
+    static bool NoGpu(const RunResult& run) {
+        return run.code == 1 && run.output.find("cannot render headless") != std::string::npos;
+    }
+};
+
+struct PlayCase {
+    const char* name;
+    const char* scenario;
+    bool ageCheckStored;
+    bool denyCamera;
+    int code;
+    const char* output;  // a fragment the output holds
+};
+inline void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScenarioPlay : public ScenarioTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(ScenarioPlay, ExitCodeAndMessage) {
+    const PlayCase& k = GetParam();
+    if (k.ageCheckStored) StoreAgeCheck();
+    std::vector<std::string> extra;
+    if (k.denyCamera) extra.push_back("--deny-camera");
+    const RunResult run = Play(k.scenario, extra);
+    if (NoGpu(run)) KORVEL_NO_GPU(run.output);
+    EXPECT_EQ(run.code, k.code) << run.output;
+    EXPECT_NE(run.output.find(k.output), std::string::npos) << run.output;
+    // A refused file runs nothing: no output folder is made.
+    if (k.code == 2) {
+        EXPECT_FALSE(fs::exists(scratch / "out" / "timeline.tsv"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScenarioPlay,
+    ::testing::Values(
+        PlayCase{"FirstStart", "first_start", false, false, 0, "first_start.scenario passed"},
+        PlayCase{"PushMessagesWithEachKey", "push_keys", true, false, 0,
+                 "push_keys.scenario passed"},
+        PlayCase{"NoCameraDialog", "no_camera", true, true, 0, "no_camera.scenario passed"},
+        PlayCase{"FailsAtItsLineAndFrame", "fails", false, false, 1,
+                 "fails.scenario:5: wait page ScanOverlay within 1: failed at frame 103 (1.72 s): "
+                 "not within 1.0 s: the page on top is AgeGatePage"},
+        PlayCase{"UnknownStep", "refused_step", false, false, 2,
+                 "refused_step.scenario:3: unknown step \"jump\""},
+        PlayCase{"UnknownObjectPath", "refused_path", false, false, 2,
+                 "refused_path.scenario:3: no object \"/UICanvas/AgeGatePage/NoSuchButton\""},
+        PlayCase{"UnknownCondition", "refused_condition", false, false, 2,
+                 "refused_condition.scenario:4: unknown condition \"weather\""},
+        PlayCase{"UnknownPage", "refused_page", false, false, 2,
+                 "refused_page.scenario:2: no page or popup \"NoSuchPage\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The output folder: the timeline has the steps, pages and events in frame order, the events
+// file the run's analytics events, and the contact sheet shows the one screenshot step.
+TEST_F(ScenarioTest, OutputFolderHoldsTimelineEventsAndContactSheet) {
+    const RunResult run = Play("first_start");
+    if (NoGpu(run)) KORVEL_NO_GPU(run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string timeline = ReadText(scratch / "out" / "timeline.tsv");
+    EXPECT_EQ(timeline.rfind("frame\ttime\tevent\n", 0), 0u) << timeline;
+    const auto gate = timeline.find("\tpage AgeGatePage\n");
+    const auto shot = timeline.find("\tstep 6: screenshot age-gate\n");
+    ASSERT_NE(gate, std::string::npos) << timeline;
+    ASSERT_NE(shot, std::string::npos) << timeline;
+    EXPECT_LT(gate, shot);
+    EXPECT_NE(timeline.find("\tevent Initial Startup\n"), std::string::npos) << timeline;
+    const std::string events = ReadText(scratch / "out" / "events.jsonl");
+    EXPECT_NE(events.find("\"event\":\"Initial Startup\""), std::string::npos) << events;
+    EXPECT_NE(events.find("\"event\":\"Start up\""), std::string::npos) << events;
+
+    ASSERT_TRUE(fs::exists(scratch / "out" / "steps" / "01-age-gate.png"));
+    engine::Image sheet;
+    std::string error;
+    ASSERT_TRUE(
+        engine::LoadImageFile((scratch / "out" / "contact-sheet.png").string(), sheet, error))
+        << error;
+    // One step at a quarter of 720 x 1280, on the Cellar background, the age gate's red inside.
+    EXPECT_GE(sheet.width, 180 + 32);
+    EXPECT_GE(sheet.height, 320 + 44);
+    const std::uint8_t* corner = sheet.At(2, 2);
+    EXPECT_EQ((std::array<int, 3>{corner[0], corner[1], corner[2]}),
+              (std::array<int, 3>{0x1E, 0x14, 0x16}));
+    const std::uint8_t* inside = sheet.At(16 + 90, sheet.height - 44 - 16 - 160);
+    EXPECT_GT(inside[0], 200);
+    EXPECT_LT(inside[1], 60);
+}
+
+// Two starts in one data folder: the second, with the flag stored, opens the scan overlay and
+// counts only its own events ("Initial Startup" belongs to the first run).
+TEST_F(ScenarioTest, RelaunchWithTheStoredFlag) {
+    const RunResult first = Play("first_start");
+    if (NoGpu(first)) KORVEL_NO_GPU(first.output);
+    ASSERT_EQ(first.code, 0) << first.output;
+    StoreAgeCheck();
+    const RunResult second = Play("relaunch");
+    EXPECT_EQ(second.code, 0) << second.output;
+}
+
+}  // namespace
+}  // namespace korvel::e2e
