@@ -89,7 +89,8 @@ int ExportLabels(const std::string& dir) {
         }
         const double widthMm = label.width > 0 ? label.width * kMmPerUnit : 60;
         char caption[128];
-        std::snprintf(caption, sizeof caption, "%s  (%.0f mm wide)", label.name.c_str(), widthMm);
+        std::snprintf(caption, sizeof caption, "%s  (label %.0f mm wide)", label.name.c_str(),
+                      widthMm);
         pictures.push_back({image, widthMm, caption});
         std::cout << png.string() << "\n";
     }

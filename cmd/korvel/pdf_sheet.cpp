@@ -1,6 +1,8 @@
 // The picture sheet PDF (see pdf_sheet.h).
 #include "cmd/korvel/pdf_sheet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -31,17 +33,14 @@ struct Placed {
     double x, y, w, h;  // points, y from the page's bottom
 };
 
-}  // namespace
-
-bool WritePictureSheet(const std::filesystem::path& file, const std::string& title,
-                       const std::vector<PdfPicture>& pictures, std::string& error) {
-    // Lay out: rows left to right, pages top to bottom.
+// Rows left to right, pages top to bottom, each picture at `scale` x its printed width.
+std::vector<std::vector<Placed>> Layout(const std::vector<PdfPicture>& pictures, double scale) {
     std::vector<std::vector<Placed>> pages(1);
     double x = kMargin, top = kPageH - kMargin - kTitle, rowH = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const cv::Mat& image = pictures[i].image;
         if (image.empty()) continue;
-        const double w = std::min(pictures[i].widthMm * kPointsPerMm, kPageW - 2 * kMargin);
+        const double w = std::min(scale * pictures[i].widthMm * kPointsPerMm, kPageW - 2 * kMargin);
         const double h = w * image.rows / image.cols;
         if (x + w > kPageW - kMargin + 1e-6) {
             x = kMargin;
@@ -58,6 +57,25 @@ bool WritePictureSheet(const std::filesystem::path& file, const std::string& tit
         x += w + kGap;
         rowH = std::max(rowH, h);
     }
+    return pages;
+}
+
+}  // namespace
+
+bool WritePictureSheet(const std::filesystem::path& file, const std::string& title,
+                       const std::vector<PdfPicture>& pictures, std::string& error) {
+    // All of it scaled down (never up) until it fits one page, when it can at a readable size.
+    std::vector<std::vector<Placed>> pages;
+    double scale = 1;
+    for (int attempt = 0; attempt < 12; ++attempt, scale *= 0.9) {
+        pages = Layout(pictures, scale);
+        if (pages.size() <= 1) break;
+    }
+    if (pages.size() > 1) pages = Layout(pictures, 1);
+    const std::string heading =
+        scale < 0.999 && pages.size() == 1
+            ? title + " (at " + std::to_string(int(std::lround(scale * 100))) + " % of their size)"
+            : title;
     // Objects: 1 catalog, 2 pages, 3 font, then per page: page, contents; then one per image.
     std::vector<std::string> objects(3);
     std::vector<std::string> imageObjects;
@@ -89,9 +107,10 @@ bool WritePictureSheet(const std::filesystem::path& file, const std::string& tit
         content.setf(std::ios::fixed);
         content.precision(2);
         content << "BT /F1 14 Tf " << kMargin << " " << (kPageH - kMargin - 14) << " Td "
-                << PdfText(title + (pages.size() > 1 ? "  (page " + std::to_string(p + 1) + " of " +
-                                                           std::to_string(pages.size()) + ")"
-                                                     : ""))
+                << PdfText(heading + (pages.size() > 1
+                                          ? "  (page " + std::to_string(p + 1) + " of " +
+                                                std::to_string(pages.size()) + ")"
+                                          : ""))
                 << " Tj ET\n";
         for (const Placed& placed : pages[p]) {
             const std::string name = "Im" + std::to_string(placed.picture);

@@ -15,7 +15,8 @@ struct PdfPicture {
     std::string caption;  // printable ASCII
 };
 
-// Lays the pictures out in rows on as many A4 pages as they need and writes the PDF; false with
+// Lays the pictures out in rows on one A4 page (scaled down together when they need it; on more
+// pages only when even that is too small) and writes the PDF; false with
 // `error` set when it cannot be written.
 bool WritePictureSheet(const std::filesystem::path& file, const std::string& title,
                        const std::vector<PdfPicture>& pictures, std::string& error);
