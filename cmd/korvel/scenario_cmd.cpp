@@ -9,10 +9,12 @@
 #include <sstream>
 
 #include "cmd/korvel/app_services.h"
+#include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_cmd.h"
 #include "cmd/korvel/scenario_runner.h"
 #include "cmd/korvel/scenario_script.h"
+#include "engine/core/log.h"
 #include "engine/io/resources.h"
 #include "engine/scene/world.h"
 
@@ -41,6 +43,38 @@ std::string SceneOf(const Scenario& scenario, const std::string& override, std::
     error = "the scene \"" + wanted + "\" is neither a file nor an app resource";
     return {};
 }
+
+// The console shows messages from the scenario's --log-level up, while the run itself logs
+// everything, so that `wait log TEXT` sees information lines whatever the console shows.
+class ConsoleFromLevel : public engine::LogSink {
+  public:
+    explicit ConsoleFromLevel(engine::LogType minimum) : minimum_(minimum) {}
+    void Write(const engine::LogMessage& message) override {
+        if (static_cast<int>(message.type) >= static_cast<int>(minimum_)) console_.Write(message);
+    }
+
+  private:
+    engine::LogType minimum_;
+    engine::ConsoleSink console_;
+};
+
+// Puts a ConsoleFromLevel in place of the console for the lifetime of the object.
+class ScopedConsoleLevel {
+  public:
+    explicit ScopedConsoleLevel(engine::LogType minimum) {
+        engine::Log::ClearSinks();
+        id_ = engine::Log::AddSink(std::make_shared<ConsoleFromLevel>(minimum));
+    }
+    ~ScopedConsoleLevel() {
+        engine::Log::Remove(id_);
+        engine::Log::AddSink(std::make_shared<engine::ConsoleSink>());
+    }
+    ScopedConsoleLevel(const ScopedConsoleLevel&) = delete;
+    ScopedConsoleLevel& operator=(const ScopedConsoleLevel&) = delete;
+
+  private:
+    int id_ = -1;
+};
 
 std::string Commit() {
     const char* env = std::getenv("KORVEL_COMMIT");
@@ -72,12 +106,17 @@ int RunScenario(const ScenarioOptions& options, ScenarioResult* result) {
         return kExitBadInput;
     }
     run.dataDir = options.dataDir;
-    run.logLevel = options.logLevel;
+    run.fixedDt = options.fixedDt;
+    engine::LogType consoleLevel = engine::LogType::Info;
+    engine::Log::ParseLevel(options.logLevel, consoleLevel);
+    ScopedConsoleLevel console(consoleLevel);
+    run.logLevel = "info";
     run.camera = !options.camera.empty() ? options.camera : scenario.camera;
+    scenario.camera = run.camera;
     const fs::path out = !options.outDir.empty()
                              ? fs::path(options.outDir)
                              : fs::path("korvel-scenario") / fs::path(options.file).stem();
-    auto runner = std::make_shared<ScenarioRunner>(scenario, out, options.video);
+    auto runner = std::make_shared<ScenarioRunner>(scenario, out, options.video, options.fixedDt);
     const auto wallStart = std::chrono::steady_clock::now();
     run.prepare = [runner](engine::World& world, engine::host::Host& host) {
         std::string problem;
@@ -140,6 +179,9 @@ Registrar registrar{
         sub->add_option("--camera", options->camera,
                         "AR camera source to start with instead of the scenario's own");
         sub->add_flag("--video", options->video, "Also record the run as run.mp4");
+        sub->add_option("--fixed-dt", options->fixedDt,
+                        "Frame interval of the run in seconds (default 1/60)")
+            ->check(NumberBetween(0.001, 0.1));
         sub->add_option("--data-dir", options->dataDir,
                         "Persistent data folder (default: per user)");
         sub->add_option("--log-level", options->logLevel, "Lowest log level shown")

@@ -16,6 +16,7 @@ struct ScenarioOptions {
     std::string dataDir;
     std::string logLevel = "info";
     bool video = false;
+    double fixedDt = 1.0 / 60.0;  // frame interval of the run's fixed-step clock
 };
 
 // Where a finished run left its output.

@@ -32,7 +32,7 @@ namespace korvel::cli {
 
 namespace fs = std::filesystem;
 
-// Every other frame of the run at half size, as an MP4 (MPEG-4 video through OpenCV's FFmpeg
+// Frames of the run at half size, as an MP4 (MPEG-4 video through OpenCV's FFmpeg
 // writer).
 class VideoRecorder {
   public:
@@ -106,8 +106,11 @@ std::string Hex(const std::array<int, 3>& rgb) {
 
 }  // namespace
 
-ScenarioRunner::ScenarioRunner(Scenario scenario, fs::path outDir, bool video)
-    : scenario_(std::move(scenario)), outDir_(std::move(outDir)), recordVideo_(video) {}
+ScenarioRunner::ScenarioRunner(Scenario scenario, fs::path outDir, bool video, double frameSeconds)
+    : scenario_(std::move(scenario)),
+      outDir_(std::move(outDir)),
+      recordVideo_(video),
+      frameSeconds_(frameSeconds) {}
 
 ScenarioRunner::~ScenarioRunner() {
     if (logSink_ >= 0) engine::Log::Remove(logSink_);
@@ -129,21 +132,28 @@ bool ScenarioRunner::Prepare(engine::World& world, engine::host::Host& host, std
         lastCount_ = client->PendingCount();
     }
     lastSeq_ = eventsBefore_;
+    // The scenario's camera wins over the scene's own settings.
+    if (!scenario_.camera.empty())
+        for (engine::SceneObject* root : world.RootObjects())
+            for (auto* camera : root->GetComponentsInChildren<platform::ar::ArCameraBehaviour>(true))
+                camera->cameraSource = scenario_.camera;
     log_ = std::make_shared<engine::MemorySink>();
     logSink_ = engine::Log::AddSink(log_);
     if (recordVideo_ && host.backendName() != "null") {
         recorder_ = std::make_unique<VideoRecorder>();
         videoFile_ = outDir_ / "run.mp4";
         const engine::Vec2 screen = engine::Canvas::ScreenSize();
-        // Every other frame of a run paced at 1/60 s: 30 frames per second of frame time.
-        if (!recorder_->Open(videoFile_, int(screen.x), int(screen.y), 30.0)) {
+        // About 30 frames per second of frame time: every frame at 1/30 s, every other at 1/60 s.
+        videoStride_ = std::max(1, int(std::lround(1.0 / 30.0 / frameSeconds_)));
+        const double fps = 1.0 / (videoStride_ * frameSeconds_);
+        if (!recorder_->Open(videoFile_, int(screen.x), int(screen.y), fps)) {
             engine::Log::Warning("korvel scenario: the video " + videoFile_.string() +
                                  " cannot be written; the run goes on without it");
             recorder_.reset();
             videoFile_.clear();
         } else {
             videoHook_ = world.AddHook(engine::FramePhase::Present, [this](engine::World& w) {
-                if (recorder_ && w.time().frameCount % 2 == 0)
+                if (recorder_ && w.time().frameCount % videoStride_ == 0)
                     recorder_->Add(engine::Graphics::ReadScreen());
             });
         }
@@ -214,6 +224,15 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
         case Condition::Kind::Log:
             why = "no log line holds \"" + c.arg + "\"";
             return log_ && log_->Contains(c.arg);
+        case Condition::Kind::Value: {
+            std::string value;
+            if (!ReadSceneValue(world, c.arg, value)) {
+                why = c.arg + " names nothing now";
+                return false;
+            }
+            why = c.arg + " is " + value + ", not " + c.text;
+            return value == c.text;
+        }
         case Condition::Kind::Opened:
             // Headless, links and share sheets are recorded by the Android desktop runtime.
             for (const auto& call : platform::android::Recorded())

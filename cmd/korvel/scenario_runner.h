@@ -2,8 +2,8 @@
 // Plays a checked scenario on a running World, frame by frame: each step injects its input
 // (taps, keys, text, push messages, camera switches) or waits for its condition, and the run
 // records a timeline (frame, time, event), the analytics events queued, a screenshot per
-// screenshot step and, when asked, a video of every other frame. The first step that fails ends
-// the run; Failure() then names it with its line and frame.
+// screenshot step and, when asked, a video at about 30 frames per second of frame time. The first
+// step that fails ends the run; Failure() then names it with its line and frame.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,7 +48,8 @@ std::optional<engine::Rect> ScreenRectOf(const engine::SceneObject& object);
 
 class ScenarioRunner {
   public:
-    ScenarioRunner(Scenario scenario, std::filesystem::path outDir, bool video);
+    ScenarioRunner(Scenario scenario, std::filesystem::path outDir, bool video,
+                   double frameSeconds = 1.0 / 60.0);
     ~ScenarioRunner();
 
     // Checks the scenario against the built scene and notes what is queued already; false with
@@ -81,6 +82,8 @@ class ScenarioRunner {
     Scenario scenario_;
     std::filesystem::path outDir_;
     bool recordVideo_ = false;
+    double frameSeconds_ = 1.0 / 60.0;
+    int videoStride_ = 1;
     engine::host::Host* host_ = nullptr;
     std::size_t next_ = 0;
     bool begun_ = false;

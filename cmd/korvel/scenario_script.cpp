@@ -9,6 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/type_registry.h"
+#include "engine/core/value.h"
+#include "engine/scene/behaviour.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -104,7 +107,8 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
                     std::size_t& used, std::string& error) {
     if (first >= words.size()) {
         error =
-            "a condition is missing (page, event, events, active, inactive, log, opened or colour)";
+            "a condition is missing (page, event, events, active, inactive, log, opened, value or "
+            "colour)";
         return false;
     }
     const std::string& kind = words[first];
@@ -126,6 +130,17 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
         c.kind = Condition::Kind::Log;
     } else if (kind == "opened") {
         c.kind = Condition::Kind::Opened;
+    } else if (kind == "value") {
+        c.kind = Condition::Kind::Value;
+        if (!need(2, "PATH:Type.field and the value")) return false;
+        c.text = words[first + 2];
+        used = 3;
+        const auto colon = words[first + 1].find(':');
+        if (colon == std::string::npos || colon == 0 ||
+            words[first + 1].find('.', colon) == std::string::npos) {
+            error = "\"" + words[first + 1] + "\" is not PATH:Type.field";
+            return false;
+        }
     } else if (kind == "events") {
         c.kind = Condition::Kind::Events;
         if (!need(2, "an event name and a count")) return false;
@@ -155,7 +170,8 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
         }
     } else {
         error = "unknown condition \"" + kind +
-                "\" (expected page, event, events, active, inactive, log, opened or colour)";
+                "\" (expected page, event, events, active, inactive, log, opened, value or "
+                "colour)";
         return false;
     }
     if (!need(1, "a name, path or text")) return false;
@@ -325,6 +341,34 @@ engine::SceneObject* FindScenarioObject(const engine::World& world, const std::s
     return nullptr;
 }
 
+bool ReadSceneValue(const engine::World& world, const std::string& watch, std::string& out) {
+    const auto colon = watch.find(':');
+    engine::SceneObject* object = FindScenarioObject(world, watch.substr(0, colon));
+    if (!object || colon == std::string::npos) return false;
+    const std::string rest = watch.substr(colon + 1);
+    const auto dot = rest.find('.');
+    if (dot == std::string::npos) return false;
+    const std::string typeName = rest.substr(0, dot), field = rest.substr(dot + 1);
+    for (const auto& c : object->components()) {
+        bool matches = false;
+        for (const engine::TypeInfo* t = &c->Type(); t && !matches; t = t->base())
+            matches = t->name() == typeName;
+        if (!matches) continue;
+        if (field == "enabled") {
+            const auto* b = dynamic_cast<const engine::Behaviour*>(c.get());
+            if (!b) return false;
+            out = b->enabled() ? "true" : "false";
+            return true;
+        }
+        const engine::FieldInfo* info = c->Type().FindField(field);
+        engine::Value v;
+        if (!info || !info->Get(*c, v)) return false;
+        out = engine::ToString(v);
+        return true;
+    }
+    return false;
+}
+
 bool ParseScenarioText(const std::string& text, const std::filesystem::path& file, Scenario& out,
                        std::string& error) {
     out = Scenario{};
@@ -403,6 +447,11 @@ bool CheckScenarioAgainstScene(const Scenario& scenario, const engine::World& wo
             if (needsRect && !engine::As<engine::UIRect>(&object->transform()))
                 return fail("\"" + path + "\" has no UI rectangle to find on the screen");
         }
+        std::string value;
+        if ((s.kind == ScenarioStep::Kind::WaitFor || s.kind == ScenarioStep::Kind::Expect) &&
+            s.condition.kind == Condition::Kind::Value &&
+            !ReadSceneValue(world, s.condition.arg, value))
+            return fail("\"" + s.condition.arg + "\" names no object, component type or field");
         if ((s.kind == ScenarioStep::Kind::WaitFor || s.kind == ScenarioStep::Kind::Expect) &&
             s.condition.kind == Condition::Kind::Page && !pages.count(s.condition.arg))
             return fail("no page or popup \"" + s.condition.arg + "\" in the scene");

@@ -22,10 +22,11 @@ namespace korvel::cli {
 
 // What a wait or an expectation looks at.
 struct Condition {
-    enum class Kind { Page, Event, Events, Active, Inactive, Log, Opened, Colour };
+    enum class Kind { Page, Event, Events, Active, Inactive, Log, Opened, Value, Colour };
     Kind kind = Kind::Page;
-    std::string arg;                    // page name, event name, object path, log text or address
-    int count = 0;                      // Events: how many
+    std::string arg;   // page name, event name, object path, log text, address or PATH:Type.field
+    std::string text;  // Value: the expected value as text ("true", "3", "(1000, 1000, 1000)")
+    int count = 0;     // Events: how many
     std::array<std::uint8_t, 3> rgb{};  // Colour: expected mean colour
     int tolerance = 24;                 // Colour: largest difference per channel
 };
@@ -60,6 +61,11 @@ inline constexpr double kDefaultWaitSeconds = 10;
 // The object at `path`, active or not: "/A/B" from a root, or a bare name found anywhere (the
 // first in scene order). Null when none.
 engine::SceneObject* FindScenarioObject(const engine::World& world, const std::string& path);
+
+// The text of a scene value "PATH:Type.field" (a registered field of the object's first
+// component of that type, or "enabled"), as the state probe writes it; false when it names
+// nothing.
+bool ReadSceneValue(const engine::World& world, const std::string& watch, std::string& out);
 
 // Reads a scenario file; false with `error` set to "FILE:LINE: what is wrong".
 bool ParseScenario(const std::filesystem::path& file, Scenario& out, std::string& error);

@@ -3,8 +3,11 @@
 // sheet; a relaunch in the same data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "engine/gfx/image.h"
@@ -136,6 +139,61 @@ TEST_F(ScenarioTest, RelaunchWithTheStoredFlag) {
     StoreAgeCheck();
     const RunResult second = Play("relaunch");
     EXPECT_EQ(second.code, 0) << second.output;
+}
+
+// The whole tour on the road test scene (its input script taken out: the scenario taps), the held
+// bottle in front of the camera, at 30 frames per second: every step passes, each screenshot step
+// is on the contact sheet, the video holds the run.
+TEST_F(ScenarioTest, TourOnTheRoadScene) {
+    StoreAgeCheck();
+    const fs::path content = scratch / "content";
+    fs::create_directories(content / "audio");
+    fs::create_symlink(fs::path(KORVEL_SOURCE_DIR) / "content" / "shaders", content / "shaders");
+    fs::create_symlink(fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "content" / "anim",
+                       content / "anim");
+    fs::create_symlink(fs::path(KORVEL_BINARY_DIR) / "media" / "test" / "tone.wav",
+                       content / "audio" / "tone.wav");
+    auto scene = nlohmann::json::parse(ReadText(SceneFolder() / "road.json"));
+    auto& objects = scene["objects"];
+    for (auto it = objects.begin(); it != objects.end();)
+        it = (*it)["name"] == "Script" ? objects.erase(it) : it + 1;
+    const fs::path scenePath = WriteScratch("road_tour.json", scene.dump());
+    ::setenv("KORVEL_CONTENT_DIR", content.c_str(), 1);
+    ::setenv("KORVEL_MEDIA_DIR", (fs::path(KORVEL_BINARY_DIR) / "media" / "test").c_str(), 1);
+    const RunResult run = Play("road_tour", {"--scene", scenePath.string(), "--fixed-dt",
+                                             "0.0333333333", "--video", "--log-level", "warning"});
+    ::unsetenv("KORVEL_CONTENT_DIR");
+    ::unsetenv("KORVEL_MEDIA_DIR");
+    if (NoGpu(run)) KORVEL_NO_GPU(run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("road_tour.scenario passed"), std::string::npos) << run.output;
+
+    std::vector<std::string> shots;
+    for (const auto& entry : fs::directory_iterator(scratch / "out" / "steps"))
+        shots.push_back(entry.path().filename().string());
+    std::sort(shots.begin(), shots.end());
+    EXPECT_EQ(shots, (std::vector<std::string>{
+                         "01-scan.png", "02-small-label.png", "03-full-label.png", "04-intro.png",
+                         "05-map.png", "06-golden-gate.png", "07-rocky-mountains.png",
+                         "08-sunflower-farm.png", "09-chesapeake-bay.png", "10-end-page.png"}));
+    engine::Image sheet;
+    std::string error;
+    ASSERT_TRUE(
+        engine::LoadImageFile((scratch / "out" / "contact-sheet.png").string(), sheet, error))
+        << error;
+    EXPECT_EQ(sheet.width, 16 + 6 * (180 + 16));  // six steps a row, a quarter of 720 wide
+    EXPECT_GT(fs::file_size(scratch / "out" / "run.mp4"), 100000u);
+    // The timeline names each place's event in the order of the taps.
+    const std::string timeline = ReadText(scratch / "out" / "timeline.tsv");
+    std::size_t at = 0;
+    for (const char* fragment :
+         {"event Wine Tracked Type=Merlot", "tap /UICanvas/MapCanvas/First",
+          "Scene Watched Scene=Golden Gate Bridge", "Scene Watched Scene=Rocky Mountain",
+          "Scene Watched Scene=Vandrel Sunflower Farm", "Scene Watched Scene=Chesapeake Bay",
+          "page EndPage", "scenario done"}) {
+        at = timeline.find(fragment, at);
+        ASSERT_NE(at, std::string::npos) << fragment << "\n" << timeline;
+    }
 }
 
 }  // namespace

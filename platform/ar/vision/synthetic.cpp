@@ -105,11 +105,11 @@ const std::map<std::string, ScriptDef>& Defs() {
              s.yaw = held.yaw + 2 * Wobble(i / 4, 0);
              s.cx = 0.5 + 0.01 * Wobble(i / 4, 1);
              if (which == 0) {
-                 s.coverage = 0.3 * held.nearness * held.nearness;
-                 s.cy = 0.58;
+                 s.coverage = 0.22 * held.nearness * held.nearness;
+                 s.cy = 0.62;
              } else {
-                 s.coverage = 0.06 * held.nearness * held.nearness;
-                 s.cy = 0.2;
+                 s.coverage = 0.035 * held.nearness * held.nearness;
+                 s.cy = 0.14;
              }
              return s;
          }}},
