@@ -8,11 +8,11 @@
 #include <memory>
 #include <sstream>
 
+#include "cmd/korvel/app_services.h"
 #include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_cmd.h"
 #include "cmd/korvel/scenario_cmd.h"
-#include "cmd/korvel/app_services.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/type_builder.h"
@@ -123,9 +123,11 @@ int RunTour(const DemoOptions& d) {
     options.dataDir = data.string();
     options.video = d.video;
     options.logLevel = "warning";
+    options.fixedDt = 1.0 / 30.0;  // a person's view of the run; half the frames to render
     std::cout << "korvel demo: " << options.file << " on the shipped scene, headless\n";
     ScenarioResult result;
     const int code = RunScenario(options, &result);
+    if (code == kExitBadInput) return code;
     std::cout << "korvel demo: output in " << out.string() << "\n"
               << "  timeline       " << (out / "timeline.tsv").string() << "\n"
               << "  events         " << (out / "events.jsonl").string() << "\n"

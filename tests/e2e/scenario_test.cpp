@@ -141,6 +141,44 @@ TEST_F(ScenarioTest, RelaunchWithTheStoredFlag) {
     EXPECT_EQ(second.code, 0) << second.output;
 }
 
+// Flows on the shipped scene, each a pair of starts in one data folder where a relaunch matters.
+struct ShippedCase {
+    const char* name;
+    const char* scenario;
+    bool ageCheckStored;
+    const char* relaunch;  // played next in the same data folder, or null
+};
+inline void PrintTo(const ShippedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShippedFlow : public ScenarioTest, public ::testing::WithParamInterface<ShippedCase> {};
+
+TEST_P(ShippedFlow, Passes) {
+    const ShippedCase& k = GetParam();
+    if (!fs::exists(fs::path(KORVEL_SOURCE_DIR) / "content" / "scenes" / "korvel.json"))
+        GTEST_SKIP() << "the shipped scene content/scenes/korvel.json is not in this tree";
+    if (k.ageCheckStored) StoreAgeCheck();
+    const std::string file = std::string("shipped/") + k.scenario;
+    const RunResult run = Play(file, {"--log-level", "warning", "--fixed-dt", "0.0333333333"});
+    if (NoGpu(run)) KORVEL_NO_GPU(run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    if (!k.relaunch) return;
+    const RunResult again = Play(std::string("shipped/") + k.relaunch,
+                                 {"--log-level", "warning", "--fixed-dt", "0.0333333333"});
+    EXPECT_EQ(again.code, 0) << again.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, ShippedFlow,
+    ::testing::Values(ShippedCase{"AgeGatePassThenRelaunch", "age_gate_pass", false,
+                                  "relaunch_after_pass"},
+                      ShippedCase{"AgeGateFailKeepsSorryThenRelaunch", "age_gate_fail", false,
+                                  "relaunch_after_fail"},
+                      ShippedCase{"MenuLinksRecorded", "menu_links", true, nullptr},
+                      ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The whole tour on the road test scene (its input script taken out: the scenario taps), the held
 // bottle in front of the camera, at 30 frames per second: every step passes, each screenshot step
 // is on the contact sheet, the video holds the run.
