@@ -1,17 +1,27 @@
-// The pose filter on the real tracker: a label held still in front of the camera with sensor
-// noise (the synthetic renderer's per-frame noise) and the same label moving along a path, at
-// 30 frames a second. Prints, for the raw tracker pose and for the filtered pose, the jitter of
-// the label's projected corners (standard deviation, px) and the lag behind the truth (frames,
-// the shift that best lines the corners up with the true ones), beside each other, and checks
-// the goals: jitter at least 3x lower than raw, lag at most 2 frames. Then a Google benchmark of
-// one filter step against copying the pose (the reference in the same run).
+// The pose filter on the real tracker: a label held still in front of the camera and the same
+// label moving along a path (a hand moving the phone), at 30 frames a second. Prints, for the raw
+// pose and the filtered pose, the jitter of the label's projected corners on the still label
+// (standard deviation, px) and the lag on the moving one (frames behind the truth: the shift that
+// best lines the corners up with the true ones), beside each other, against the goals: jitter at
+// least 3x lower than raw, lag at most 2 frames. Then a Google benchmark of one filter step
+// against copying the pose (the reference in the same run).
 //
-// Scene units: centimetres. The filter's stated radii (jitter 0.3, deviation cap 0.1) are in
-// scene units; a tracker pose in centimetres makes them 3 mm and 1 mm for a label 8 cm wide,
-// about 0.2 m away: frame-to-frame noise falls inside the jitter radius and is blended away,
-// real motion (several millimetres a frame) leaves it and passes, and the cap keeps the
-// prediction within a millimetre of the measurement. In metres the same radii would be 30 cm and
-// 10 cm: every step would count as jitter and the anchor would trail far behind.
+// Sensor noise: the synthetic renderer is nearly noise-free (the tracker alone jitters by under
+// 0.2 px), while a webcam on a still label shows some 0.5 to 1.5 px of corner noise. So the
+// tracker's corners get a Gaussian of sigma px in x and y, per corner and per frame, and the pose
+// is solved again from them; the table gives sigma 0, 0.5, 1.0 and 1.5 px.
+//
+// Scene units and Smoothing: the filter's radii are in scene units (jitter 0.3, deviation cap
+// 0.1), and it blends position and rotation together by the position step d over the jitter
+// radius. The label is 8 cm wide, seen 0.17 m away (256 px). With 2.5 cm units the radius is
+// 7.5 mm and the cap 2.5 mm: 1 px of corner noise moves the solved position by under a
+// millimetre (most of the corner jitter is the rotation's), so the still label's wobble is taken
+// at a weight of about 0.1 and mostly removed; a hand moves the label a millimetre or two a frame
+// here, and the cap keeps the output within 2.5 mm of the measurement, under two frames of that.
+// In metres every step counts as jitter and the anchor trails 12 frames behind; in centimetres
+// the radii (3 mm, 1 mm) are the size of the motion itself and too little is removed. A lower
+// Smoothing (0.2 against the filter's 0.6) measures better: the trend the Holt stage
+// extrapolates follows the noise, and Smoothing feeds it back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -38,6 +48,8 @@ using namespace platform::ar;
 namespace fs = std::filesystem;
 
 constexpr int kFps = 30;
+constexpr double kChosenPerMetre = 40;  // scene units of 2.5 cm
+constexpr float kChosenSmoothing = 0.2f;
 
 struct Label {
     std::shared_ptr<const TargetModel> model;
@@ -89,48 +101,77 @@ cv::Matx33d ToMatrix(const engine::Quat& q) {
             2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
 }
 
-struct Track {
-    std::vector<Corners> truth, raw, filtered;
+// What the tracker saw of a script: per frame its pose (metres) and the true corners.
+struct Recording {
+    std::vector<CvPose> poses;
+    std::vector<Corners> truth;
 };
 
-// Runs a script through the tracker and the filter; the filter sees poses in scene units of
-// 1 / unitsPerMetre m. `extraNoise` adds sensor noise (sigma, grey levels) to every frame.
-Track Run(const Label& label, const SyntheticScript& script, korvel::TransformSmoother& smoother,
-          double unitsPerMetre, double extraNoise) {
+Recording Record(const Label& label, const SyntheticScript& script, Intrinsics& lens) {
     SyntheticRenderer renderer(script, {label.art}, cv::Size(640, 480));
     Tracker tracker;
     tracker.SetTargets({label.model});
-    smoother.Init();
-    Intrinsics lens = renderer.intrinsics();
-    lens.calibrated = true;
-    Track out;
+    lens = renderer.intrinsics();
+    lens.calibrated = true;  // the renderer's own lens, as a calibrated camera would give
+    Recording out;
     for (int i = 0; i < renderer.frameCount(); ++i) {
-        Frame frame = renderer.Render(i);
-        if (extraNoise > 0) {
-            cv::RNG rng(1234u + std::uint32_t(i));
-            cv::Mat noise(frame.image.size(), CV_16SC3);
-            rng.fill(noise, cv::RNG::NORMAL, 0, extraNoise);
-            cv::Mat noisy;
-            cv::add(frame.image, noise, noisy, cv::noArray(), CV_8UC3);
-            frame.image = noisy;
-        }
+        const Frame frame = renderer.Render(i);
         const auto& results = tracker.Process(frame.image, lens);
         if (results.empty() || !IsFound(results[0].status) || !frame.truth ||
             frame.truth->targets.empty())
             continue;
-        const CvPose& pose = results[0].pose;
+        out.poses.push_back(results[0].pose);
+        out.truth.push_back(frame.truth->targets[0].corners);
+    }
+    return out;
+}
+
+// Sensor noise as a webcam shows it on a still label: each corner of the tracked label moves
+// by a Gaussian of `sigmaPx` pixels in x and y, independently per frame, and the pose is solved
+// again from the four noisy corners (started at the tracker's pose, so it never flips).
+std::vector<CvPose> AddCornerNoise(const Recording& rec, const Label& label, const Intrinsics& lens,
+                                   double sigmaPx, std::uint32_t seed) {
+    if (sigmaPx <= 0) return rec.poses;
+    const cv::Matx33d camera(lens.fx, 0, lens.cx, 0, lens.fy, lens.cy, 0, 0, 1);
+    const std::vector<cv::Point3d> model = label.model->geometry.ModelCorners();
+    cv::RNG rng(seed);
+    std::vector<CvPose> out;
+    out.reserve(rec.poses.size());
+    for (const CvPose& pose : rec.poses) {
+        const Corners c = ProjectCorners(label.model->geometry, pose, lens);
+        std::vector<cv::Point2d> noisy;
+        for (const auto& p : c)
+            noisy.emplace_back(p.x + rng.gaussian(sigmaPx), p.y + rng.gaussian(sigmaPx));
+        cv::Vec3d rvec, tvec = pose.translation;
+        cv::Rodrigues(pose.rotation, rvec);
+        cv::solvePnP(model, noisy, camera, cv::noArray(), rvec, tvec, true, cv::SOLVEPNP_ITERATIVE);
+        CvPose solved;
+        cv::Rodrigues(rvec, solved.rotation);
+        solved.translation = tvec;
+        out.push_back(solved);
+    }
+    return out;
+}
+
+struct Track {
+    std::vector<Corners> raw, filtered;
+};
+
+// Runs raw poses through the filter in scene units of 1 / unitsPerMetre m, and projects both
+// poses through the same lens, so the two differ only by the filter.
+Track Filter(const Label& label, const std::vector<CvPose>& poses, const Intrinsics& lens,
+             korvel::TransformSmoother& smoother, double unitsPerMetre) {
+    smoother.Init();
+    Track out;
+    for (const CvPose& pose : poses) {
         const cv::Vec3d p = pose.translation * unitsPerMetre;
         const korvel::Point raw({float(p[0]), float(p[1]), float(p[2])}, ToQuat(pose.rotation));
         const korvel::Point f = smoother.UpdatePoint(raw, raw, smoother.SmoothingParameters());
         CvPose filtered;
         filtered.rotation = ToMatrix(f.Rotation);
         filtered.translation = cv::Vec3d(f.Position.x, f.Position.y, f.Position.z) / unitsPerMetre;
-        out.truth.push_back(frame.truth->targets[0].corners);
-        // Both poses through the renderer's lens (given to the tracker as calibrated), so the two
-        // differ only by the filter.
-        const Intrinsics& k = lens;
-        out.raw.push_back(ProjectCorners(label.model->geometry, pose, k));
-        out.filtered.push_back(ProjectCorners(label.model->geometry, filtered, k));
+        out.raw.push_back(ProjectCorners(label.model->geometry, pose, lens));
+        out.filtered.push_back(ProjectCorners(label.model->geometry, filtered, lens));
     }
     return out;
 }
@@ -157,7 +198,7 @@ double Jitter(const std::vector<Corners>& c, std::size_t skip) {
 // truth at frame i - shift (interpolated).
 double Lag(const std::vector<Corners>& c, const std::vector<Corners>& truth) {
     double best = 0, bestError = 1e30;
-    for (int tenths = 0; tenths <= 100; ++tenths) {
+    for (int tenths = 0; tenths <= 300; ++tenths) {
         const double s = tenths / 10.0;
         double error = 0;
         int n = 0;
@@ -228,6 +269,31 @@ void BM_CopyPose(benchmark::State& state) {  // the reference: taking the raw po
 }
 BENCHMARK(BM_CopyPose);
 
+struct Figures {
+    double jitterRaw, jitterFiltered, lagRaw, lagFiltered;
+    double ratio() const { return jitterRaw / std::max(1e-9, jitterFiltered); }
+    bool met() const { return ratio() >= 3 && lagFiltered <= 2.0; }
+};
+
+struct Params {
+    double perMetre;  // scene units per metre
+    float smoothing, correction, prediction, jitterRadius, maxDeviation;
+};
+
+Figures Measure(const Label& label, const Intrinsics& lens, const std::vector<CvPose>& still,
+                const std::vector<CvPose>& moving, const std::vector<Corners>& movingTruth,
+                const Params& p) {
+    gSmoother->Smoothing = p.smoothing;
+    gSmoother->Correction = p.correction;
+    gSmoother->Prediction = p.prediction;
+    gSmoother->JitterRadius = p.jitterRadius;
+    gSmoother->MaxDeviationRadius = p.maxDeviation;
+    const Track s = Filter(label, still, lens, *gSmoother, p.perMetre);
+    const Track m = Filter(label, moving, lens, *gSmoother, p.perMetre);
+    return {Jitter(s.raw, 10), Jitter(s.filtered, 10), Lag(m.raw, movingTruth),
+            Lag(m.filtered, movingTruth)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,37 +306,62 @@ int main(int argc, char** argv) {
     gWorld = &world;
     gSmoother = world.CreateObject("Label")->AddComponent<korvel::TransformSmoother>();
 
+    Intrinsics lens;
+    const Recording still = Record(label, Still(), lens);
+    const Recording moving = Record(label, Moving(), lens);
     std::printf(
-        "\nPose smoothing on the tracker (Smoothing 0.6, Correction 0.6, Prediction 0.25, jitter "
-        "radius 0.3,"
-        " deviation cap 0.1, in scene units), %d fps; still label 150 frames, moving label %d "
-        "frames\n",
-        kFps, 8 * kFps);
-    std::printf("%-12s %-10s %10s %10s %7s %9s %9s  %s\n", "scene unit", "noise", "jitter raw",
-                "filtered", "ratio", "lag raw", "filtered", "goals (>= 3x, <= 2 frames)");
-    struct Setting {
+        "\nPose smoothing on the tracker, %d fps; still label %zu frames, moving label %zu "
+        "frames tracked\n",
+        kFps, still.poses.size(), moving.poses.size());
+    if (!still.truth.empty())
+        std::printf("label 8 cm wide, %.0f px wide on the %dx%d camera, %.2f m away\n",
+                    double(cv::norm(still.truth[0][1] - still.truth[0][0])), lens.width,
+                    lens.height, still.poses[0].translation[2]);
+    struct Row {
         const char* unit;
         double perMetre;
-        double noise;
+        float smoothing;
+        const char* note;
     };
-    bool chosenMet = false;
-    for (const Setting& s : {Setting{"cm (chosen)", 100, 0}, Setting{"cm (chosen)", 100, 12},
-                             Setting{"5 cm", 20, 0}, Setting{"5 cm", 20, 12}, Setting{"dm", 10, 0},
-                             Setting{"dm", 10, 12}, Setting{"mm", 1000, 0}}) {
-        const Track still = Run(label, Still(), *gSmoother, s.perMetre, s.noise);
-        const Track moving = Run(label, Moving(), *gSmoother, s.perMetre, s.noise);
-        const double jr = Jitter(still.raw, 10), jf = Jitter(still.filtered, 10);
-        const double lr = Lag(moving.raw, moving.truth), lf = Lag(moving.filtered, moving.truth);
-        const bool met = jr >= 3 * jf && lf <= 2.0;
-        if (s.perMetre == 100 && s.noise == 0) chosenMet = met;
-        std::printf(
-            "%-12s %-10s %7.3f px %7.3f px %6.2fx %6.1f fr %6.1f fr  %s\n", s.unit,
-            s.noise > 0 ? "sigma 12" : "renderer", jr, jf, jr / std::max(1e-9, jf), lr, lf,
-            met ? "met"
-                : (jr >= 3 * jf ? "lag missed" : (lf <= 2.0 ? "jitter missed" : "both missed")));
+    // The filter's own defaults (Correction 0.6, Prediction 0.25, jitter radius 0.3, deviation
+    // cap 0.1 scene units) throughout; the scene unit and TrackerSmoother.Smoothing vary.
+    const Row rows[] = {{"m", 1, 0.6f, "defaults, metres"},
+                        {"dm", 10, 0.6f, ""},
+                        {"cm", 100, 0.6f, ""},
+                        {"cm", 100, 0.2f, ""},
+                        {"2 cm", 50, 0.2f, ""},
+                        {"2.5 cm", kChosenPerMetre, 0.6f, ""},
+                        {"2.5 cm", kChosenPerMetre, 0.0f, ""},
+                        {"2.5 cm", kChosenPerMetre, kChosenSmoothing, "chosen"},
+                        {"3.3 cm", 30, 0.2f, ""}};
+    bool chosenMet = true;
+    for (double sigma : {0.0, 0.5, 1.0, 1.5}) {
+        const auto s = AddCornerNoise(still, label, lens, sigma, 1234u);
+        const auto m = AddCornerNoise(moving, label, lens, sigma, 4321u);
+        std::printf("\ncorner noise %s\n", sigma > 0 ? (std::to_string(sigma).substr(0, 3) +
+                                                        " px (sigma, x and y of each corner)")
+                                                           .c_str()
+                                                     : "none (the tracker's own)");
+        std::printf("  %-7s %-9s %9s %9s %7s %8s %8s  %s\n", "unit", "Smoothing", "jit raw",
+                    "filtered", "ratio", "lag raw", "filtered", "goals (>= 3x, <= 2 fr)");
+        for (const Row& r : rows) {
+            const Figures f = Measure(label, lens, s, m, moving.truth,
+                                      {r.perMetre, r.smoothing, 0.6f, 0.25f, 0.3f, 0.1f});
+            if (r.perMetre == kChosenPerMetre && r.smoothing == kChosenSmoothing && sigma >= 1)
+                chosenMet = chosenMet && f.met();
+            std::printf(
+                "  %-7s %-9.2f %6.3f px %6.3f px %6.2fx %5.1f fr %5.1f fr  %-11s %s\n", r.unit,
+                r.smoothing, f.jitterRaw, f.jitterFiltered, f.ratio(), f.lagRaw, f.lagFiltered,
+                f.met() ? "met"
+                        : (f.ratio() >= 3 ? "lag missed"
+                                          : (f.lagFiltered <= 2 ? "jitter missed" : "both missed")),
+                r.note);
+        }
     }
-    std::printf("chosen scene unit (cm): goals %s\n\n",
-                chosenMet ? "met" : "not met (see the table)");
+    std::printf(
+        "\nchosen (2.5 cm scene units, Smoothing %.1f): goals %s at 1.0 and 1.5 px of "
+        "corner noise\n\n",
+        double(kChosenSmoothing), chosenMet ? "met" : "NOT met");
     std::error_code ec;
     fs::remove_all(dir, ec);
     benchmark::Initialize(&argc, argv);

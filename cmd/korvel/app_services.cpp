@@ -5,10 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "engine/net/web_request.h"
+#include "korvel/util/app_addresses.h"
+#include "korvel/util/log_broadcast_settings.h"
 #include "platform/analytics/analytics.h"
 #include "platform/android/desktop_runtime.h"
 #include "platform/push/client.h"
@@ -62,9 +65,18 @@ void SetAppServiceConfig(const std::string& file) {
 std::unique_ptr<AppServices> AppServices::Load() {
     const ServiceCli& o = Options();
     const std::string path = o.configFile.empty() ? platform::deploy::DefaultPath() : o.configFile;
-    platform::deploy::LoadResult loaded = platform::deploy::Load(path);
+    std::vector<platform::deploy::Key> keys(korvel::AppDeploymentKeys().begin(),
+                                            korvel::AppDeploymentKeys().end());
+    const auto broadcastKeys = korvel::LogBroadcastSettings::Keys();
+    keys.insert(keys.end(), broadcastKeys.begin(), broadcastKeys.end());
+    platform::deploy::LoadResult loaded = platform::deploy::Load(path, keys);
     if (!loaded.ok()) {
         std::cerr << "korvel run: deployment settings: " << loaded.error << "\n";
+        return nullptr;
+    }
+    std::string broadcastError;
+    if (!korvel::LogBroadcastSettings::From(*loaded.deployment, broadcastError)) {
+        std::cerr << "korvel run: deployment settings: " << path << ": " << broadcastError << "\n";
         return nullptr;
     }
     if (!o.caFile.empty()) {
@@ -110,11 +122,22 @@ void AppServices::Start(bool windowed, std::function<void()> minimizeWindow) {
     push.dataFolder = data;
     push.port = deployment_.pushPort;
     platform::push::Client::Configure(std::move(push));
+
+    // The whole log goes to the local network: only when the deployment file asks for it.
+    std::string broadcastError;
+    const auto broadcast = korvel::LogBroadcastSettings::From(deployment_, broadcastError);
+    if (broadcast && broadcast->enabled) {
+        logBroadcast_ = std::make_unique<korvel::LogDatagramSender>();
+        if (logBroadcast_->Open(broadcast->address, broadcast->port))
+            engine::Log::Info("Debug log broadcast to " + broadcast->address + ":" +
+                              std::to_string(broadcast->port));
+    }
 }
 
 void AppServices::Shutdown() {
     if (!started_) return;
     started_ = false;
+    logBroadcast_.reset();
     // Push first: its listener sends analytics events from the client's thread.
     platform::push::Client::Shutdown();
     if (sending_) {

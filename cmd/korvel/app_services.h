@@ -1,13 +1,15 @@
 #pragma once
 // The platform services a run of the app needs before its scene's components are created: the
 // deployment settings, the CA bundle of web requests, the Android desktop runtime, the analytics
-// client and the push client. Their options are added to `korvel run`; `korvel demo` runs on the
-// defaults. The engine may not depend on the platform layer, so the set-up lives here.
+// client, the push client and, when the deployment switches it on, the debug log broadcast. Their
+// options are added to `korvel run`; `korvel demo` runs on the defaults. The engine may not depend
+// on the platform layer, so the set-up lives here.
 #include <functional>
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 
+#include "korvel/util/log_datagram_sender.h"
 #include "platform/deploy/deployment.h"
 
 namespace korvel::cli {
@@ -45,6 +47,7 @@ class AppServices {
 
     platform::deploy::Deployment deployment_;
     std::string caFile_;
+    std::unique_ptr<korvel::LogDatagramSender> logBroadcast_;  // when the deployment switches it on
     bool started_ = false;
     bool sending_ = false;
 };

@@ -11,6 +11,9 @@
 #ifndef KORVEL_DEFAULT_CONTENT_DIR
 #define KORVEL_DEFAULT_CONTENT_DIR "content"
 #endif
+#ifndef KORVEL_DEFAULT_GENERATED_DIR
+#define KORVEL_DEFAULT_GENERATED_DIR "generated-content"
+#endif
 
 namespace engine {
 namespace {
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 struct FolderState {
     std::mutex mutex;
     fs::path contentRoot;
+    fs::path generatedRoot;
     fs::path mediaFolder;
     fs::path dataFolder;
     fs::path lastCreateFailure;
@@ -74,6 +78,20 @@ void Folders::SetContentRoot(const fs::path& root) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.contentRoot = root;
+}
+
+fs::path Folders::GeneratedContentRoot() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    if (!state.generatedRoot.empty()) return state.generatedRoot;
+    fs::path env = FromEnv("KORVEL_GENERATED_DIR");
+    return env.empty() ? fs::path(KORVEL_DEFAULT_GENERATED_DIR) : env;
+}
+
+void Folders::SetGeneratedContentRoot(const fs::path& root) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.generatedRoot = root;
 }
 
 fs::path Folders::MediaFolder() {

@@ -14,6 +14,12 @@ class Folders {
     static std::filesystem::path ContentRoot();
     // Overrides the content root for the rest of the process (empty: back to the default).
     static void SetContentRoot(const std::filesystem::path& root);
+    // Second root of the app resources: content made by the build's content tools (blurred
+    // textures, label pictures), searched after the content root. Default:
+    // $KORVEL_GENERATED_DIR, else content/ of the build tree.
+    static std::filesystem::path GeneratedContentRoot();
+    // Overrides the generated content root (empty: back to the default).
+    static void SetGeneratedContentRoot(const std::filesystem::path& root);
 
     // The app media folder. Default: $KORVEL_MEDIA_DIR, else media/ under the content root.
     static std::filesystem::path MediaFolder();

@@ -50,11 +50,14 @@ bool Load(std::string_view resourcePath, std::string& out) {
 
 fs::path Resources::Resolve(std::string_view resourcePath) {
     if (!Folders::IsContainedPath(resourcePath)) return {};
-    fs::path full = Folders::ContentRoot() / fs::path(resourcePath);
-    std::error_code ec;
-    if (fs::is_regular_file(full, ec)) return full;
-    if (full.has_filename() && !fs::path(resourcePath).has_extension()) {
-        return FindByStem(full.parent_path(), full.filename());
+    for (const fs::path& root : {Folders::ContentRoot(), Folders::GeneratedContentRoot()}) {
+        const fs::path full = root / fs::path(resourcePath);
+        std::error_code ec;
+        if (fs::is_regular_file(full, ec)) return full;
+        if (full.has_filename() && !fs::path(resourcePath).has_extension()) {
+            fs::path found = FindByStem(full.parent_path(), full.filename());
+            if (!found.empty()) return found;
+        }
     }
     return {};
 }

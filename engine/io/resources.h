@@ -2,7 +2,8 @@
 // App resources: files under the content root (Folders::ContentRoot()) addressed by a resource
 // path such as "Text/English" or "scenes/sample.json". A path without an extension matches a
 // file of that name with any extension (the first in name order), so callers need not know the
-// file format. Paths are relative and never leave the content root.
+// file format. Paths are relative and never leave the content root. A resource missing there is
+// looked for under the generated content root (what the build's content tools made).
 #include <cstdint>
 #include <filesystem>
 #include <string>

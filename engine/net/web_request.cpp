@@ -11,6 +11,7 @@
 
 #include "engine/core/fault.h"
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 
 namespace engine::net {
 
@@ -29,13 +30,6 @@ std::string Lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string Trim(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) return {};
-    auto end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(begin, end - begin + 1));
 }
 
 }  // namespace
@@ -199,8 +193,8 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
     }
     auto colon = line.find(':');
     if (colon != std::string_view::npos)
-        state->result.headers.emplace_back(Lower(Trim(line.substr(0, colon))),
-                                           Trim(line.substr(colon + 1)));
+        state->result.headers.emplace_back(Lower(engine::Trim(line.substr(0, colon))),
+                                           engine::Trim(line.substr(colon + 1)));
     return n;
 }
 

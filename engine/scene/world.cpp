@@ -161,13 +161,16 @@ std::vector<SceneObject*> World::RootObjects(bool includePersistent) const {
     return out;
 }
 
-Behaviour& World::RoutineOwner(std::string_view name) {
+SceneObject& World::OwnerObject(std::string_view name) {
     for (SceneObject* r : impl_->roots)
-        if (r->hidden() && r->name() == name && !r->destroyRequested())
-            if (auto* b = r->GetComponent<RoutineRunner>()) return *b;
+        if (r->hidden() && r->name() == name && !r->destroyRequested()) return *r;
     SceneObject* o = CreateObject(std::string(name));
     Lifecycle::Hide(*o);
-    return *o->AddComponent<RoutineRunner>();
+    return *o;
+}
+
+Behaviour& World::RoutineOwner(std::string_view name) {
+    return RoutineOwner<RoutineRunner>(name);
 }
 
 SceneObject* World::FindTemplate(std::string_view name) const {

@@ -63,9 +63,19 @@ public:
     SceneObject* Find(std::string_view nameOrPath) const;
     // Root objects in order (hidden ones left out; persistent ones included when asked).
     std::vector<SceneObject*> RootObjects(bool includePersistent = true) const;
-    // The hidden persistent object `name` carrying a plain behaviour that owns routines for
-    // code that is not in the scene; created on first use.
+    // The hidden persistent root `name`, created on first use: the home of code that is not in
+    // the scene but owns frame routines or state across scene changes.
+    SceneObject& OwnerObject(std::string_view name);
+    // A plain behaviour on OwnerObject(name) to start routines on.
     Behaviour& RoutineOwner(std::string_view name);
+    // The T on OwnerObject(name), added on first use: the one instance of a component that lives
+    // outside the scene.
+    template <class T>
+    T& RoutineOwner(std::string_view name) {
+        SceneObject& owner = OwnerObject(name);
+        if (T* existing = owner.GetComponent<T>()) return *existing;
+        return *owner.AddComponent<T>();
+    }
     // Destroys every object that is not persistent now (between frames: a scene change).
     void UnloadScene();
     // Stored object templates by name (from scene files or AddTemplate); null when unknown.

@@ -33,6 +33,15 @@ template <class H, class F> void Execute(SceneObject* target, F&& call) {
     for (H* h : handlers) call(*h);
 }
 
+// Sends one pointer event. Its handlers share one copy of the pointer's data, so a handler may
+// change it for the handlers after it (a drag delta converted to canvas units); the next event
+// starts again from the pointer's own values, so no change is applied twice.
+template <class H>
+void Send(SceneObject* target, const PointerEventData& pointer, void (H::*handler)(PointerEventData&)) {
+    PointerEventData data = pointer;
+    Execute<H>(target, [&](H& h) { (h.*handler)(data); });
+}
+
 }  // namespace
 
 KORVEL_STATIC_RESET(EventSystemState) { Systems().clear(); }
@@ -93,7 +102,7 @@ void EventSystem::ProcessPointer(Vec2 position, bool down, bool held, bool up) {
         e.dragging = false;
         e.eligibleForClick = true;
         SceneObject* press = FindEventHandler<IPointerDownHandler>(hit);
-        Execute<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+        Send(press, e, &IPointerDownHandler::OnPointerDown);
         if (!press) press = FindEventHandler<IPointerClickHandler>(hit);
         e.pointerPress = press;
         e.pointerDrag = FindEventHandler<IDragHandler>(hit);
@@ -109,31 +118,29 @@ void EventSystem::ProcessPointer(Vec2 position, bool down, bool held, bool up) {
         lastPosition_ = position;
         SceneObject* drag = e.pointerDrag.get();
         if (drag && !e.dragging && (position - e.pressPosition).length() >= dragThreshold_) {
-            Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+            Send(drag, e, &IBeginDragHandler::OnBeginDrag);
             e.dragging = true;
             // A drag is no click: release the press.
             if (e.pointerPress.get() != drag) {
-                Execute<IPointerUpHandler>(e.pointerPress.get(),
-                                           [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+                Send(e.pointerPress.get(), e, &IPointerUpHandler::OnPointerUp);
                 e.pointerPress = nullptr;
             }
             e.eligibleForClick = false;
         }
         if (e.dragging && drag && (e.delta.x != 0 || e.delta.y != 0))
-            Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+            Send(drag, e, &IDragHandler::OnDrag);
     }
 
     if (pressed_ && up) {
         SceneObject* press = e.pointerPress.get();
-        Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        Send(press, e, &IPointerUpHandler::OnPointerUp);
         if (press && e.eligibleForClick && FindEventHandler<IPointerClickHandler>(hit) == press) {
             ++e.clickCount;
-            Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+            Send(press, e, &IPointerClickHandler::OnPointerClick);
         }
         if (e.dragging) {
-            Execute<IDropHandler>(FindEventHandler<IDropHandler>(hit),
-                                  [&](IDropHandler& h) { h.OnDrop(e); });
-            Execute<IEndDragHandler>(e.pointerDrag.get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+            Send(FindEventHandler<IDropHandler>(hit), e, &IDropHandler::OnDrop);
+            Send(e.pointerDrag.get(), e, &IEndDragHandler::OnEndDrag);
         }
         e.pointerPress = nullptr;
         e.pointerDrag = nullptr;

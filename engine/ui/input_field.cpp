@@ -1,5 +1,6 @@
 #include "engine/ui/input_field.h"
 
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/event_system.h"
@@ -31,7 +32,10 @@ void InputField::ActivateInputField() {
         es->SetSelected(&sceneObject());
     const bool was = focused_;
     focused_ = true;
-    if (!was) OnFocus();
+    if (!was) {
+        focusFrame_ = Time::FrameCount();
+        OnFocus();
+    }
 }
 
 void InputField::DeactivateInputField() {
@@ -48,7 +52,9 @@ void InputField::OnDeselect() {
 }
 
 void InputField::Update() {
-    if (!focused_) return;
+    // This frame's keys were typed before focus came here (a field completed by them moved it):
+    // they belong to the field that had focus then.
+    if (!focused_ || focusFrame_ == Time::FrameCount()) return;
     std::string edited = text_;
     bool changed = AppendTyped(edited, Input::InputString(), contentType_, characterLimit_);
     if (Input::GetKeyDown(Key::Backspace)) changed = EraseLast(edited) || changed;

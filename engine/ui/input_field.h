@@ -1,8 +1,10 @@
 #pragma once
 // The standard input field: a single-line text with a character limit and a content type. While
 // it is focused (activated by a click or ActivateInputField), the text typed this frame and
-// Backspace from engine/input edit it; Return ends the edit. The text shows in its text component
+// Backspace from engine/input edit it; Return ends the edit. Keys typed in the frame focus arrives
+// in were typed before it came and stay with the field that had it. The text shows in its text component
 // and the placeholder shows while the text is empty.
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/event.h"
@@ -55,6 +57,7 @@ protected:
 private:
     void ShowText();
     bool focused_ = false;
+    std::int64_t focusFrame_ = -1;  // the frame focus arrived in
     BasicEvent<std::string> onValueChanged_;
     BasicEvent<std::string> onEndEdit_;
 };

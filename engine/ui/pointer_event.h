@@ -1,7 +1,8 @@
 #pragma once
 // Pointer events and the handler interfaces a component implements to receive them. The event
 // system passes one PointerEventData object through every handler of an event, so a handler may
-// change it (a drag delta converted to canvas units) and later handlers see the change.
+// change it (a drag delta converted to canvas units) and later handlers of that event see the
+// change; each event (begin drag, drag, drop, end drag...) starts from the pointer's own values.
 #include "engine/math/vec.h"
 #include "engine/scene/ref.h"
 

@@ -58,7 +58,7 @@ std::shared_ptr<const TextLayout> Text::layout() {
     layoutText_ = text_;
     layoutSettings_ = s;
     ++layoutCount_;
-    OnLayoutRebuilt();
+    OnLayoutRebuilt(*layout_);
     return layout_;
 }
 

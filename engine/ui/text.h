@@ -65,7 +65,7 @@ class Text : public Graphic {
 
 protected:
     // Called after every new layout (links over text rebuild their rectangles here).
-    virtual void OnLayoutRebuilt() {}
+    virtual void OnLayoutRebuilt(const TextLayout& layout) { (void)layout; }
 
 private:
     std::shared_ptr<Font> font_;

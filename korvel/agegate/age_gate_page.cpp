@@ -185,7 +185,8 @@ engine::Routine AgeGatePage::AgeCheckPass() {
     if (group) FadeOut(group, kFadeDuration);
     engine::Log::Info("Success");
     co_await engine::Seconds{1.5f};
-    PageManager::NextPage();
+    // A passed gate is not gone back to: the back key on the next page leaves the app instead.
+    if (PageManager::NextPage()) PageManager::RemoveFromHistory(this);
     PageManager::ShowModalPopup("WalkthroughPage");
 }
 
@@ -194,7 +195,10 @@ void AgeGatePage::AgeCheckFail() {
     AnalyticsHelper::LogEvent("Age Verification", "Age Check", "Fail", "Age",
                               std::to_string(Today().year - year));
     Vemora::App::SetAgeCheck(false);
-    FadeTransition(currentGroup.get(), sorryGroup.get(), kFadeDuration);
+    // As the pass does: the input group is what shows, even after the error message's fade-out
+    // has cleared currentGroup.
+    engine::GroupOpacity* shown = currentGroup ? currentGroup.get() : ageGroup.get();
+    FadeTransition(shown, sorryGroup.get(), kFadeDuration);
     engine::Log::Info("Failed");
 }
 

@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "engine/core/static_reset.h"
+#include "engine/core/text.h"
+#include "korvel/agegate/birth_date_testing.h"
 
 namespace korvel {
 
@@ -37,14 +39,7 @@ CalendarDate Today() {
 
 void SetTodayForTesting(std::optional<CalendarDate> today) { TodayOverride() = today; }
 
-std::optional<int> ParseDigits(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
+std::optional<int> ParseDigits(std::string_view text) { return engine::ParseInt(text); }
 
 FieldVerdict CheckMonth(std::string_view month) {
     if (month.size() != 2) return FieldVerdict::Incomplete;

@@ -19,9 +19,8 @@ bool IsLeapYear(int year);
 // `date` with `years` whole years subtracted; 29 February becomes 28 February in a non-leap year.
 CalendarDate SubtractYears(CalendarDate date, int years);
 
-// Today's local date (or the date set with SetTodayForTesting; a World's creation clears it).
+// Today's local date (or the date a test set, birth_date_testing.h).
 CalendarDate Today();
-void SetTodayForTesting(std::optional<CalendarDate> today);
 
 // The integer a text holds when it is made of digits only (with an optional leading '-'), or
 // nullopt.

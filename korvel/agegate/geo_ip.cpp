@@ -5,12 +5,14 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "engine/core/text.h"
 #include "engine/core/type_builder.h"
 #include "engine/net/await.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/world.h"
+#include "korvel/util/app_addresses.h"
 #include "korvel/util/json_parser.h"
-#include "platform/deploy/deployment.h"
+#include "korvel/util/persistent_instance.h"
 
 namespace korvel::Vemora {
 
@@ -20,18 +22,6 @@ engine::Ref<GeoIp>& InstanceRef() {
     static engine::Ref<GeoIp> instance;
     return instance;
 }
-
-bool IsTrimmedSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string Trim(std::string_view text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && IsTrimmedSpace(text[begin])) ++begin;
-    while (end > begin && IsTrimmedSpace(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 }  // namespace
 
 KORVEL_STATIC_RESET(GeoIpState) { InstanceRef().reset(); }
@@ -39,17 +29,7 @@ KORVEL_STATIC_RESET(GeoIpState) { InstanceRef().reset(); }
 KORVEL_REGISTER(GeoIp) {}
 
 GeoIp* GeoIp::Instance() {
-    if (GeoIp* existing = InstanceRef().get()) return existing;
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::Log::Error("GeoIp: no World to run the look-up in");
-        return nullptr;
-    }
-    engine::SceneObject* object = world->CreateObject("GeoIp");
-    object->SetPersistent(true);
-    GeoIp* geoIp = object->AddComponent<GeoIp>();
-    InstanceRef() = geoIp;
-    return geoIp;
+    return PersistentInstance(InstanceRef(), "GeoIp");
 }
 
 void GeoIp::GetExternalIp(IpCallback callback) {
@@ -62,7 +42,7 @@ void GeoIp::GetGeoIp(GeoIpCallback callback) {
 
 engine::Routine GeoIp::GetIpCR(IpCallback callback) {
     std::optional<std::string> address;
-    const auto url = platform::deploy::Deployment::Join(platform::deploy::Current().ipEcho, "/");
+    const auto url = AppAddresses::Current().IpEchoAddress();
     {
         engine::net::ScopedRequest request(engine::net::Send(engine::net::Request::Get(url)));
         co_await engine::net::Done(request.handle());
@@ -70,7 +50,7 @@ engine::Routine GeoIp::GetIpCR(IpCallback callback) {
         if (result.networkError) {
             engine::Log::Error("GetGeoIp ERROR(ip):" + result.error);
         } else if (!result.body.empty()) {
-            address = Trim(result.body);
+            address = engine::Trim(result.body);
         }
     }
     if (callback) callback(address);
@@ -88,7 +68,7 @@ engine::Routine GeoIp::GetGeoIpCR(GeoIpCallback callback) {
     }
     // The address comes from outside: it is sent as one encoded path segment so that it cannot
     // change the path or query of the geolocation request.
-    const std::string url = platform::deploy::Current().GeoIpAddress(EncodePathSegment(**address));
+    const std::string url = AppAddresses::Current().GeoIpAddress(EncodePathSegment(**address));
     std::string body;
     {
         engine::net::ScopedRequest request(engine::net::Send(engine::net::Request::Get(url)));

@@ -5,12 +5,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/services/analytics_helper.h"
+#include "korvel/util/app_addresses.h"
 #include "korvel/util/utils.h"
 #include "platform/android/shell.h"
-#include "platform/deploy/deployment.h"
 
 namespace korvel {
 
@@ -62,7 +61,13 @@ void AboutPage::OnEnable() {
     if (UIFader* b = backdrop.get()) b->FadeIn(kBackdropFade);
 }
 
+engine::Routine AboutPage::TransitionOut() {
+    if (UIFader* b = backdrop.get()) b->FadeOut(kBackdropFade);
+    co_await Page::TransitionOut();
+}
+
 void AboutPage::ResetPage() {
+    backPressed_ = false;  // a press held when the page was left belongs to that visit
     if (engine::UIRect* c = card()) c->SetAnchoredPosition(startPos_);
     if (engine::Scrollbar* s = scroll.get()) s->SetValue(0);
 }
@@ -74,15 +79,23 @@ void AboutPage::HandleMenuButton() { PageManager::ShowModalPopup("MenuPage"); }
 void AboutPage::HandlePlayButton() { PageManager::PageTransition("ScanOverlay"); }
 
 void AboutPage::HandleWebButton() {
-    const std::string url = platform::deploy::Current().ContactPage();
+    const std::string url = AppAddresses::Current().ContactPage();
     AnalyticsHelper::LogEvent("Sent to site", "Webpage", "Contact Page: " + url);
     platform::android::OpenUrl(url);
 }
 
 void AboutPage::OnDragCard(engine::PointerEventData& pointerEvent) { dragY_ += pointerEvent.delta.y; }
 
+void AboutPage::OnBackKey() {
+    backPressed_ = true;
+}
+
 void AboutPage::FixedUpdate() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnTop()) PageManager::PreviousPage();
+    // The page acts on the physics rate; a press in a frame without a fixed step waits here.
+    if (backPressed_) {
+        backPressed_ = false;
+        if (OnTop()) PageManager::PreviousPage();
+    }
     if (dragY_ == 0) return;
     engine::UIRect* c = card();
     if (!c) {

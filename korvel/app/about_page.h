@@ -2,7 +2,7 @@
 // AboutPage: a full-screen page with a vertically dragged card and a scrollbar. Drag movement is
 // collected between fixed steps and applied on the next one, clamped to [minY, maxY]; the
 // scrollbar shows and sets the card's place. Entering the page puts the card back at its rest
-// position (0, minY).
+// position (0, minY). The backdrop fades in when the page is shown and out when it is left.
 #include "engine/math/vec.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/pointer_event.h"
@@ -30,6 +30,10 @@ class AboutPage : public Page {
     void Initialize() override;
     // Card at its rest position, scrollbar at 0.
     void ResetPage() override;
+    // Fades the backdrop out with the page, so the view behind the UI (the camera image of the
+    // scan overlay) shows again once the page is left.
+    using Page::TransitionOut;
+    engine::Routine TransitionOut() override;
     // Back through the page history.
     void HandleBackButton();
     // Opens the menu popup.
@@ -40,6 +44,8 @@ class AboutPage : public Page {
     void HandleWebButton();
     // Collects the drag's vertical movement for the next fixed step.
     void OnDragCard(engine::PointerEventData& pointerEvent);
+    // Holds the press for the next fixed step, which goes back through the page history.
+    void OnBackKey() override;
     // Puts the card at the scrolled place: y = minY + (maxY - minY) x value (value in [0, 1]).
     void ScrollTo(float value);
 
@@ -60,6 +66,7 @@ private:
     engine::Ref<UIDrag> drag;
     engine::Ref<engine::Scrollbar> scroll;
     float dragY_ = 0;
+    bool backPressed_ = false;
     int dragListener_ = 0;
     int scrollListener_ = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "engine/core/type_builder.h"
 #include "korvel/app/page_manager.h"
+#include "korvel/util/app_addresses.h"
 #include "korvel/util/utils.h"
 #include "platform/android/shell.h"
-#include "platform/deploy/deployment.h"
 
 namespace korvel {
 
@@ -22,6 +22,8 @@ void EndPage::Initialize() {
 
 void EndPage::HandleCloseButton() { PageManager::CloseModalPopup(this); }
 
-void EndPage::HandleSiteButton() { platform::android::OpenUrl(platform::deploy::Current().brandSite); }
+void EndPage::HandleSiteButton() {
+    platform::android::OpenUrl(AppAddresses::Current().brandSite);
+}
 
 }  // namespace korvel

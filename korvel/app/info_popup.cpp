@@ -1,7 +1,6 @@
 #include "korvel/app/info_popup.h"
 
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/util/utils.h"
 
@@ -20,8 +19,8 @@ void InfoPopup::Initialize() {
 
 void InfoPopup::HandleCloseButton() { PageManager::CloseModalPopup(this); }
 
-void InfoPopup::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnTop()) HandleCloseButton();
+void InfoPopup::OnBackKey() {
+    HandleCloseButton();
 }
 
 }  // namespace korvel

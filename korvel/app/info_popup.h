@@ -27,10 +27,10 @@ class InfoPopup : public Page {
     // The UI rectangle of the child "Panel", or null.
     engine::UIRect* panel() const { return panel_.get(); }
 
-protected:
-    void Update() override;
+    // The back key closes the popup through the virtual HandleCloseButton.
+    void OnBackKey() override;
 
-private:
+  private:
     engine::Ref<engine::UIRect> panel_;
 };
 

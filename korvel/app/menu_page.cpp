@@ -1,13 +1,12 @@
 #include "korvel/app/menu_page.h"
 
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/services/analytics_helper.h"
+#include "korvel/util/app_addresses.h"
 #include "korvel/util/utils.h"
 #include "korvel/util/vemora_utils.h"
 #include "platform/android/shell.h"
-#include "platform/deploy/deployment.h"
 
 namespace korvel {
 
@@ -50,7 +49,7 @@ void MenuPage::Initialize() {
                        [] { HandleHolidayTips(); });
     bind("ShareButton", &MenuPage::HandleShareButton);
     const std::string social = socialNetworkButton.empty()
-                                   ? platform::deploy::Current().socialNetworkName
+                                   ? AppAddresses::Current().socialNetworkName
                                    : socialNetworkButton;
     if (!social.empty()) bind(social, &MenuPage::HandleSocialNetwork);
     bind("Instagram", &MenuPage::HandleInstagram);
@@ -65,41 +64,41 @@ void MenuPage::HandleScanButton() {
 }
 
 void MenuPage::HandleExploreWines() {
-    const auto& d = platform::deploy::Current();
+    const AppAddresses d = AppAddresses::Current();
     OpenAndReport(d.WinesPage(), d.brandSiteHost);
 }
 
 void MenuPage::HandleWhereToBuy() {
-    const auto& d = platform::deploy::Current();
+    const AppAddresses d = AppAddresses::Current();
     OpenAndReport(d.RetailerLocatorPage(), d.retailerLocatorHost);
 }
 
 void MenuPage::HandleCouponOffers() {
-    const auto& d = platform::deploy::Current();
+    const AppAddresses d = AppAddresses::Current();
     OpenAndReport(d.CouponPage(), d.couponDomain);
 }
 
 void MenuPage::HandleHolidayTips() {
-    const std::string url = platform::deploy::Current().RecipesPage();
+    const std::string url = AppAddresses::Current().RecipesPage();
     OpenAndReport(url, url);
 }
 
 void MenuPage::HandleShareButton() {
     AnalyticsHelper::LogEvent("App Shared");
-    VemoraUtils::VemoraUtils::ShareUrl(platform::deploy::Current().DownloadPage());
+    VemoraUtils::VemoraUtils::ShareUrl(AppAddresses::Current().DownloadPage());
 }
 
 void MenuPage::HandleSocialNetwork() {
-    const auto& d = platform::deploy::Current();
+    const AppAddresses d = AppAddresses::Current();
     OpenAndReport(d.socialNetworkPage, d.socialNetworkName);
 }
 
 void MenuPage::HandleInstagram() {
-    OpenAndReport(platform::deploy::Current().instagramPage, "Instagram");
+    OpenAndReport(AppAddresses::Current().instagramPage, "Instagram");
 }
 
-void MenuPage::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnTop()) HandleBackButton();
+void MenuPage::OnBackKey() {
+    HandleBackButton();
 }
 
 }  // namespace korvel

@@ -38,8 +38,8 @@ class MenuPage : public Page {
     // The brand's profile on Instagram.
     void HandleInstagram();
 
-protected:
-    void Update() override;
+    // The back key closes the menu.
+    void OnBackKey() override;
 };
 
 }  // namespace korvel

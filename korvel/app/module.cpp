@@ -48,6 +48,7 @@ void InstallApp() {
     KORVEL_INSTALL(EndPage);
     KORVEL_INSTALL(SolvanePage);
     KORVEL_INSTALL(SocialSdkInit);
+    KORVEL_INSTALL(TextButtonHelper);
 }
 
 }  // namespace korvel

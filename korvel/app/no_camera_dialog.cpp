@@ -1,7 +1,6 @@
 #include "korvel/app/no_camera_dialog.h"
 
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/util/utils.h"
 
@@ -18,8 +17,8 @@ void NoCameraDialog::Initialize() {
 
 void NoCameraDialog::HandleExitButton() { PageManager::CloseModalPopup(this); }
 
-void NoCameraDialog::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnTop()) HandleExitButton();
+void NoCameraDialog::OnBackKey() {
+    HandleExitButton();
 }
 
 }  // namespace korvel

@@ -15,8 +15,8 @@ class NoCameraDialog : public Page {
     // Closes the dialog.
     void HandleExitButton();
 
-protected:
-    void Update() override;
+    // The back key closes the dialog.
+    void OnBackKey() override;
 };
 
 }  // namespace korvel

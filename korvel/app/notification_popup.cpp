@@ -1,7 +1,6 @@
 #include "korvel/app/notification_popup.h"
 
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/util/utils.h"
 
@@ -18,8 +17,8 @@ void NotificationPopup::Initialize() {
 
 void NotificationPopup::HandleCloseButton() { PageManager::CloseModalPopup(this); }
 
-void NotificationPopup::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnTop()) HandleCloseButton();
+void NotificationPopup::OnBackKey() {
+    HandleCloseButton();
 }
 
 }  // namespace korvel

@@ -15,8 +15,8 @@ class NotificationPopup : public Page {
     // Closes the popup.
     void HandleCloseButton();
 
-protected:
-    void Update() override;
+    // The back key closes the popup.
+    void OnBackKey() override;
 };
 
 }  // namespace korvel

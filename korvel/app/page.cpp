@@ -44,16 +44,21 @@ bool Page::OnTop() const {
 }
 
 engine::Routine Page::TransitionIn() {
+    Animo::Kill(pageFadeCR_);
     SetAlpha(0);
-    engine::RoutineHandle tween = Animo::Anim(0.0f, 1.0f, PageManager::kFadeDuration,
-                                              AlphaSetter(opacityGroup()), Curve::easeInEaseOut);
+    pageFadeCR_ = Animo::Anim(0.0f, 1.0f, PageManager::kFadeDuration, AlphaSetter(opacityGroup()),
+                              Curve::easeInEaseOut);
+    engine::RoutineHandle tween = pageFadeCR_;
     co_await tween;
 }
 
 engine::Routine Page::TransitionOut() {
+    // A fade in still running (a popup closed as it appears) stops here instead of fighting.
+    Animo::Kill(pageFadeCR_);
     const float a = alpha();
-    engine::RoutineHandle tween = Animo::Anim(a, 0.0f, PageManager::kFadeDuration * a,
-                                              AlphaSetter(opacityGroup()), Curve::easeInEaseOut);
+    pageFadeCR_ = Animo::Anim(a, 0.0f, PageManager::kFadeDuration * a, AlphaSetter(opacityGroup()),
+                              Curve::easeInEaseOut);
+    engine::RoutineHandle tween = pageFadeCR_;
     co_await tween;
 }
 

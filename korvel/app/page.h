@@ -28,6 +28,9 @@ class Page : public engine::Behaviour {
     virtual void Initialize() {}
     // Called right before every transition in.
     virtual void ResetPage() {}
+    // Called by the page manager when the back key (Escape, the Android back button) goes down
+    // while this page is on top (OnTop). Default: nothing.
+    virtual void OnBackKey() {}
     // Overridable hooks the framework never calls.
     virtual void TransitionIn(float duration) { (void)duration; }
     virtual void TransitionOut(float duration) { (void)duration; }
@@ -65,8 +68,17 @@ protected:
     engine::Ref<engine::GroupOpacity> currentGroup;
 
 private:
+    friend class PageManager;
+
     engine::Ref<engine::GroupOpacity> opacityGroup_;
     bool opacityGroupLookedUp_ = false;
+    // The running tween of the default page fade; a new fade kills it first.
+    engine::RoutineHandle pageFadeCR_;
+    // The page manager's bookkeeping: whether the latest request shows the page (true) or hides
+    // it (false), and that request's number; a transition overtaken by a newer request for the
+    // same page leaves the navigation state to the newer one.
+    bool navigationShows_ = false;
+    unsigned navigationTicket_ = 0;
 };
 
 }  // namespace korvel

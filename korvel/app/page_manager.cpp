@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/type_builder.h"
+#include "engine/input/input.h"
 #include "engine/scene/world.h"
 #include "korvel/tween/ui_fader.h"
+#include "korvel/util/persistent_instance.h"
 #include "korvel/util/utils.h"
 
 namespace korvel {
@@ -55,16 +57,8 @@ KORVEL_REGISTER(PageManager) {
 // ---- registration and start-up ---------------------------------------------------------------
 
 PageManager* PageManager::Instance() {
-    if (PageManager* m = Nav().instance.get()) return m;
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::Log::Error("PageManager: no World to create a manager in");
-        return nullptr;
-    }
-    engine::SceneObject* object = world->CreateObject("PageManager");
-    object->SetPersistent(true);
-    object->AddComponent<PageManager>();  // registers itself in Awake
-    return Nav().instance.get();
+    // A manager registers itself when it is made (Awake), so the instance is the registered one.
+    return PersistentInstance(Nav().instance, "PageManager");
 }
 
 void PageManager::Register() {
@@ -118,6 +112,13 @@ void PageManager::Start() {
     if (!firstPage.empty()) PageTransition(std::string_view(firstPage));
 }
 
+void PageManager::Update() {
+    // Only the registered manager routes, so a second manager never delivers a press twice.
+    if (Nav().instance.get() != this || !engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    Page* top = CurrentPopup() ? CurrentPopup() : CurrentPage();
+    if (top && top->isActiveAndEnabled()) top->OnBackKey();
+}
+
 // ---- state -----------------------------------------------------------------------------------
 
 engine::SceneObject* PageManager::backdrop() { return Nav().backdrop.get(); }
@@ -157,16 +158,34 @@ bool PageManager::PageTransition(Page* page) { return PageTransition(CurrentPage
 
 bool PageManager::PageTransition(Page* outPage, Page* inPage) {
     if (Nav().inTransition && !IsPopup(outPage) && !IsPopup(inPage)) return false;
-    if (outPage != inPage) {
-        if (PageManager* manager = Instance())
-            manager->StartRoutine(manager->PageTransitionCR(outPage, inPage));
-    }
+    if (outPage == inPage) return true;
+    // Each popup is on the stack once and only while it is shown: a popup already shown (or being
+    // shown) is not shown again, and one already hidden (or being hidden) is not hidden again.
+    if (IsPopup(outPage) && !outPage->navigationShows_) outPage = nullptr;
+    if (IsPopup(inPage) && inPage->navigationShows_) inPage = nullptr;
+    if (!outPage && !inPage) return true;
+    if (PageManager* manager = Instance())
+        manager->StartRoutine(manager->PageTransitionCR(outPage, inPage));
     return true;
+}
+
+unsigned PageManager::Request(Page& page, bool show) {
+    page.navigationShows_ = show;
+    return ++page.navigationTicket_;
+}
+
+bool PageManager::IsLatest(const engine::Ref<Page>& page, unsigned ticket) {
+    const Page* p = page.get();
+    return p && p->navigationTicket_ == ticket;
 }
 
 engine::Routine PageManager::PageTransitionCR(engine::Ref<Page> outPage, engine::Ref<Page> inPage) {
     Navigation& nav = Nav();
     nav.inTransition = !IsPopup(outPage.get()) && !IsPopup(inPage.get());
+    // A newer request for either page (a popup closed while it fades in, shown again while it
+    // fades out) takes over that page: this routine then leaves its state and visibility alone.
+    const unsigned outTicket = outPage ? Request(*outPage, false) : 0;
+    const unsigned inTicket = inPage ? Request(*inPage, true) : 0;
 
     if (Page* in = inPage.get()) {
         if (engine::Transform* parent = in->transform().parent())
@@ -180,23 +199,31 @@ engine::Routine PageManager::PageTransitionCR(engine::Ref<Page> outPage, engine:
     if (Page* out = outPage.get())
         if (engine::Transform* parent = out->transform().parent()) outParent = &parent->sceneObject();
 
+    bool outLeft = false;
     if (Page* out = outPage.get()) {
         co_await out->TransitionOut();
-        if (outIsPopup) {
-            if (!nav.popupStack.empty()) nav.popupStack.pop_back();
-            nav.currentPopup = nav.popupStack.empty() ? engine::Ref<Page>() : nav.popupStack.back();
-        } else {
-            nav.currentPage.reset();
+        if (IsLatest(outPage, outTicket)) {
+            Page* left = outPage.get();
+            if (outIsPopup) {
+                std::erase(nav.popupStack, engine::Ref<Page>(left));
+                nav.currentPopup = nav.popupStack.empty() ? engine::Ref<Page>() : nav.popupStack.back();
+            } else {
+                nav.currentPage.reset();
+            }
+            left->sceneObject().SetActive(false);
+            outLeft = true;
         }
-        if (Page* still = outPage.get()) still->sceneObject().SetActive(false);
     }
 
-    if (Page* in = inPage.get()) {
+    if (IsLatest(inPage, inTicket)) {
+        Page* in = inPage.get();
         in->sceneObject().SetActive(true);
         in->ResetPage();
         co_await in->TransitionIn();
-        if (Page* shown = inPage.get()) {
+        if (IsLatest(inPage, inTicket)) {
+            Page* shown = inPage.get();
             if (shown->isPopup) {
+                std::erase(nav.popupStack, engine::Ref<Page>(shown));
                 nav.popupStack.emplace_back(shown);
                 nav.currentPopup = shown;
             } else {
@@ -207,7 +234,7 @@ engine::Routine PageManager::PageTransitionCR(engine::Ref<Page> outPage, engine:
     }
 
     // Leaving a secondary canvas switches it off; the main canvas stays on.
-    if (outIsPage) {
+    if (outIsPage && outLeft) {
         engine::SceneObject* from = outParent.get();
         engine::SceneObject* to = nullptr;
         if (Page* in = inPage.get())
@@ -247,6 +274,10 @@ bool PageManager::NextPage() {
     Page* next = list[static_cast<size_t>(j)].get();
     if (!next || next->isPopup) return false;
     return PageTransition(next);
+}
+
+void PageManager::RemoveFromHistory(const Page* page) {
+    if (page) std::erase_if(Nav().pageStack, [page](const engine::Ref<Page>& r) { return r.get() == page; });
 }
 
 bool PageManager::ShowModalPopup(Page* popup) { return PageTransition(nullptr, popup); }

@@ -4,6 +4,9 @@
 // between pages and modal popups with fade transitions. Navigation state (page history, popup
 // stack, page list) is process-wide; it is reset when a World is created. Main thread only.
 //
+// The back key goes to the page on top only (the current popup when one is open, else the
+// current page): the registered manager calls that page's OnBackKey in its per-frame update.
+//
 // Start-up order: Awake registers the manager, finds "Backdrop" and collects the pages; OnEnable
 // initialises and hides every page; Start opens `firstPage` (App's Start runs before it and sets
 // the name).
@@ -54,12 +57,17 @@ class PageManager : public engine::Behaviour {
     static bool PageTransition(Page* page);
     // Starts the transition from outPage to inPage (either may be null). A page-to-page transition
     // requested while one runs is refused (false); popup transitions never are. Same page: true,
-    // nothing started.
+    // nothing started. A popup already shown or being shown is not shown again, one hidden or
+    // being hidden is not hidden again; a request overtaken by a newer one for the same page
+    // leaves that page to the newer one. The popup stack so holds each shown popup once.
     static bool PageTransition(Page* outPage, Page* inPage);
     // Back one page in the history; at the root the app goes to the background (false).
     static bool PreviousPage();
     // Opens the page after the current one in pageList; false at the end or before a popup.
     static bool NextPage();
+    // Takes every entry of `page` out of the page history, so going back never returns to it
+    // (a passed age gate). The current page stays current.
+    static void RemoveFromHistory(const Page* page);
     // PageTransition(null, popup).
     static bool ShowModalPopup(Page* popup);
     // Shows the popup named `name`; an unknown name logs "popup not found: <name>", false.
@@ -74,12 +82,18 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;
+    // Routes the back key to the page on top.
+    void Update() override;
 
-private:
+  private:
     void Register();
     engine::Routine PageTransitionCR(engine::Ref<Page> outPage, engine::Ref<Page> inPage);
     static std::string PageName(const Page* page);
     static bool IsPopup(const Page* page);
+    // Records a request to show or hide `page`; its number.
+    static unsigned Request(Page& page, bool show);
+    // True while request `ticket` is the latest one for `page`.
+    static bool IsLatest(const engine::Ref<Page>& page, unsigned ticket);
     static Page* FindPage(std::string_view name);
 };
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "engine/core/text.h"
 #include "engine/core/type_builder.h"
-#include "engine/input/input.h"
 #include "korvel/app/menu_page.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/services/analytics_helper.h"
@@ -43,9 +43,7 @@ constexpr const char* kWalkthroughPage = "WalkthroughPage";
 
 bool IsBlank(const std::optional<std::string>* value) {
     if (!value || !value->has_value()) return true;
-    const std::string& text = **value;
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isspace(c) != 0; });
+    return engine::IsBlank(**value);
 }
 
 // True for an address with the http or https scheme (letter case of the scheme ignored).
@@ -129,9 +127,12 @@ void ScanOverlay::ActivateHelperText(bool on) {
     if (engine::SceneObject* o = helperText_.get()) o->SetActive(on);
 }
 
+void ScanOverlay::OnBackKey() {
+    if (active) PageManager::PreviousPage();
+}
+
 void ScanOverlay::Update() {
     if (!active || !OnTop()) return;
-    if (engine::Input::GetKeyDown(engine::Key::Escape)) PageManager::PreviousPage();
     if (PushNotifications::ReceivedNotification()) HandlePushNotification();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // ScanOverlay: the home page shown while scanning a label over the AR camera image. Entering it
 // starts the AR camera when the camera permission is granted (and shows "NoCameraDialog" when it
-// is not); leaving it stops the camera. While it is on top it handles the back key and takes the
-// waiting push message. The tracking handlers, the scene director and the map drive its target
-// frame, help text and caption through the statics.
+// is not); leaving it stops the camera. While it is on top it takes the waiting push message; the
+// page manager hands it the back key. The tracking handlers, the scene director and the map drive
+// its target frame, help text and caption through the statics.
 #include <string>
 
 #include "engine/scene/ref.h"
@@ -48,6 +48,10 @@ class ScanOverlay : public Page {
     // Takes the waiting push message and acts on its keys in order: "show-menu",
     // "launch-holiday-tips", "show-page", "open-url".
     void HandlePushNotification();
+
+    // While scanning, the back key goes back through the page history (or sends the app to the
+    // background at its root).
+    void OnBackKey() override;
 
     // True from the end of the transition in to the start of the transition out.
     bool isActive() const { return active; }

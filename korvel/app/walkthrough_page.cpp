@@ -2,9 +2,9 @@
 
 #include "engine/core/type_builder.h"
 #include "korvel/app/page_manager.h"
+#include "korvel/util/app_addresses.h"
 #include "korvel/util/utils.h"
 #include "platform/android/shell.h"
-#include "platform/deploy/deployment.h"
 
 namespace korvel {
 
@@ -23,7 +23,7 @@ void WalkthroughPage::Initialize() {
 void WalkthroughPage::HandleSkipButton() { PageManager::CloseModalPopup(this); }
 
 void WalkthroughPage::HandleWebsiteLink() {
-    platform::android::OpenUrl(platform::deploy::Current().ArPage());
+    platform::android::OpenUrl(AppAddresses::Current().ArPage());
 }
 
 }  // namespace korvel

@@ -8,6 +8,7 @@
 #include "korvel/services/module.h"
 #include "korvel/tracking/module.h"
 #include "korvel/tween/module.h"
+#include "korvel/util/module.h"
 #include "platform/video/module.h"
 
 namespace korvel {
@@ -22,6 +23,7 @@ void InstallExperience() {
     InstallServices();
     InstallApp();
     InstallRender();
+    InstallUtil();
     KORVEL_INSTALL(TrackerHelper);
     KORVEL_INSTALL(TrackerSmoother);
     KORVEL_INSTALL(KorvelObjectHandler);
@@ -41,6 +43,9 @@ void InstallExperience() {
     KORVEL_INSTALL(FlipHelperState);
     KORVEL_INSTALL(MovieHelperSplash);
     KORVEL_INSTALL(VideoHelper);
+    KORVEL_INSTALL(LabelDirectory);
+    KORVEL_INSTALL(LabelDirectoryState);
+    KORVEL_INSTALL(ImageHelper);
 }
 
 }  // namespace korvel

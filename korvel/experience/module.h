@@ -2,7 +2,8 @@
 
 namespace korvel {
 
-// Installs the experience's components (and the modules they build on).
+// Installs the experience's components, the label directory and its picture included (and the
+// modules they build on).
 void InstallExperience();
 
 }  // namespace korvel

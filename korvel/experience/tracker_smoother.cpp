@@ -1,5 +1,9 @@
 #include "korvel/experience/tracker_smoother.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
 
@@ -12,8 +16,18 @@ KORVEL_REGISTER(TrackerSmoother) {
 
 void TrackerSmoother::SetSmoothingAmount(float amount) {
     smoothingAmount_ = amount;
+    // A smoothing of 1 or more would stop the filter following the measurement at all.
+    const bool usable = amount >= 0 && amount < 1;
+    if (!usable)
+        engine::Log::Warning("TrackerSmoother: Smoothing " + std::to_string(amount) +
+                             " is outside 0 to below 1; the filters keep their smoothing");
     for (auto& s : smoothers_)
-        if (TransformSmoother* smoother = s.get()) smoother->SmoothingAmount = amount;
+        if (TransformSmoother* smoother = s.get()) {
+            if (usable)
+                smoother->ApplySmoothingAmount(amount);
+            else
+                smoother->SmoothingAmount = amount;
+        }
 }
 
 void TrackerSmoother::Start() {
@@ -45,10 +59,13 @@ void TrackerSmoother::Start() {
             content->SetLocalPosition({0, 0, 0});
         }
     }
+    // The scene's amount is in force from the first tracker update, not only from the first frame.
+    SetSmoothingAmount(Smoothing);
 }
 
 void TrackerSmoother::Update() {
-    if (Smoothing != smoothingAmount_) SetSmoothingAmount(Smoothing);
+    const bool bothNaN = std::isnan(Smoothing) && std::isnan(smoothingAmount_);
+    if (Smoothing != smoothingAmount_ && !bothNaN) SetSmoothingAmount(Smoothing);
 }
 
 }  // namespace korvel

@@ -23,10 +23,15 @@ class TrackerSmoother : public engine::Behaviour {
 
     TrackerSmoother() = default;
 
-    float Smoothing = 0;  // scene setting: the wanted smoothing amount
+    // Scene setting: the wanted smoothing amount, applied to every label's filter as its
+    // smoothing (0 to below 1). The default is the value measured best for 2.5 cm scene units.
+    float Smoothing = kDefaultSmoothing;
+    static constexpr float kDefaultSmoothing = 0.2f;
 
     float SmoothingAmount() const { return smoothingAmount_; }
-    // Stores the amount and copies it into every smoother.
+    // Stores the amount and copies it into every smoother, whose filter takes it as its
+    // smoothing; an amount outside 0 to below 1 is copied but refused by the filters (one
+    // warning), which keep the smoothing they have.
     void SetSmoothingAmount(float amount);
 
     std::vector<engine::Ref<TrackerHelper>> TrackerHelpers;

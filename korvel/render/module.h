@@ -2,7 +2,9 @@
 
 namespace korvel {
 
-// Installs the ripple pool and the ripple camera (and the engine modules they build on).
+// Installs the rendering effects: the label prepass and its material binders, the blurred label
+// copies, the label band mesh and its helpers, the ripple pool and camera, and the small visual
+// helpers (and the modules they build on).
 void InstallRender();
 
 }  // namespace korvel

@@ -8,7 +8,8 @@
 #include "engine/net/await.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/world.h"
-#include "platform/deploy/deployment.h"
+#include "korvel/util/app_addresses.h"
+#include "korvel/util/persistent_instance.h"
 
 namespace korvel {
 
@@ -26,17 +27,7 @@ KORVEL_STATIC_RESET(EmailCaptureState) { InstanceRef().reset(); }
 KORVEL_REGISTER(EmailCapture) {}
 
 EmailCapture* EmailCapture::Instance() {
-    if (EmailCapture* existing = InstanceRef().get()) return existing;
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::Log::Error("EmailCapture: no World to post the entry from");
-        return nullptr;
-    }
-    engine::SceneObject* object = world->CreateObject("EmailCapture");
-    object->SetPersistent(true);
-    EmailCapture* capture = object->AddComponent<EmailCapture>();
-    InstanceRef() = capture;
-    return capture;
+    return PersistentInstance(InstanceRef(), "EmailCapture");
 }
 
 std::vector<engine::net::FormField> EmailCapture::BuildForm(const std::string& email,
@@ -61,7 +52,7 @@ void EmailCapture::PostData(const std::string& email, const std::string& name,
 }
 
 engine::Routine EmailCapture::Post(std::vector<engine::net::FormField> form) {
-    const std::string url = platform::deploy::Current().formCollection;
+    const std::string url = AppAddresses::Current().formCollection;
     engine::net::ScopedRequest request(
         engine::net::Send(engine::net::Request::PostForm(url, form)));
     co_await engine::net::Done(request.handle());

@@ -19,6 +19,9 @@ void InstallTracking() {
     KORVEL_INSTALL(TrackableNamesState);
     KORVEL_INSTALL(TransformSmoother);
     KORVEL_INSTALL(TrackingRearm);
+    KORVEL_INSTALL(CameraCapture);
+    KORVEL_INSTALL(CameraCaptureState);
+    KORVEL_INSTALL(SyncCamera);
 }
 
 }  // namespace korvel

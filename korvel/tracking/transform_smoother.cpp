@@ -61,6 +61,12 @@ void TransformSmoother::SetSmoothingParameters(const TRANSFORM_SMOOTH_PARAMETERS
     if (!(p == smoothParams)) smoothParams = p;
 }
 
+void TransformSmoother::ApplySmoothingAmount(float amount) {
+    SmoothingAmount = amount;
+    Smoothing = amount;
+    smoothParams.fSmoothing = amount;
+}
+
 void TransformSmoother::OnTracking(TrackingConditions trackingEvent, std::string) {
     if (trackingEvent == TrackingConditions::Lost) {
         tracking = TrackingConditions::Lost;

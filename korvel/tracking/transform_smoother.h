@@ -39,6 +39,9 @@ class TransformSmoother : public engine::Behaviour {
                       const TRANSFORM_SMOOTH_PARAMETERS& smoothingParams);
     // The after-update callback: filter or simple path.
     void OnTrackablesUpdated();
+    // The scene's smoothing amount (TrackerSmoother): stored in SmoothingAmount and made the
+    // filter's smoothing at once, the history kept, so the scene setting is the one in force.
+    void ApplySmoothingAmount(float amount);
 
     float SmoothingAmount = 0;
     TrackingConditions tracking = TrackingConditions::None;

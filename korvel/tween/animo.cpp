@@ -6,6 +6,7 @@
 #include "engine/core/static_reset.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
+#include "korvel/util/persistent_instance.h"
 
 namespace korvel {
 
@@ -62,17 +63,7 @@ engine::Quat Animo::quaternionLerper(engine::Quat a, engine::Quat b, float t) {
 }
 
 Animo* Animo::Instance() {
-    if (Animo* runner = Runner().get()) return runner;
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::Log::Error("Animo: no World to run tweens in");
-        return nullptr;
-    }
-    engine::SceneObject* object = world->CreateObject("Animo");
-    object->SetPersistent(true);
-    Animo* runner = object->AddComponent<Animo>();
-    Runner() = runner;
-    return runner;
+    return PersistentInstance(Runner(), "Animo");
 }
 
 template <class T>

@@ -5,6 +5,14 @@
 
 namespace korvel {
 
+namespace Vemora {
+// The link buttons, in the Vemora namespace.
+void InstallUiParts() {
+    KORVEL_INSTALL(UITextButton);
+    KORVEL_INSTALL(TextButtonListener);
+}
+}  // namespace Vemora
+
 void InstallUi() {
     if (KORVEL_ALREADY_INSTALLED()) return;
     engine::InstallUi();
@@ -16,6 +24,15 @@ void InstallUi() {
     KORVEL_INSTALL(UIRaycastAlpha);
     KORVEL_INSTALL(UIToggle);
     KORVEL_INSTALL(EditText);
+    Vemora::InstallUiParts();
+    KORVEL_INSTALL(UIQuad);
+    KORVEL_INSTALL(UICanvasScaler);
+    KORVEL_INSTALL(UICanvasPPU);
+    KORVEL_INSTALL(UIScaler);
+    KORVEL_INSTALL(UIPosition);
+    KORVEL_INSTALL(Collider2D);
+    KORVEL_INSTALL(UIAudio);
+    KORVEL_INSTALL(UIAudioState);
 }
 
 }  // namespace korvel

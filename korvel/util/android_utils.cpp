@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
-#include "platform/android/desktop_runtime.h"
+#include "platform/android/classes.h"
 
 namespace VemoraUtils {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "korvel/util/android_utils.h"
-#include "platform/android/desktop_runtime.h"
+#include "platform/android/classes.h"
 #include "platform/android/interop.h"
 
 namespace VemoraUtils {

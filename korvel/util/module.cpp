@@ -20,6 +20,10 @@ void InstallUtil() {
     engine::InstallUi();
     engine::InstallRender();
     VemoraUtils::InstallUtilParts();
+    KORVEL_INSTALL(AppSettingsState);
+    KORVEL_INSTALL(TextLocalization);
+    KORVEL_INSTALL(TextLocalizationState);
+    KORVEL_INSTALL(DebugLogBroadcaster);
 }
 
 }  // namespace korvel

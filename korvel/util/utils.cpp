@@ -6,8 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
-#include "platform/android/desktop_runtime.h"
-#include "platform/android/interop.h"
+#include "korvel/util/android_utils.h"
 
 namespace korvel {
 
@@ -27,31 +26,12 @@ engine::SceneObject* Utils::FindInWorld(std::string_view path) {
 
 engine::SceneObject* Utils::FindSceneObject(const engine::Transform* root, std::string_view path) {
     if (!root) return FindInWorld(path);
-    const engine::Transform* current = root;
-    size_t begin = 0;
-    while (true) {
-        const size_t slash = path.find('/', begin);
-        const std::string_view segment =
-            path.substr(begin, slash == std::string_view::npos ? std::string_view::npos : slash - begin);
-        const engine::Transform* next = nullptr;
-        for (const engine::Transform* child : current->children()) {
-            if (child->sceneObject().name() == segment) {
-                next = child;
-                break;
-            }
-        }
-        if (!next) return nullptr;
-        current = next;
-        if (slash == std::string_view::npos) break;
-        begin = slash + 1;
-    }
-    return &current->sceneObject();
+    engine::Transform* found = root->Find(path);
+    return found ? &found->sceneObject() : nullptr;
 }
 
 std::string Utils::SceneObjectPathName(const engine::SceneObject& object) {
-    const engine::Transform* parent = object.transform().parent();
-    if (!parent) return object.name();
-    return SceneObjectPathName(parent->sceneObject()) + "/" + object.name();
+    return object.PathName();
 }
 
 std::vector<std::string> Utils::GetRootNames() {
@@ -200,15 +180,7 @@ bool Utils::EnsureDirectoryExists(const std::filesystem::path& path) {
 }
 
 void Utils::PauseApplication() {
-    try {
-        platform::android::JavaObject activity =
-            platform::android::JavaClass(platform::android::kPlayerActivityClass)
-                .GetStatic(platform::android::kCurrentActivityField)
-                .AsObject();
-        activity.Call("moveTaskToBack", {true});
-    } catch (const platform::android::JavaException& e) {
-        engine::Log::Error(std::string("Utils::PauseApplication(): ") + e.what());
-    }
+    VemoraUtils::AndroidUtils::PauseApplication();
 }
 
 }  // namespace korvel

@@ -1,7 +1,7 @@
 #include "korvel/util/vemora_utils.h"
 
 #include "korvel/util/android_utils.h"
-#include "platform/android/desktop_runtime.h"
+#include "platform/android/permissions.h"
 
 namespace VemoraUtils {
 

@@ -3,19 +3,21 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <fstream>
+#include <string>
 
 #include "engine/core/log.h"
+#include "engine/io/atomic_file.h"
 
 namespace platform::android {
 
 CountryTable CountryTable::Load(const std::filesystem::path& folder) {
     CountryTable table;
     const auto path = folder / "iso_3166-1.json";
-    std::ifstream in(path);
-    nlohmann::json doc = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    std::string text;
+    const bool read = engine::ReadWholeFile(path, text);
+    nlohmann::json doc = read ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
     auto list = doc.is_object() ? doc.find("3166-1") : doc.end();
-    if (!in || doc.is_discarded() || list == doc.end() || !list->is_array()) {
+    if (!read || doc.is_discarded() || list == doc.end() || !list->is_array()) {
         engine::Log::Error("Country names: cannot read " + path.string());
         return table;
     }

@@ -18,14 +18,10 @@
 #include <string>
 #include <vector>
 
-namespace platform::android {
+#include "platform/android/classes.h"
+#include "platform/android/permissions.h"
 
-inline constexpr const char* kLocaleClass = "java.util.Locale";
-inline constexpr const char* kEnvironmentClass = "android.os.Environment";
-inline constexpr const char* kPlayerActivityClass = "org.korvel.engine.PlayerActivity";
-inline constexpr const char* kCurrentActivityField = "currentActivity";
-inline constexpr const char* kUtilityClass = "com.vemora.vemorautils.VemoraUtils";
-inline constexpr const char* kCameraPermission = "android.permission.CAMERA";
+namespace platform::android {
 
 struct DesktopConfig {
     bool headless = true;                   // record instead of acting on the desktop
@@ -58,9 +54,8 @@ void ClearRecorded();
 // Adds one record (the desktop shell's URL opener uses it too).
 void Record(std::string what, std::string detail);
 
-// The engine's permission query: true when `permission` is granted. Desktop: the camera is
-// granted unless the configuration says otherwise; every other permission is granted.
-bool HasUserAuthorizedPermission(const std::string& permission);
+// The permission query (permissions.h) on desktop: the camera is granted unless the configuration
+// says otherwise; every other permission is granted.
 
 // A locale as parsed from "ll_CC.codeset@modifier" (ll: 2-3 letters; CC: 2 letters or 3 digits).
 struct LocaleName {

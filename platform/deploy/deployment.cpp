@@ -2,44 +2,27 @@
 #include "platform/deploy/deployment.h"
 
 #include <curl/curl.h>
-#include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/io/atomic_file.h"
 #include "engine/io/folders.h"
 
 namespace platform::deploy {
 
 namespace {
 
-enum class Kind { Link, Service, OptionalService, Text, OptionalText };
+constexpr const char* kAnalyticsEndpoint = "services.analyticsEndpoint";
+constexpr const char* kAnalyticsToken = "services.analyticsToken";
+constexpr const char* kPushPort = "push.port";
 
-struct Key {
-    const char* section;
-    const char* name;
-    Kind kind;
-    std::string Deployment::*field;
-};
-
-const Key kKeys[] = {
-    {"links", "brandSite", Kind::Link, &Deployment::brandSite},
-    {"links", "brandSiteHost", Kind::Text, &Deployment::brandSiteHost},
-    {"links", "retailerLocator", Kind::Link, &Deployment::retailerLocator},
-    {"links", "retailerLocatorHost", Kind::Text, &Deployment::retailerLocatorHost},
-    {"links", "couponSite", Kind::Link, &Deployment::couponSite},
-    {"links", "couponDomain", Kind::Text, &Deployment::couponDomain},
-    {"links", "contactSite", Kind::Link, &Deployment::contactSite},
-    {"links", "socialNetworkName", Kind::Text, &Deployment::socialNetworkName},
-    {"links", "socialNetworkPage", Kind::Link, &Deployment::socialNetworkPage},
-    {"links", "instagramPage", Kind::Link, &Deployment::instagramPage},
-    {"services", "ipEcho", Kind::Service, &Deployment::ipEcho},
-    {"services", "geoIp", Kind::Service, &Deployment::geoIp},
-    {"services", "formCollection", Kind::Service, &Deployment::formCollection},
-    {"services", "analyticsEndpoint", Kind::OptionalService, &Deployment::analyticsEndpoint},
-    {"services", "analyticsToken", Kind::OptionalText, &Deployment::analyticsToken},
+const Key kPlatformKeys[] = {
+    {"services", "analyticsEndpoint", Kind::Service, true},
+    {"services", "analyticsToken", Kind::Text, true},
+    {"push", "port", Kind::Port, true},
 };
 
 // Empty when `url` is an absolute URL with a host and one of `schemes`; else what is wrong.
@@ -67,10 +50,52 @@ std::string CheckUrl(const std::string& url, bool httpsOnly) {
     return problem;
 }
 
+std::string KeyName(const Key& key) {
+    return std::string(key.section) + "." + std::string(key.name);
+}
+
+// Empty when the document's value for `key` is what the key declares; else the error.
+std::string CheckKey(const nlohmann::json& doc, const Key& key, const std::string& origin) {
+    const std::string where = origin + ": " + KeyName(key);
+    auto section = doc.find(key.section);
+    if (section == doc.end() && key.optional) return "";
+    if (section == doc.end() || !section->is_object())
+        return origin + ": " + std::string(key.section) + ": expected an object";
+    auto value = section->find(key.name);
+    if (value == section->end() || value->is_null()) return key.optional ? "" : where + ": missing";
+    if (key.kind == Kind::Port) {
+        if (!value->is_number_integer() || value->get<long long>() < 0 ||
+            value->get<long long>() > 65535)
+            return where + ": expected an integer from 0 to 65535";
+        return "";
+    }
+    if (!value->is_string()) return where + ": expected a string";
+    const std::string s = value->get<std::string>();
+    if (s.empty()) return key.optional ? "" : where + ": must not be empty";
+    if (key.kind == Kind::Link || key.kind == Kind::Service) {
+        const std::string problem = CheckUrl(s, key.kind == Kind::Service);
+        if (!problem.empty()) return where + ": \"" + s + "\" " + problem;
+    }
+    return "";
+}
+
 std::mutex gCurrentMutex;
 std::optional<Deployment> gCurrent;
 
 }  // namespace
+
+std::string Deployment::Get(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? std::string() : it->second;
+}
+
+bool Deployment::Has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void Deployment::Set(std::string key, std::string value) {
+    values_[std::move(key)] = std::move(value);
+}
 
 std::string Deployment::Join(const std::string& base, const std::string& path) {
     std::string b = base;
@@ -78,7 +103,11 @@ std::string Deployment::Join(const std::string& base, const std::string& path) {
     return b + path;
 }
 
-LoadResult Parse(const std::string& text, const std::string& origin) {
+std::span<const Key> PlatformKeys() {
+    return kPlatformKeys;
+}
+
+LoadResult Parse(const std::string& text, const std::string& origin, std::span<const Key> keys) {
     LoadResult result;
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -89,71 +118,51 @@ LoadResult Parse(const std::string& text, const std::string& origin) {
         result.error = origin + ": expected an object at the top level";
         return result;
     }
+    std::vector<Key> declared(keys.begin(), keys.end());
+    declared.insert(declared.end(), std::begin(kPlatformKeys), std::end(kPlatformKeys));
+    for (const Key& key : declared) {
+        result.error = CheckKey(doc, key, origin);
+        if (!result.error.empty()) return result;
+    }
+
     Deployment d;
-    for (const Key& key : kKeys) {
-        const std::string where = origin + ": " + key.section + "." + key.name;
-        const bool optional = key.kind == Kind::OptionalService || key.kind == Kind::OptionalText;
-        auto section = doc.find(key.section);
-        if (section == doc.end() || !section->is_object()) {
-            result.error = origin + ": " + key.section + ": expected an object";
+    for (const auto& [sectionName, section] : doc.items()) {
+        if (!section.is_object()) {
+            result.error = origin + ": " + sectionName + ": expected an object";
             return result;
         }
-        auto value = section->find(key.name);
-        if (value == section->end() || value->is_null()) {
-            if (optional) continue;
-            result.error = where + ": missing";
-            return result;
-        }
-        if (!value->is_string()) {
-            result.error = where + ": expected a string";
-            return result;
-        }
-        std::string s = value->get<std::string>();
-        if (s.empty()) {
-            if (optional) continue;
-            result.error = where + ": must not be empty";
-            return result;
-        }
-        if (key.kind == Kind::Link || key.kind == Kind::Service || key.kind == Kind::OptionalService) {
-            std::string problem = CheckUrl(s, key.kind != Kind::Link);
-            if (!problem.empty()) {
-                result.error = where + ": \"" + s + "\" " + problem;
+        for (const auto& [name, value] : section.items()) {
+            const std::string key = sectionName + "." + name;
+            if (value.is_string())
+                d.Set(key, value.get<std::string>());
+            else if (value.is_number_integer())
+                d.Set(key, std::to_string(value.get<long long>()));
+            else if (!value.is_null()) {
+                result.error = origin + ": " + key + ": expected a string or an integer";
                 return result;
             }
         }
-        d.*(key.field) = std::move(s);
     }
-    if (auto push = doc.find("push"); push != doc.end()) {
-        if (!push->is_object()) {
-            result.error = origin + ": push: expected an object";
-            return result;
-        }
-        if (auto port = push->find("port"); port != push->end()) {
-            if (!port->is_number_integer() || port->get<long long>() < 0 ||
-                port->get<long long>() > 65535) {
-                result.error = origin + ": push.port: expected an integer from 0 to 65535";
-                return result;
-            }
-            d.pushPort = static_cast<std::uint16_t>(port->get<long long>());
-        }
-    }
+    d.analyticsEndpoint = d.Get(kAnalyticsEndpoint);
+    d.analyticsToken = d.Get(kAnalyticsToken);
+    if (d.Has(kPushPort)) d.pushPort = static_cast<std::uint16_t>(std::stoi(d.Get(kPushPort)));
     result.deployment = std::move(d);
     return result;
 }
 
-LoadResult Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+LoadResult Load(const std::string& path, std::span<const Key> keys) {
+    std::string text;
+    if (!engine::ReadWholeFile(path, text)) {
         LoadResult result;
         result.error = path + ": cannot be read";
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(text, path, keys);
 }
 
-std::string DefaultPath() { return (engine::Folders::ContentRoot() / "deployment.json").string(); }
+std::string DefaultPath() {
+    return (engine::Folders::ContentRoot() / "deployment.json").string();
+}
 
 const Deployment& Current() {
     std::lock_guard lock(gCurrentMutex);

@@ -1,50 +1,61 @@
 #pragma once
-// Deployment settings: every outside address the app uses and the push endpoint's port, read
-// from one JSON file (content/deployment.json unless the command line names another).
-// Addresses are checked at load: services must be https; links http or https; the error names
-// the key at fault.
+// Deployment settings: the outside addresses and local ports of one installation, read from one
+// JSON file (content/deployment.json unless the command line names another). The file is an
+// object of sections, each an object of named values (strings, or integers for ports); a value is
+// addressed by key "section.name". Each layer declares the keys it reads (Key) and they are
+// checked at load: services must be https, links http or https, and the error names the key at
+// fault. The platform's own services (analytics, push) are read here; the app declares its keys
+// itself and reads them by key.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace platform::deploy {
 
-struct Deployment {
-    // Links opened in the browser, and the texts the analytics events report for them.
-    std::string brandSite;             // the brand's web site, e.g. "https://www.brand.example"
-    std::string brandSiteHost;         // its full host name ("Site" of the wine catalogue link)
-    std::string retailerLocator;       // the retailer-locator site
-    std::string retailerLocatorHost;   // its host name
-    std::string couponSite;            // the coupon site
-    std::string couponDomain;          // its domain name
-    std::string contactSite;           // the brand owner's site; the contact page is "/contact/"
-    std::string socialNetworkName;     // the first social network's name
-    std::string socialNetworkPage;     // the brand's page on it
-    std::string instagramPage;         // the brand's page on the second network
+// What a declared key's value must be.
+enum class Kind {
+    Link,     // an absolute http or https URL with a host (opened in the browser)
+    Service,  // an absolute https URL with a host (called by the app)
+    Text,     // any text
+    Port,     // an integer from 0 to 65535
+};
 
-    // Services (https only).
-    std::string ipEcho;            // IP-echo service, GET on its root path
-    std::string geoIp;             // geolocation base address; "/v2/free/<ip>" is appended
-    std::string formCollection;    // form-collection endpoint of the sweepstakes entry
-    std::string analyticsEndpoint; // empty: events stay queued
-    std::string analyticsToken;    // project token sent with each batch; never logged
+// One declared key: "section.name", what it holds, and whether it may be missing or empty.
+struct Key {
+    std::string_view section;
+    std::string_view name;
+    Kind kind;
+    bool optional = false;
+};
 
-    // Local services.
+class Deployment {
+  public:
+    // The platform services' settings, filled at load from "services.analyticsEndpoint",
+    // "services.analyticsToken" and "push.port".
+    std::string analyticsEndpoint;   // empty: events stay queued
+    std::string analyticsToken;      // project token sent with each batch; never logged
     std::uint16_t pushPort = 47800;  // loopback port of the desktop push endpoint (0: any free)
 
-    // Addresses derived from the fixed paths.
-    std::string WinesPage() const { return Join(brandSite, "/wines"); }
-    std::string RecipesPage() const { return Join(brandSite, "/recipes"); }
-    std::string DownloadPage() const { return Join(brandSite, "/download"); }
-    std::string ArPage() const { return Join(brandSite, "/ar"); }
-    std::string ContactPage() const { return Join(contactSite, "/contact/"); }
-    std::string RetailerLocatorPage() const { return Join(retailerLocator, "/"); }
-    std::string CouponPage() const { return Join(couponSite, "/"); }
-    std::string GeoIpAddress(const std::string& ip) const { return Join(geoIp, "/v2/free/") + ip; }
+    // The value of `key` ("section.name"), "" when the settings hold none. Integers read as
+    // their decimal text.
+    std::string Get(std::string_view key) const;
+    // True when the settings hold a value for `key`.
+    bool Has(std::string_view key) const;
+    // Sets the value of `key` (settings made in code: tests and tools).
+    void Set(std::string key, std::string value);
 
     // base without a trailing '/' followed by path.
     static std::string Join(const std::string& base, const std::string& path);
+
+  private:
+    std::map<std::string, std::string, std::less<>> values_;
 };
+
+// The keys the platform reads itself (analytics endpoint and token, push port); always checked.
+std::span<const Key> PlatformKeys();
 
 // The result of loading: the settings, or an error naming the file and the key at fault.
 struct LoadResult {
@@ -53,15 +64,16 @@ struct LoadResult {
     bool ok() const { return deployment.has_value(); }
 };
 
-// Reads and validates a deployment file.
-LoadResult Load(const std::string& path);
+// Reads and validates a deployment file against PlatformKeys() and `keys`.
+LoadResult Load(const std::string& path, std::span<const Key> keys = {});
 // Parses and validates deployment JSON text (`origin` names the source in errors).
-LoadResult Parse(const std::string& text, const std::string& origin = "deployment");
+LoadResult Parse(const std::string& text, const std::string& origin = "deployment",
+                 std::span<const Key> keys = {});
 // The shipped file: "deployment.json" in the content root (engine::Folders::ContentRoot()).
 std::string DefaultPath();
 
 // The deployment the running app uses (set once at start-up; defaults to the shipped file's
-// values when it loads, or to empty addresses otherwise).
+// values when it loads, or to empty settings otherwise).
 const Deployment& Current();
 void SetCurrent(Deployment deployment);
 

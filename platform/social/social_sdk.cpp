@@ -3,6 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "platform/social/social_sdk_testing.h"
 
 namespace platform::social {
 

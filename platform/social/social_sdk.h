@@ -22,10 +22,6 @@ void ActivateApp();
 int ActivationCount();
 // Advances the SDK by one frame; the frame loop calls this once per frame.
 void OnFrame();
-// Shows (false) or hides (true) the SDK's own UI, calling the hide callback (tests, scenarios).
-void SimulateOverlay(bool shown);
-// Makes the next initialisation fail (IsInitialized stays false; the callback still runs).
-void SetFailNextInit(bool fail);
 // Forgets everything (a new World, a new test).
 void Reset();
 

@@ -2,6 +2,7 @@
 // settings have https services only.
 #include <curl/curl.h>
 
+#include "korvel/util/app_addresses.h"
 #include "platform/deploy/deployment.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -24,14 +25,16 @@ bool HttpsOrEmpty(const std::string& address) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog();
-    const auto result = platform::deploy::Parse(std::string(fuzz::Text(data, size)), "fuzz.json");
+    const auto result = platform::deploy::Parse(std::string(fuzz::Text(data, size)), "fuzz.json",
+                                                korvel::AppDeploymentKeys());
     if (!result.ok()) {
         if (result.error.find("fuzz.json") == std::string::npos) __builtin_trap();
         return 0;
     }
     const auto& d = *result.deployment;
-    for (const auto* service : {&d.ipEcho, &d.geoIp, &d.formCollection, &d.analyticsEndpoint})
+    const auto app = korvel::AppAddresses::From(d);
+    for (const auto* service : {&app.ipEcho, &app.geoIp, &app.formCollection, &d.analyticsEndpoint})
         if (!HttpsOrEmpty(*service)) __builtin_trap();
-    (void)d.GeoIpAddress("127.0.0.1");
+    (void)app.GeoIpAddress("127.0.0.1");
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "engine/ui/group_opacity.h"
 #include "engine/ui/text.h"
 #include "korvel/agegate/age_gate_page.h"
-#include "korvel/agegate/birth_date.h"
+#include "korvel/agegate/birth_date_testing.h"
 #include "korvel/agegate/region_utils.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/services/email_capture.h"
@@ -49,8 +49,9 @@ class PrivacyCanaries : public KorvelTest {
         engine::net::SetCaFile(korvel::testing::Pki().caCert.string());
         saved = platform::deploy::Current();
         platform::deploy::Deployment d = saved;
-        d.formCollection = server.BaseUrl() + "/form";
-        d.ipEcho = d.geoIp = server.BaseUrl();
+        d.Set("services.formCollection", server.BaseUrl() + "/form");
+        d.Set("services.ipEcho", server.BaseUrl());
+        d.Set("services.geoIp", server.BaseUrl());
         platform::deploy::SetCurrent(d);
         // The poll hook reaches Worlds made after it.
         world.reset();

@@ -14,6 +14,7 @@
 #include "korvel/agegate/geo_ip.h"
 #include "korvel/services/email_capture.h"
 #include "platform/analytics/analytics.h"
+#include "korvel/util/app_addresses.h"
 #include "platform/deploy/deployment.h"
 #include "tests/support/https_server/https_server.h"
 
@@ -41,9 +42,9 @@ class TlsFailsClosed : public ::testing::TestWithParam<BadCert> {
     // Points the services at `good` except the ones `edit` moves to the bad server.
     void Point(const std::function<void(platform::deploy::Deployment&)>& edit) {
         platform::deploy::Deployment d = saved_;
-        d.ipEcho = good.BaseUrl();
-        d.geoIp = good.BaseUrl();
-        d.formCollection = good.BaseUrl() + "/form";
+        d.Set("services.ipEcho", good.BaseUrl());
+        d.Set("services.geoIp", good.BaseUrl());
+        d.Set("services.formCollection", good.BaseUrl() + "/form");
         edit(d);
         platform::deploy::SetCurrent(d);
     }
@@ -66,7 +67,7 @@ class TlsFailsClosed : public ::testing::TestWithParam<BadCert> {
 };
 
 TEST_P(TlsFailsClosed, IpEcho) {
-    Point([&](auto& d) { d.ipEcho = bad.BaseUrl(); });
+    Point([&](auto& d) { d.Set("services.ipEcho", bad.BaseUrl()); });
     engine::ScopedLogCapture log;
     bool called = false;
     std::optional<std::string> address = "unset";
@@ -82,7 +83,7 @@ TEST_P(TlsFailsClosed, IpEcho) {
 
 TEST_P(TlsFailsClosed, Geolocation) {
     good.SetEchoIp("203.0.113.7");
-    Point([&](auto& d) { d.geoIp = bad.BaseUrl(); });
+    Point([&](auto& d) { d.Set("services.geoIp", bad.BaseUrl()); });
     engine::ScopedLogCapture log;
     bool called = false;
     korvel::Vemora::GeoIp::GetGeoIp([&](const std::string&) { called = true; });
@@ -93,7 +94,7 @@ TEST_P(TlsFailsClosed, Geolocation) {
 }
 
 TEST_P(TlsFailsClosed, SweepstakesForm) {
-    Point([&](auto& d) { d.formCollection = bad.BaseUrl() + "/form"; });
+    Point([&](auto& d) { d.Set("services.formCollection", bad.BaseUrl() + "/form"); });
     engine::ScopedLogCapture log;
     korvel::EmailCapture::PostData("tls@example.com", "Tls", "5550100", 30, "F", true);
     ASSERT_TRUE(StepUntil([&] { return log.Count(engine::LogType::Error) > 0; }));
@@ -135,13 +136,14 @@ TEST(DeploymentLoad, RefusesAServiceOverPlainHttp) {
     std::string shipped;
     ASSERT_TRUE(engine::ReadWholeFile(std::string(KORVEL_SOURCE_DIR) + "/content/deployment.json",
                                       shipped));
-    ASSERT_TRUE(platform::deploy::Parse(shipped, "deployment.json").ok());
+    ASSERT_TRUE(platform::deploy::Parse(shipped, "deployment.json", korvel::AppDeploymentKeys()).ok());
     for (const char* key : {"ipEcho", "geoIp", "formCollection", "analyticsEndpoint"}) {
         std::string text = shipped;
         const std::string from = std::string("\"") + key + "\": \"";
         const auto at = text.find(from) + from.size();
         text.replace(at, text.find('"', at) - at, "http://plain.example/x");
-        const auto result = platform::deploy::Parse(text, "deployment.json");
+        const auto result =
+            platform::deploy::Parse(text, "deployment.json", korvel::AppDeploymentKeys());
         EXPECT_FALSE(result.ok()) << key;
         EXPECT_NE(result.error.find(key), std::string::npos) << result.error;
         EXPECT_NE(result.error.find("https"), std::string::npos) << result.error;

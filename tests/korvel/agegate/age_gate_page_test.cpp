@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/prefs.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
 #include "korvel/agegate/age_gate_utils.h"
+#include "korvel/agegate/birth_date_testing.h"
 #include "korvel/agegate/region_utils.h"
 #include "korvel/app/page_manager.h"
 #include "platform/textinput/keyboard.h"
@@ -39,16 +45,20 @@ protected:
     void BuildScene() {
         Make("EventSystem")->AddComponent<engine::EventSystem>();
         engine::SceneObject* canvas = Make("UICanvas");
+        canvas->AddComponent<engine::UIRect>();
+        canvas->AddComponent<engine::Canvas>();
         Make("Backdrop", canvas)->AddComponent<engine::GroupOpacity>();
         engine::SceneObject* pageObject = Make("AgeGatePage", canvas);
+        FullScreen(pageObject);
         pageObject->AddComponent<engine::GroupOpacity>();
         page = pageObject->AddComponent<AgeGatePage>();
         Make("Title", pageObject)->AddComponent<engine::Text>()->SetText("Are you <age>? Only <age>+");
         engine::SceneObject* input = Make("AgeInput", pageObject, false);
+        FullScreen(input);
         ageGroup = input->AddComponent<engine::GroupOpacity>();
-        month = Make("Month", input)->AddComponent<MobileTextInput>();
-        day = Make("Day", input)->AddComponent<MobileTextInput>();
-        year = Make("Year", input)->AddComponent<MobileTextInput>();
+        month = Field("Month", input, kMonthAt);
+        day = Field("Day", input, kDayAt);
+        year = Field("Year", input, kYearAt);
         engine::SceneObject* sorry = Make("Sorry", pageObject, false);
         sorryGroup = sorry->AddComponent<engine::GroupOpacity>();
         Make("Instructions", sorry)->AddComponent<engine::Text>()->SetText("Come back at <age>.");
@@ -69,6 +79,20 @@ protected:
         manager->firstPage = "AgeGatePage";
         managerObject->SetActive(true);
         Frames(70);
+    }
+
+    // Field centres from the screen's centre; taps go to centre + these on the 720 x 1280 screen.
+    static constexpr engine::Vec2 kMonthAt{-200, 0}, kDayAt{0, 0}, kYearAt{200, 0};
+    static engine::Vec2 Screen(engine::Vec2 fromCentre) { return engine::Vec2{360, 640} + fromCentre; }
+    static void FullScreen(engine::SceneObject* o) {
+        o->AddComponent<engine::UIRect>()->SetLayout({{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
+    }
+    // A tappable digit field (an image for the pointer to hit).
+    MobileTextInput* Field(const std::string& name, engine::SceneObject* parent, engine::Vec2 at) {
+        engine::SceneObject* o = Make(name, parent);
+        o->AddComponent<engine::UIRect>()->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, at, {120, 80}, {0.5f, 0.5f}});
+        o->AddComponent<engine::UIImage>();
+        return o->AddComponent<MobileTextInput>();
     }
 
     static std::string TextAt(engine::Component* root, const std::string& path) {
@@ -237,6 +261,71 @@ TEST_F(AgeGatePageTest, IncompleteMonthInTheLatestYearDecidesNothingUntilTheYear
     EXPECT_TRUE(Events("Age Verification").empty());
     month->SetText("06");
     EXPECT_TRUE(Events("Age Verification").empty()) << "only a year change decides";
+}
+
+
+// A person taps the month field and types: each keystroke reaches the field that had focus when
+// it was typed, though a completed field moves the focus on in the same frame.
+struct TypingCase {
+    const char* name;
+    std::vector<const char*> frames;  // the text typed in each frame
+};
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+class AgeGateTyping : public AgeGatePageTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(AgeGateTyping, EachKeystrokeLandsInOneField) {
+    BuildScene();
+    engine::Input::QueueTap(Screen(kMonthAt));
+    Frames(2);
+    ASSERT_TRUE(month->isFocused());
+    for (const char* typed : GetParam().frames) {
+        engine::Input::QueueText(typed);
+        Frames(1);
+    }
+    EXPECT_EQ(month->text(), "01");
+    EXPECT_EQ(day->text(), "15");
+    EXPECT_EQ(year->text(), "1990");
+    Frames(40);
+    EXPECT_FALSE(errorGroup->sceneObject().activeSelf()) << "no \"valid date\" error";
+    EXPECT_EQ(AgeCheckProperty("Age Check"), "PAss");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keystrokes, AgeGateTyping,
+    ::testing::Values(TypingCase{"OneFieldPerFrame", {"01", "15", "1990"}},
+                      TypingCase{"OneDigitPerFrame", {"0", "1", "1", "5", "1", "9", "9", "0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fail after the error message has come and gone hides the input group as a pass does.
+TEST_F(AgeGatePageTest, AFailAfterTheErrorMessageHidesTheInputGroup) {
+    BuildScene();
+    month->SetText("13");
+    Frames(5 * 60);
+    ASSERT_FALSE(errorGroup->sceneObject().activeSelf()) << "the error has faded";
+    Enter("06", "16", "2009");
+    ASSERT_EQ(AgeCheckProperty("Age Check"), "Fail");
+    Frames(60);
+    EXPECT_TRUE(sorryGroup->sceneObject().activeSelf());
+    EXPECT_FLOAT_EQ(sorryGroup->alpha(), 1.0f);
+    EXPECT_FALSE(ageGroup->sceneObject().activeSelf()) << "no focusable fields under the sorry screen";
+}
+
+// The passed gate leaves the history: the back key on the next page sends the app to the
+// background instead of reopening the gate.
+TEST_F(AgeGatePageTest, APassedGateIsNotGoneBackTo) {
+    BuildScene();
+    Enter("06", "15", "2009");
+    Frames(2 * 60 + 80);
+    ASSERT_EQ(PageManager::CurrentPage(), next);
+    EXPECT_EQ(PageManager::pageStack(), std::vector<Page*>{next});
+    platform::android::ClearRecorded();
+    EXPECT_FALSE(PageManager::PreviousPage());
+    Frames(70);
+    EXPECT_EQ(PageManager::CurrentPage(), next);
+    EXPECT_FALSE(page->sceneObject().activeSelf());
+    ASSERT_EQ(platform::android::Recorded().size(), 1u);
+    EXPECT_EQ(platform::android::Recorded()[0].what, "moveTaskToBack");
 }
 
 }  // namespace

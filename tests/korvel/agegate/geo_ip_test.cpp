@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeoIpTest, NoNetworkLogsBothErrorsAndNeverCallsBack) {
-    Change([](auto& d) { d.ipEcho = DeadAddress(); });
+    Change([](auto& d) { d.Set("services.ipEcho", DeadAddress()); });
     LookUp("GetGeoIp ERROR(ip): unkown error");
     EXPECT_TRUE(answers.empty());
     const auto messages = log.sink().Messages();
@@ -83,7 +83,7 @@ TEST_F(GeoIpTest, NoNetworkLogsBothErrorsAndNeverCallsBack) {
 
 TEST_F(GeoIpTest, GeolocationNetworkErrorIsLoggedWithoutCallback) {
     server.SetEchoIp("198.51.100.4");
-    Change([](auto& d) { d.geoIp = DeadAddress(); });
+    Change([](auto& d) { d.Set("services.geoIp", DeadAddress()); });
     LookUp("GetGeoIp ERROR(geo):");
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(log.Count(LogType::Error, "GetGeoIp ERROR(geo):"), 1u);
@@ -119,7 +119,7 @@ TEST_F(GeoIpTest, HttpErrorStatusIsNotAFailure) {
 }
 
 TEST_F(GeoIpTest, ExternalIpFailureCallsBackWithNoAddress) {
-    Change([](auto& d) { d.ipEcho = DeadAddress(); });
+    Change([](auto& d) { d.Set("services.ipEcho", DeadAddress()); });
     std::vector<std::optional<std::string>> addresses;
     GeoIp::GetExternalIp([&](const std::optional<std::string>& a) { addresses.push_back(a); });
     ASSERT_TRUE(StepUntil([&] { return !addresses.empty(); }));

@@ -23,9 +23,9 @@ protected:
         engine::net::SetCaFile(Pki().caCert.string());
         saved_ = platform::deploy::Current();
         platform::deploy::Deployment d = saved_;
-        d.ipEcho = server.BaseUrl();
-        d.geoIp = server.BaseUrl();
-        d.formCollection = server.BaseUrl() + "/form";
+        d.Set("services.ipEcho", server.BaseUrl());
+        d.Set("services.geoIp", server.BaseUrl());
+        d.Set("services.formCollection", server.BaseUrl() + "/form");
         platform::deploy::SetCurrent(d);
     }
     void TearDown() override {

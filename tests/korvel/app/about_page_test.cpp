@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
 #include "tests/korvel/app/pages_fixture.h"
 
 namespace korvel::test {
@@ -121,11 +122,37 @@ TEST_F(AboutPageTest, ButtonsAndBackKeyNavigate) {
     BackKey();
     Settle();
     EXPECT_EQ(PageManager::CurrentPage(), overlay);  // back through the history
+    EXPECT_FLOAT_EQ(backdrop->alpha(), 0.0f) << "the backdrop left with the page";
     PageManager::PageTransition("AboutPage");
     Settle();
     Press(drag, "ScanLabel");
     Settle();
     EXPECT_EQ(PageManager::CurrentPage(), overlay);
+}
+
+
+// At 60 frames a second one frame in six has no 0.02 s fixed step; a press in such a frame waits
+// for the next fixed step instead of being lost. Presses in twelve consecutive frame positions.
+TEST_F(AboutPageTest, EveryBackPressIsTakenAtTheNextFixedStep) {
+    Enter();
+    int withoutFixedStep = 0;
+    for (int offset = 0; offset < 12; ++offset) {
+        if (offset > 0) {
+            ASSERT_TRUE(PageManager::PageTransition("AboutPage"));
+            Settle();
+            ASSERT_EQ(PageManager::CurrentPage(), about);
+        }
+        Frames(offset);
+        const double fixed = world->time().fixedTime;
+        engine::Input::QueueKeyPress(engine::Key::Escape);
+        Frames(1);
+        if (world->time().fixedTime == fixed) ++withoutFixedStep;
+        OneFixedStep();
+        EXPECT_TRUE(PageManager::InTransition()) << "press at offset " << offset << " was lost";
+        Settle();
+        EXPECT_EQ(PageManager::CurrentPage(), overlay) << "offset " << offset;
+    }
+    EXPECT_GE(withoutFixedStep, 1) << "no press fell in a frame without a fixed step";
 }
 
 }  // namespace

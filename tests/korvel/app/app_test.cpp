@@ -1,6 +1,8 @@
 // Start-up: the first page from the stored age flag (through a scene file, with App placed after
 // the page manager so only the execution order puts App first), the stored flags, the build
 // version, push set-up on creation, and the social SDK start with its time freeze.
+#include "korvel/app/app.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,12 +10,12 @@
 #include "engine/core/time.h"
 #include "engine/io/prefs.h"
 #include "engine/scene/scene_loader.h"
-#include "korvel/app/app.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/app/social_sdk_init.h"
 #include "korvel/services/push_notification.h"
 #include "korvel/tween/animo.h"
 #include "platform/social/social_sdk.h"
+#include "platform/social/social_sdk_testing.h"
 #include "tests/korvel/app/korvel_fixture.h"
 
 namespace korvel::test {

@@ -1,1 +1,1 @@
-list(APPEND extra_libs ${korvel_fixture_libs})
+list(APPEND extra_libs test_https_server engine_host ${korvel_fixture_libs})

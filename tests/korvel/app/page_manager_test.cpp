@@ -3,9 +3,13 @@
 // look-up errors and manager registration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/tween/ui_fader.h"
 #include "tests/korvel/app/korvel_fixture.h"
@@ -330,6 +334,98 @@ TEST_F(PageManagerTest, BackdropFadesInWhenShownAndOutWhenHidden) {
     EXPECT_EQ(group->alpha(), 0.0f);
     EXPECT_TRUE(backdropObject->activeSelf());  // the fader never switches its object off
 }
+
+
+// Interleavings of show, close and the back key within the popup fades (half a second, 30
+// frames). After every frame the popup stack holds each popup once, only shown ones, with
+// CurrentPopup on top; once the fades are over it holds exactly the popups on the screen.
+struct Step {
+    const char* op;  // "ShowP", "ShowQ", "CloseP", "CloseQ" or "Back"
+    int framesAfter;
+};
+struct InterleavingCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<const char*> shown;  // the popups on the screen at the end, bottom first
+};
+void PrintTo(const InterleavingCase& c, std::ostream* os) { *os << c.name; }
+
+class PopupInterleavingTest : public PageManagerTest,
+                              public ::testing::WithParamInterface<InterleavingCase> {
+protected:
+    void Do(const std::string& op) {
+        if (op == "ShowP") PageManager::ShowModalPopup(p);
+        else if (op == "ShowQ") PageManager::ShowModalPopup(q);
+        else if (op == "CloseP") PageManager::CloseModalPopup(p);
+        else if (op == "CloseQ") PageManager::CloseModalPopup(q);
+        else if (op == "Back") engine::Input::QueueKeyPress(engine::Key::Escape);
+        else FAIL() << "unknown step " << op;
+        if (op == "Back") Frames(1);  // the key is read in the next frame
+    }
+    // The stack never repeats a popup, holds only active ones, and CurrentPopup is its top.
+    void CheckStack(const std::string& when) {
+        const Pages stack = PageManager::popupStack();
+        for (size_t i = 0; i < stack.size(); ++i) {
+            EXPECT_TRUE(stack[i]->sceneObject().activeSelf()) << when << ": " << stack[i]->name();
+            for (size_t j = i + 1; j < stack.size(); ++j)
+                EXPECT_NE(stack[i], stack[j]) << when << ": " << stack[i]->name() << " twice";
+        }
+        EXPECT_EQ(PageManager::CurrentPopup(), stack.empty() ? nullptr : stack.back()) << when;
+    }
+};
+
+TEST_P(PopupInterleavingTest, CurrentPopupMatchesTheScreen) {
+    StartManager("A");
+    Settle();
+    int frame = 0;
+    for (const Step& step : GetParam().steps) {
+        Do(step.op);
+        for (int i = 0; i < step.framesAfter; ++i) {
+            Frames(1);
+            CheckStack("frame " + std::to_string(++frame));
+        }
+    }
+    for (int i = 0; i < 70; ++i) {
+        Frames(1);
+        CheckStack("settling, frame " + std::to_string(++frame));
+    }
+    Pages expected;
+    for (const char* name : GetParam().shown) expected.push_back(PageManager::GetPage(name));
+    EXPECT_EQ(PageManager::popupStack(), expected);
+    for (ProbePage* popup : {p, q}) {
+        const bool onStack = std::find(expected.begin(), expected.end(), popup) != expected.end();
+        EXPECT_EQ(popup->sceneObject().activeSelf(), onStack) << popup->name();
+        if (onStack) {
+            EXPECT_FLOAT_EQ(popup->alpha(), 1.0f) << popup->name();
+        }
+    }
+    // With the popups gone the page is on top again and takes the back key.
+    if (expected.empty()) {
+        EXPECT_TRUE(a->IsOnTop());
+        const int before = a->backKeys;
+        Do("Back");
+        EXPECT_EQ(a->backKeys, before + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, PopupInterleavingTest,
+    ::testing::Values(
+        InterleavingCase{"CloseDuringFadeIn", {{"ShowP", 10}, {"CloseP", 0}}, {}},
+        InterleavingCase{"CloseInTheSameFrame", {{"ShowP", 0}, {"CloseP", 0}}, {}},
+        InterleavingCase{"ShowTwiceDuringFadeIn", {{"ShowP", 5}, {"ShowP", 0}}, {"P"}},
+        InterleavingCase{"ShowTwiceThenCloseOnce", {{"ShowP", 5}, {"ShowP", 40}, {"CloseP", 0}}, {}},
+        InterleavingCase{"CloseTheTopTwice", {{"ShowP", 40}, {"ShowQ", 40}, {"CloseQ", 5}, {"CloseQ", 0}}, {"P"}},
+        InterleavingCase{"CloseTheTopTwiceAtOnce", {{"ShowP", 40}, {"ShowQ", 40}, {"CloseQ", 0}, {"CloseQ", 0}}, {"P"}},
+        InterleavingCase{"CloseTheLowerOne", {{"ShowP", 40}, {"ShowQ", 40}, {"CloseP", 0}}, {"Q"}},
+        InterleavingCase{"ReopenDuringFadeOut", {{"ShowP", 40}, {"CloseP", 10}, {"ShowP", 0}}, {"P"}},
+        InterleavingCase{"ShowCloseShowClose", {{"ShowP", 3}, {"CloseP", 3}, {"ShowP", 3}, {"CloseP", 0}}, {}},
+        InterleavingCase{"SecondPopupClosedAsItAppears", {{"ShowP", 40}, {"ShowQ", 10}, {"CloseQ", 0}}, {"P"}},
+        InterleavingCase{"BackWhileTheSecondFadesIn", {{"ShowP", 40}, {"ShowQ", 10}, {"Back", 0}}, {"Q"}},
+        InterleavingCase{"BackTwiceOnOnePopup", {{"ShowP", 40}, {"Back", 0}, {"Back", 0}}, {}},
+        InterleavingCase{"BackThenShowAgain", {{"ShowP", 40}, {"Back", 10}, {"ShowP", 0}}, {"P"}},
+        InterleavingCase{"BackDuringFadeInGoesToThePage", {{"ShowP", 10}, {"Back", 0}}, {"P"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvel::test

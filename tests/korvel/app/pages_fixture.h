@@ -28,6 +28,7 @@
 #include "korvel/tracking/ar_camera_helper.h"
 #include "korvel/tween/ui_fader.h"
 #include "korvel/ui/ui_drag.h"
+#include "korvel/util/app_addresses.h"
 #include "platform/android/desktop_runtime.h"
 #include "platform/ar/components/ar_camera.h"
 #include "platform/deploy/deployment.h"
@@ -35,8 +36,8 @@
 
 namespace korvel::test {
 
-inline platform::deploy::Deployment TestLinks() {
-    platform::deploy::Deployment d;
+inline AppAddresses TestAddresses() {
+    AppAddresses d;
     d.brandSite = "https://www.brand.example";
     d.brandSiteHost = "www.brand.example";
     d.retailerLocator = "https://find.brand.example";
@@ -50,6 +51,12 @@ inline platform::deploy::Deployment TestLinks() {
     return d;
 }
 
+inline platform::deploy::Deployment TestLinks() {
+    platform::deploy::Deployment d;
+    TestAddresses().WriteTo(d);
+    return d;
+}
+
 class PagesTest : public KorvelTest {
 protected:
     void SetUp() override {
@@ -57,8 +64,9 @@ protected:
         platform::deploy::SetCurrent(TestLinks());
     }
 
-    // Builds the scene and starts the manager; `cameraAllowed` is the permission's answer.
-    void BuildScene(bool cameraAllowed = true) {
+    // Builds the scene and starts the manager; `cameraAllowed` is the permission's answer. With
+    // `settle` the first page's transition has ended on return; else no frame has run yet.
+    void BuildScene(bool cameraAllowed = true, bool settle = true) {
         if (!cameraAllowed) {
             platform::android::DesktopConfig android;
             android.headless = true;
@@ -124,7 +132,7 @@ protected:
         manager->canvases = {canvas};
         manager->firstPage = "ScanOverlay";
         managerObject->SetActive(true);
-        Settle();
+        if (settle) Settle();
     }
 
     template <class P> P* AddPage(const std::string& name, bool popup) {

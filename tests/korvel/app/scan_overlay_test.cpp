@@ -170,6 +170,41 @@ TEST_F(ScanOverlayTest, PushWaitsWhileTheOverlayIsNotOnTop) {
     EXPECT_EQ(Opened(), std::vector<std::string>{"https://www.brand.example/later"});
 }
 
+// A popup closed while it still fades in leaves the overlay on top: the back key and waiting push
+// messages reach it again.
+TEST_F(ScanOverlayTest, MenuClosedDuringItsFadeInGivesTheOverlayBackItsInput) {
+    BuildScene();
+    Press(overlay, "MenuButton");
+    Frames(10);
+    Press(menu, "Header/CloseButton");
+    Settle();
+    EXPECT_EQ(PageManager::CurrentPopup(), nullptr);
+    EXPECT_TRUE(PageManager::popupStack().empty());
+    EXPECT_FALSE(menu->sceneObject().activeSelf());
+    Push({{"open-url", "https://www.brand.example/now"}});
+    Frames(1);
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://www.brand.example/now"});
+    platform::android::ClearRecorded();
+    BackKey();
+    ASSERT_EQ(platform::android::Recorded().size(), 1u);
+    EXPECT_EQ(platform::android::Recorded()[0].what, "moveTaskToBack");
+}
+
+TEST_F(ScanOverlayTest, NoCameraDialogClosedDuringItsFadeInLeavesNoPopup) {
+    BuildScene(false, false);
+    for (int i = 0; i < 120 && !noCamera->sceneObject().activeSelf(); ++i) Frames(1);
+    ASSERT_TRUE(noCamera->sceneObject().activeSelf());
+    Frames(10);
+    BackKey();  // the dialog is not current yet: the key goes to the overlay, as the stack says
+    Press(noCamera, "Image/CloseButton");
+    Settle();
+    EXPECT_EQ(PageManager::CurrentPopup(), nullptr);
+    EXPECT_FALSE(noCamera->sceneObject().activeSelf());
+    Push({{"show-menu", ""}});
+    Settle();
+    EXPECT_EQ(PageManager::CurrentPopup(), menu);
+}
+
 struct ShowPageCase {
     const char* name;
     const char* value;

@@ -163,14 +163,11 @@ TEST_F(AnimoTest, OneRunnerObjectThatOutlivesASceneChange) {
     EXPECT_EQ(world->Find("Animo"), nullptr);
     Animo::Anim(0.0f, 1.0f, 0.5f, Record(), Curve::linear);
     Animo::Anim(0.0f, 1.0f, 0.5f, [](float) {}, Curve::linear);
-    int runners = 0;
-    for (engine::SceneObject* root : world->RootObjects())
-        if (root->name() == "Animo") {
-            ++runners;
-            EXPECT_TRUE(root->persistent());
-            EXPECT_NE(root->GetComponent<Animo>(), nullptr);
-        }
-    EXPECT_EQ(runners, 1);
+    // The runner is hidden: never found by name, never listed among the roots.
+    for (engine::SceneObject* root : world->RootObjects()) EXPECT_NE(root->name(), "Animo");
+    engine::SceneObject& runner = world->OwnerObject("Animo");
+    EXPECT_TRUE(runner.persistent());
+    EXPECT_EQ(runner.GetComponents<Animo>().size(), 1u);
     Frames(5);
     world->UnloadScene();
     Frames(30);

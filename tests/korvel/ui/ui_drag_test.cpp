@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/korvel/ui/ui_widgets_fixture.h"
@@ -46,33 +47,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, UIDragScaleTest,
                                            DragCase{"CanvasScale1", 1, true, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UiWidgetsTest, UIDragPublishesEachPointerEventOfTheEventSystem) {
+// Through the event system: each listener sees each step converted once, the first step of a
+// drag (which also begins it) and the release (drop and end of drag) included.
+TEST_F(UiWidgetsTest, UIDragPublishesEachPointerEventOfTheEventSystemConvertedOnce) {
     canvas->SetScaleFactor(2);
     engine::SceneObject* panel = Element("DragPanel", {0, 0}, {200, 200});
     panel->AddComponent<engine::UIImage>();
     auto* drag = panel->AddComponent<UIDrag>();
     std::vector<std::string> order;
-    std::vector<float> dragY;
-    drag->onDown.AddListener([&](engine::PointerEventData&) { order.push_back("down"); });
-    drag->onBeginDrag.AddListener([&](engine::PointerEventData&) { order.push_back("begin"); });
-    drag->onDrag.AddListener([&](engine::PointerEventData& e) {
-        order.push_back("drag");
-        dragY.push_back(e.delta.y);
-    });
-    drag->onEndDrag.AddListener([&](engine::PointerEventData&) { order.push_back("end"); });
+    std::vector<float> beginY, dragY, dropY, endY;
+    auto record = [&](const char* name, std::vector<float>* deltas) {
+        return [&order, name, deltas](engine::PointerEventData& e) {
+            order.push_back(name);
+            if (deltas) deltas->push_back(e.delta.y);
+        };
+    };
+    drag->onDown.AddListener(record("down", nullptr));
+    drag->onBeginDrag.AddListener(record("begin", &beginY));
+    drag->onDrag.AddListener(record("drag", &dragY));
+    drag->onDrop.AddListener(record("drop", &dropY));
+    drag->onEndDrag.AddListener(record("end", &endY));
     world.Step();  // lays the canvas out at scale 2
 
     const engine::Vec2 start = Screen({0, 0});
     events->ProcessPointer(start, true, true, false);
-    events->ProcessPointer(start + engine::Vec2{0, 40}, false, true, false);
-    events->ProcessPointer(start + engine::Vec2{0, 60}, false, true, false);
-    events->ProcessPointer(start + engine::Vec2{0, 60}, false, false, true);
-    ASSERT_GE(order.size(), 4u);
-    EXPECT_EQ(order.front(), "down");
-    EXPECT_EQ(order[1], "begin");
-    EXPECT_EQ(order.back(), "end");
-    ASSERT_FALSE(dragY.empty());
-    EXPECT_FLOAT_EQ(dragY.back(), 10.0f);  // 20 screen pixels on a canvas of scale 2
+    float y = 0;
+    for (float step : {40.0f, 20.0f, 30.0f}) {
+        y += step;
+        events->ProcessPointer(start + engine::Vec2{0, y}, false, true, false);
+    }
+    events->ProcessPointer(start + engine::Vec2{0, y + 10}, false, false, true);
+    EXPECT_EQ(order, (std::vector<std::string>{"down", "begin", "drag", "drag", "drag", "drag", "drop", "end"}));
+    EXPECT_EQ(beginY, std::vector<float>{20});
+    EXPECT_EQ(dragY, (std::vector<float>{20, 10, 15, 5}));  // screen pixels / 2
+    EXPECT_EQ(dropY, std::vector<float>{5});
+    EXPECT_EQ(endY, std::vector<float>{5});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "platform/social/social_sdk_testing.h"
 
 namespace {
 

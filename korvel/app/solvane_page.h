@@ -47,12 +47,13 @@ class SolvanePage : public Page {
     // The field rules.
     static bool ValidNameField(std::string_view name);
     static bool ValidEmailField(std::string_view email);
+    // Ten characters (code points) of anything.
     static bool ValidPhoneNumber(std::string_view number);
     static bool ValidAge(int age);
     // The integer a text reads as (white space around it and a sign allowed), or nullopt.
     static std::optional<int> ReadInteger(std::string_view text);
 
-private:
+  private:
     static void Tint(engine::InputField* field, engine::Color color);
     static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
 

@@ -1,10 +1,12 @@
-#include "korvel/services/solvane_page.h"
+#include "korvel/app/solvane_page.h"
 
 #include <charconv>
 
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/core/type_builder.h"
 #include "engine/ui/button.h"
+#include "engine/ui/content_type.h"
 #include "engine/ui/graphic.h"
 #include "korvel/app/app.h"
 #include "korvel/app/page_manager.h"
@@ -27,7 +29,8 @@ void SolvanePage::Initialize() {
     if (formRoot) {
         nameField = Utils::FindComponent<engine::InputField>(formRoot, "Name/InputField");
         emailField = Utils::FindComponent<engine::InputField>(formRoot, "Email/InputField");
-        phoneNumberField = Utils::FindComponent<engine::InputField>(formRoot, "PhoneNumber/InputField");
+        phoneNumberField =
+            Utils::FindComponent<engine::InputField>(formRoot, "PhoneNumber/InputField");
         ageField = Utils::FindComponent<engine::InputField>(formRoot, "Age/InputField");
         genderDropdown = Utils::FindComponent<engine::Dropdown>(formRoot, "Gender/Dropdown");
         agreementToggle = Utils::FindComponent<engine::Toggle>(formRoot, "Rules/Toggle");
@@ -45,7 +48,8 @@ void SolvanePage::Initialize() {
 engine::Routine SolvanePage::TransitionIn() {
     SetShown(error, false);
     SetShown(description, true);
-    for (engine::InputField* field : {nameField.get(), emailField.get(), phoneNumberField.get(), ageField.get()})
+    for (engine::InputField* field :
+         {nameField.get(), emailField.get(), phoneNumberField.get(), ageField.get()})
         Tint(field, startColor);
     if (engine::Toggle* agreement = agreementToggle.get())
         if (engine::Graphic* g = agreement->graphic()) g->SetColor(startColor);
@@ -56,7 +60,9 @@ engine::Routine SolvanePage::TransitionIn() {
     co_await Page::TransitionIn();
 }
 
-void SolvanePage::HandleBackButton() { PageManager::PageTransition("ScanOverlay"); }
+void SolvanePage::HandleBackButton() {
+    PageManager::PageTransition("ScanOverlay");
+}
 
 void SolvanePage::HandleSubmitButton() {
     const std::string name = nameField ? nameField->text() : std::string();
@@ -143,21 +149,19 @@ bool SolvanePage::ValidEmailField(std::string_view email) {
     return a > 0 && a < n - 1 && a + 1 < d && d < n - 1;
 }
 
-bool SolvanePage::ValidPhoneNumber(std::string_view number) { return number.size() == 10; }
+bool SolvanePage::ValidPhoneNumber(std::string_view number) {
+    // Ten characters, not ten bytes: the field holds UTF-8 text.
+    return engine::CodePointCount(number) == 10;
+}
 
-bool SolvanePage::ValidAge(int age) { return age > kMinAge - 1 && age <= kMaxAge; }
+bool SolvanePage::ValidAge(int age) {
+    return age > kMinAge - 1 && age <= kMaxAge;
+}
 
 std::optional<int> SolvanePage::ReadInteger(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    text = engine::TrimView(text);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+    return engine::ParseInt(text);
 }
 
 void SolvanePage::Tint(engine::InputField* field, engine::Color color) {

@@ -1,6 +1,6 @@
 // Sweepstakes page: the field rules, marking every invalid field on a press, the posted form and
 // its order, the completed panel and its stored flag, and a post that fails.
-#include "korvel/services/solvane_page.h"
+#include "korvel/app/solvane_page.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ Fields DecodeForm(const std::string& body) {
         if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         const std::size_t eq = pair.find('=');
-        fields.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+        fields.emplace_back(decode(pair.substr(0, eq)),
+                            eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
@@ -56,14 +57,14 @@ const engine::Color kStart = engine::Color(0.9f, 0.9f, 0.9f, 1);
 const engine::Color kError = engine::Color(1, 0.2f, 0.2f, 1);
 
 class SolvanePageTest : public KorvelTest {
-protected:
+  protected:
     SolvanePageTest() { engine::net::InstallFrameHook(); }  // before the World is made
 
     void SetUp() override {
         KorvelTest::SetUp();
         engine::net::SetCaFile(korvel::testing::Pki().caCert.string());
         platform::deploy::Deployment d;
-        d.formCollection = server.BaseUrl() + "/form";
+        d.Set("services.formCollection", server.BaseUrl() + "/form");
         platform::deploy::SetCurrent(d);
     }
     void TearDown() override {
@@ -149,7 +150,8 @@ protected:
     engine::ScopedLogCapture log;
     SolvanePage* page = nullptr;
     Page* overlay = nullptr;
-    engine::SceneObject *form = nullptr, *completed = nullptr, *error = nullptr, *description = nullptr;
+    engine::SceneObject *form = nullptr, *completed = nullptr, *error = nullptr,
+                        *description = nullptr;
     engine::InputField *name = nullptr, *email = nullptr, *phone = nullptr, *age = nullptr;
     engine::Dropdown* gender = nullptr;
     engine::Toggle *agreement = nullptr, *promotions = nullptr;
@@ -178,9 +180,12 @@ TEST_F(SolvanePageTest, ValidEntryPostsTheSixFieldsInOrderAndShowsTheCompletedPa
     const auto posts = server.RequestsTo("/form");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].Header("Content-Type"), "application/x-www-form-urlencoded");
-    const Fields expected{{"email", "mary.jane@mail.example"}, {"name", "Mary-Jane O'Neil"},
-                          {"phone", "5550101234"},             {"age", "30"},
-                          {"gender", "Other"},                 {"promotions", "Y"}};
+    const Fields expected{{"email", "mary.jane@mail.example"},
+                          {"name", "Mary-Jane O'Neil"},
+                          {"phone", "5550101234"},
+                          {"age", "30"},
+                          {"gender", "Other"},
+                          {"promotions", "Y"}};
     EXPECT_EQ(DecodeForm(posts[0].body), expected);
 
     // The form is hidden now, so a second press cannot post again.
@@ -200,7 +205,8 @@ TEST_F(SolvanePageTest, PromotionsOffIsSentAsN) {
     promotions->SetIsOn(false);
     submit->Press();
     ASSERT_TRUE(StepUntil([&] { return !server.RequestsTo("/form").empty(); }));
-    EXPECT_EQ(DecodeForm(server.RequestsTo("/form")[0].body).back(), (std::pair<std::string, std::string>{"promotions", "N"}));
+    EXPECT_EQ(DecodeForm(server.RequestsTo("/form")[0].body).back(),
+              (std::pair<std::string, std::string>{"promotions", "N"}));
 }
 
 TEST_F(SolvanePageTest, AgreementOffMarksOnlyTheToggleAndSendsNothing) {
@@ -231,7 +237,8 @@ TEST_F(SolvanePageTest, EveryInvalidFieldIsMarkedOnOnePressAndCorrectedOnTheNext
     EXPECT_EQ(GraphicColor(agreement), kError);
     for (const char* line : {"NOT IN NAME", "NOT IN EMAIL", "NOT IN PHONE", "NOT IN AGREEMENT"})
         EXPECT_EQ(log.Count(engine::LogType::Info, line), 1u) << line;
-    EXPECT_EQ(log.Count(engine::LogType::Info, "NOT IN AGE"), 0u) << "an empty age is marked silently";
+    EXPECT_EQ(log.Count(engine::LogType::Info, "NOT IN AGE"), 0u)
+        << "an empty age is marked silently";
 
     age->SetText("131");
     submit->Press();
@@ -256,7 +263,8 @@ TEST_F(SolvanePageTest, AgeThatIsNotANumberIsRefused) {
 
 TEST_F(SolvanePageTest, FailedPostIsLoggedOnceAndTheEntryStaysCompleted) {
     platform::deploy::Deployment d;
-    d.formCollection = "https://127.0.0.1:" + std::to_string(korvel::testing::UnusedPort()) + "/form";
+    d.Set("services.formCollection",
+          "https://127.0.0.1:" + std::to_string(korvel::testing::UnusedPort()) + "/form");
     platform::deploy::SetCurrent(d);
     BuildScene();
     FillValid();
@@ -294,12 +302,15 @@ bool Age(std::string_view text) {
 
 class FieldRules : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(FieldRules, AcceptsOrRefuses) { EXPECT_EQ(GetParam().rule(GetParam().text), GetParam().valid) << GetParam().text; }
+TEST_P(FieldRules, AcceptsOrRefuses) {
+    EXPECT_EQ(GetParam().rule(GetParam().text), GetParam().valid) << GetParam().text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldRules,
     ::testing::Values(
-        RuleCase{"NameHyphenApostropheSpace", SolvanePage::ValidNameField, "Mary-Jane O'Neil", true},
+        RuleCase{"NameHyphenApostropheSpace", SolvanePage::ValidNameField, "Mary-Jane O'Neil",
+                 true},
         RuleCase{"NameOtherScriptStopTilde", SolvanePage::ValidNameField, "Zoë Ål. ~Ивана", true},
         RuleCase{"NameEmpty", SolvanePage::ValidNameField, "", false},
         RuleCase{"NameDigit", SolvanePage::ValidNameField, "Ann3", false},
@@ -317,10 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PhoneNine", SolvanePage::ValidPhoneNumber, "555010123", false},
         RuleCase{"PhoneEleven", SolvanePage::ValidPhoneNumber, "55501012345", false},
         RuleCase{"PhoneEmpty", SolvanePage::ValidPhoneNumber, "", false},
+        RuleCase{"PhoneNineCharactersTenBytes", SolvanePage::ValidPhoneNumber, "12345678\u00e9", false},
+        RuleCase{"PhoneTenArabicIndicDigits", SolvanePage::ValidPhoneNumber,
+                 "\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", true},
         RuleCase{"Age21", Age, "21", true}, RuleCase{"Age130", Age, "130", true},
         RuleCase{"Age20", Age, "20", false}, RuleCase{"Age131", Age, "131", false},
-        RuleCase{"AgeSpacesAndSign", Age, " +45 ", true}, RuleCase{"AgeNegative", Age, "-30", false},
-        RuleCase{"AgeNotANumber", Age, "3O", false}, RuleCase{"AgeTooLongForAnInt", Age, "99999999999", false}),
+        RuleCase{"AgeSpacesAndSign", Age, " +45 ", true},
+        RuleCase{"AgeNegative", Age, "-30", false}, RuleCase{"AgeNotANumber", Age, "3O", false},
+        RuleCase{"AgeTooLongForAnInt", Age, "99999999999", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SolvaneNameRule, EachOfThe38ForbiddenCharactersMakesANameInvalid) {

@@ -1,0 +1,74 @@
+#include "korvel/render/target_prepass_camera.h"
+
+#include "engine/core/log.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/type_builder.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/graphics.h"
+#include "engine/gfx/shader.h"
+
+namespace korvel {
+
+namespace {
+constexpr const char* kBlurShader = "Vemora/GaussianBlur";
+// Passes 1 and 2 of the blur shader are the two halves of one iteration.
+constexpr int kFirstHalfPass = 1;
+constexpr int kSecondHalfPass = 2;
+}  // namespace
+
+std::shared_ptr<engine::RenderTexture> TargetPrepassCamera::prepassRender_;
+std::shared_ptr<engine::RenderTexture> TargetPrepassCamera::prepassBlurred_;
+std::shared_ptr<engine::Material> TargetPrepassCamera::blurMaterial;
+
+struct TargetPrepassCameraStatics {
+    static void Reset() {
+        TargetPrepassCamera::prepassRender_.reset();
+        TargetPrepassCamera::prepassBlurred_.reset();
+        TargetPrepassCamera::blurMaterial.reset();
+    }
+};
+KORVEL_STATIC_RESET(TargetPrepassCameraState) { TargetPrepassCameraStatics::Reset(); }
+
+KORVEL_REGISTER(TargetPrepassCamera) {
+    KORVEL_FIELD(size);
+    KORVEL_FIELD(blurIterations);
+}
+
+void TargetPrepassCamera::OnEnable() {
+    if (size <= 0) {
+        engine::Log::Error("TargetPrepassCamera: size must be above 0, not " +
+                           std::to_string(size));
+        return;
+    }
+    auto internal = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRenderInternal");
+    if (auto* camera = GetComponent<engine::Camera>())
+        camera->SetTargetTexture(internal);
+    else
+        engine::Log::Warning("TargetPrepassCamera: no camera on '" + sceneObject().name() + "'");
+    prepassRender_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRender");
+    prepassBlurred_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassBlurred");
+    if (auto shader = engine::Shader::Find(kBlurShader)) {
+        if (shader->passCount() > kSecondHalfPass)
+            blurMaterial = std::make_shared<engine::Material>(shader);
+        else
+            engine::Log::Error(std::string("TargetPrepassCamera: shader ") + kBlurShader +
+                               " has fewer than 3 passes; the prepass is not blurred");
+    }
+}
+
+void TargetPrepassCamera::OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
+                                        const std::shared_ptr<engine::RenderTexture>& destination) {
+    engine::Graphics::Blit(source, destination);
+    if (!prepassRender_ || !prepassBlurred_) return;
+    engine::Graphics::Blit(source, prepassRender_);
+    engine::Graphics::Blit(source, prepassBlurred_);
+    if (!blurMaterial || blurIterations <= 0) return;
+    auto temporary = engine::RenderTexture::GetTemporary(size, size);
+    for (int i = 0; i < blurIterations; ++i) {
+        engine::Graphics::Blit(prepassBlurred_, temporary, blurMaterial.get(), kFirstHalfPass);
+        engine::Graphics::Blit(temporary, prepassBlurred_, blurMaterial.get(), kSecondHalfPass);
+    }
+    engine::RenderTexture::ReleaseTemporary(temporary);
+}
+
+}  // namespace korvel

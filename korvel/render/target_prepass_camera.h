@@ -1,0 +1,46 @@
+#pragma once
+// TargetPrepassCamera: on the prepass camera, which renders into a small square texture. After
+// each of its renders the image is copied into PrepassRender (as rendered) and PrepassBlurred
+// (blurred by `blurIterations` two-pass iterations of "Vemora/GaussianBlur"); the label material
+// binders read both. The textures are static: one prepass camera per scene.
+#include <memory>
+
+#include "engine/gfx/material.h"
+#include "engine/gfx/render_callbacks.h"
+#include "engine/gfx/render_texture.h"
+#include "engine/scene/behaviour.h"
+
+namespace korvel {
+
+class TargetPrepassCamera : public engine::Behaviour, public engine::RenderImageReceiver {
+    KORVEL_TYPE(TargetPrepassCamera, engine::Behaviour);
+
+  public:
+    TargetPrepassCamera() = default;
+
+    // Scene settings.
+    int size = 256;          // width and height in pixels of every prepass texture
+    int blurIterations = 4;  // blur iterations per render
+
+    // The copy of the last prepass render; null before the first enable.
+    static const std::shared_ptr<engine::RenderTexture>& PrepassRender() { return prepassRender_; }
+    // The blurred copy of the last prepass render; null before the first enable.
+    static const std::shared_ptr<engine::RenderTexture>& PrepassBlurred() {
+        return prepassBlurred_;
+    }
+
+    // Post-render hook of the prepass camera: copies and blurs its image.
+    void OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
+                       const std::shared_ptr<engine::RenderTexture>& destination) override;
+
+  protected:
+    void OnEnable() override;
+
+  private:
+    friend struct TargetPrepassCameraStatics;
+    static std::shared_ptr<engine::RenderTexture> prepassRender_;
+    static std::shared_ptr<engine::RenderTexture> prepassBlurred_;
+    static std::shared_ptr<engine::Material> blurMaterial;
+};
+
+}  // namespace korvel

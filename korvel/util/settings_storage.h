@@ -1,0 +1,21 @@
+#pragma once
+// Reading and writing the settings stores' files: one flat JSON object of strings in the app's
+// writer layout, replaced atomically on every write (temporary file, flush, rename), so a crash
+// mid-write leaves the old file or the new one. A file that is not valid JSON loads as an empty
+// store with one warning and is kept aside as "<file>.corrupt-<n>"; I/O failures are logged and
+// the operation skipped.
+#include <filesystem>
+
+#include "korvel/util/string_dictionary.h"
+
+namespace korvel {
+
+class SettingsStorage {
+  public:
+    // The store in `file`; empty when the file does not exist, cannot be read or does not parse.
+    static StringDictionary Load(const std::filesystem::path& file);
+    // Replaces `file` with the dictionary; false (logged) when it cannot be written.
+    static bool Save(const std::filesystem::path& file, const StringDictionary& dictionary);
+};
+
+}  // namespace korvel
