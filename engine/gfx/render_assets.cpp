@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "engine/gfx/mesh_file.h"
 #include "engine/gfx/render_texture.h"
 #include "engine/io/resources.h"
 #include "engine/scene/asset.h"
@@ -170,8 +171,16 @@ void RegisterRenderAssetLoaders() {
     AssetLoaders::Register<Mesh>([](const std::string& path, std::string& error) {
         if (path == "builtin:Quad") return Mesh::Quad();
         if (path == "builtin:Cube") return Mesh::Cube();
-        error = "unknown mesh \"" + path + "\" (builtin:Quad, builtin:Cube)";
-        return std::shared_ptr<Mesh>();
+        if (!Resources::Exists(path)) {
+            error = "unknown mesh \"" + path + "\" (builtin:Quad, builtin:Cube or a mesh file)";
+            return std::shared_ptr<Mesh>();
+        }
+        MeshData data;
+        if (!DecodeMesh(Resources::LoadBytes(path), data, error)) {
+            error = "mesh " + path + ": " + error;
+            return std::shared_ptr<Mesh>();
+        }
+        return MakeMesh(std::move(data), path);
     });
 }
 

@@ -10,7 +10,7 @@
 //   Material            - a material file (JSON: {"shader": name, "textures": {prop: path},
 //                         "colors": {prop: [r, g, b, a]}, "vectors": {...}, "floats": {prop: v}});
 //                         a bad file is an error and gives a magenta material;
-//   Mesh                - "builtin:Quad" or "builtin:Cube".
+//   Mesh                - "builtin:Quad", "builtin:Cube" or a mesh file (engine/gfx/mesh_file.h).
 #include <memory>
 #include <string>
 

@@ -101,7 +101,14 @@ fs::path Folders::MediaFolder() {
         if (!state.mediaFolder.empty()) return state.mediaFolder;
     }
     fs::path env = FromEnv("KORVEL_MEDIA_DIR");
-    return env.empty() ? ContentRoot() / "media" : env;
+    if (!env.empty()) return env;
+    // The shipped videos are made by the build: without a media folder among the content sources,
+    // the generated content's is used.
+    std::error_code ec;
+    const fs::path source = ContentRoot() / "media";
+    if (fs::is_directory(source, ec)) return source;
+    const fs::path generated = GeneratedContentRoot() / "media";
+    return fs::is_directory(generated, ec) ? generated : source;
 }
 
 void Folders::SetMediaFolder(const fs::path& folder) {

@@ -21,7 +21,8 @@ class Folders {
     // Overrides the generated content root (empty: back to the default).
     static void SetGeneratedContentRoot(const std::filesystem::path& root);
 
-    // The app media folder. Default: $KORVEL_MEDIA_DIR, else media/ under the content root.
+    // The app media folder. Default: $KORVEL_MEDIA_DIR, else media/ under the content root when it
+    // exists, else media/ under the generated content root when that exists, else the former.
     static std::filesystem::path MediaFolder();
     // Overrides the app media folder (empty: back to the default).
     static void SetMediaFolder(const std::filesystem::path& folder);

@@ -1,5 +1,7 @@
 #include "engine/ui/font.h"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -222,6 +224,22 @@ LibraryState& State() {
 }
 
 const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu";
+const char* kSystemFontRoot = "/usr/share/fonts";
+
+// The system's font family folders (/usr/share/fonts/<format>/<family>), DejaVu first, in name
+// order, so fonts installed from packages are found by their file names.
+std::vector<std::string> SystemFontDirs() {
+    std::vector<std::string> dirs{kSystemFontDir};
+    std::error_code ec;
+    for (const char* format : {"truetype", "opentype"}) {
+        std::vector<std::string> families;
+        for (const auto& e : std::filesystem::directory_iterator(std::string(kSystemFontRoot) + "/" + format, ec))
+            if (e.is_directory(ec) && e.path() != kSystemFontDir) families.push_back(e.path().string());
+        std::sort(families.begin(), families.end());
+        dirs.insert(dirs.end(), families.begin(), families.end());
+    }
+    return dirs;
+}
 
 // Tries the name as a path and then inside each search folder, with and without extensions.
 std::shared_ptr<Font> TryLoad(const std::string& name, const std::vector<std::string>& dirs,
@@ -251,7 +269,8 @@ std::shared_ptr<Font> FontLibrary::Get(std::string_view name) {
     if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
 
     std::vector<std::string> dirs = s.extraDirs;
-    dirs.emplace_back(kSystemFontDir);
+    static const std::vector<std::string> systemDirs = SystemFontDirs();
+    dirs.insert(dirs.end(), systemDirs.begin(), systemDirs.end());
     std::string error;
     std::shared_ptr<Font> font = TryLoad(key, dirs, error);
     if (!font) {

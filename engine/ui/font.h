@@ -80,7 +80,8 @@ private:
     mutable std::mutex mutex_;  // the FreeType face and the slow cache
 };
 
-// Fonts by name, shared. Looks in the search folders for "<name>", "<name>.ttf" and "<name>.otf".
+// Fonts by name, shared. Looks in the search folders, then the system's font family folders
+// (DejaVu first), for "<name>", "<name>.ttf" and "<name>.otf".
 // An unknown or unreadable font logs one error naming it and the fallback, and the default font
 // (DejaVuSans) is used in its place; without any readable file the built-in font is used.
 class FontLibrary {

@@ -75,14 +75,43 @@ bool Graphic::HitTest(Vec2 screen, const UiCameraView* camera) const {
 void UIImage::OnPopulateMesh(UiMesh& mesh) {
     mesh.Clear();
     const Rect r = localRect();
-    UiQuad q;
-    q.corners = WorldCorners(Mat4::Identity(), r);
     const Rect uv = uvRect_;
-    q.uv = {Vec2{uv.xMin(), uv.yMin()}, Vec2{uv.xMin(), uv.yMax()}, Vec2{uv.xMax(), uv.yMax()},
-            Vec2{uv.xMax(), uv.yMin()}};
-    q.color = color_;
-    q.texture = texture_.get();
-    mesh.quads.push_back(q);
+    auto addQuad = [&](Rect area, Rect tex) {
+        if (area.width <= 0 || area.height <= 0) return;
+        UiQuad q;
+        q.corners = WorldCorners(Mat4::Identity(), area);
+        q.uv = {Vec2{tex.xMin(), tex.yMin()}, Vec2{tex.xMin(), tex.yMax()}, Vec2{tex.xMax(), tex.yMax()},
+                Vec2{tex.xMax(), tex.yMin()}};
+        q.color = color_;
+        q.texture = texture_.get();
+        mesh.quads.push_back(q);
+    };
+    const bool sliced = border_.x > 0 || border_.y > 0 || border_.z > 0 || border_.w > 0;
+    if (!sliced) {
+        addQuad(r, uv);
+        return;
+    }
+    // Border sizes in local units, shrunk together when the rectangle is smaller than both.
+    float left = border_.x, bottom = border_.y, right = border_.z, top = border_.w;
+    if (left + right > r.width && left + right > 0) {
+        const float k = r.width / (left + right);
+        left *= k;
+        right *= k;
+    }
+    if (bottom + top > r.height && bottom + top > 0) {
+        const float k = r.height / (bottom + top);
+        bottom *= k;
+        top *= k;
+    }
+    const float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
+    const float us[4] = {uv.xMin(), uv.xMin() + borderUv_.x * uv.width, uv.xMax() - borderUv_.z * uv.width,
+                         uv.xMax()};
+    const float vs[4] = {uv.yMin(), uv.yMin() + borderUv_.y * uv.height, uv.yMax() - borderUv_.w * uv.height,
+                         uv.yMax()};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            addQuad(Rect::MinMax(xs[i], ys[j], xs[i + 1], ys[j + 1]), Rect::MinMax(us[i], vs[j], us[i + 1], vs[j + 1]));
 }
 
 }  // namespace engine

@@ -54,6 +54,8 @@ KORVEL_REGISTER(Graphic) {
 KORVEL_REGISTER(UIImage) {
     type.Field("texture", &Self::texture_);
     type.Property("uvRect", &Self::uvRect, &Self::SetUvRect);
+    type.Property("border", &Self::border, &Self::SetBorder);
+    type.Property("borderUv", &Self::borderUv, &Self::SetBorderUv);
 }
 
 KORVEL_REGISTER(Text) {

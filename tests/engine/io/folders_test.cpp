@@ -117,7 +117,16 @@ TEST_F(FoldersTest, UncreatableFolderIsLoggedOnce) {
 
 TEST_F(FoldersTest, MediaFolderDefaultsUnderTheContentRootAndRefusesEscapes) {
     Folders::SetContentRoot(folder_.path() / "content");
+    Folders::SetGeneratedContentRoot(folder_.path() / "generated");
+    // Neither root has media: the content root's media folder.
     EXPECT_EQ(Folders::MediaFolder(), folder_.path() / "content" / "media");
+    // Only the generated content has media (the build made the videos): that one.
+    std::filesystem::create_directories(folder_.path() / "generated" / "media");
+    EXPECT_EQ(Folders::MediaFolder(), folder_.path() / "generated" / "media");
+    // Media among the content sources comes first.
+    std::filesystem::create_directories(folder_.path() / "content" / "media");
+    EXPECT_EQ(Folders::MediaFolder(), folder_.path() / "content" / "media");
+    Folders::SetGeneratedContentRoot({});
     Folders::SetMediaFolder(folder_.path() / "media");
     EXPECT_EQ(Folders::MediaPath("intro/movie.mp4"), folder_.path() / "media" / "intro/movie.mp4");
     EXPECT_TRUE(Folders::MediaPath("/etc/passwd").empty());
