@@ -110,7 +110,14 @@ void Header(const char* title) {
 
 struct Timing {
     double detect = 0, track = 0, plain = 0;
+    double allFrames = 0;  // ours per frame over every frame, detection frames included
 };
+
+// Our time per frame over every frame the plain detector also ran on (the same frames: it runs
+// on each one), full detections and tracked frames that ran a detection included.
+double PerFrameOverAll(const Evaluation& ours, const Evaluation& plain) {
+    return plain.detectFrames ? (ours.detectMs + ours.trackMs) / plain.detectFrames : 0;
+}
 
 cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>>& success,
              const std::map<std::string, Timing>& timing) {
@@ -238,7 +245,8 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
     for (std::size_t i = 0; i < scripts.size(); ++i)
         bars.push_back({scripts[i], {perScript[i].first.SuccessRate(), perScript[i].second.SuccessRate()}});
     auto& t640 = timing["640x480"];
-    t640 = {allOurs.MeanDetectMs(), allOurs.MeanTrackMs(), allPlain.MeanDetectMs()};
+    t640 = {allOurs.MeanDetectMs(), allOurs.MeanTrackMs(), allPlain.MeanDetectMs(),
+            PerFrameOverAll(allOurs, allPlain)};
 
     // 1280 x 720: a shorter set, for time per frame and accuracy at the larger size.
     Header("1280 x 720, all eight labels active");
@@ -251,7 +259,8 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
         bigPlain.Merge(row.plain);
     }
     PrintRow("all", bigOurs, bigPlain);
-    timing["1280x720"] = {bigOurs.MeanDetectMs(), bigOurs.MeanTrackMs(), bigPlain.MeanDetectMs()};
+    timing["1280x720"] = {bigOurs.MeanDetectMs(), bigOurs.MeanTrackMs(), bigPlain.MeanDetectMs(),
+                          PerFrameOverAll(bigOurs, bigPlain)};
 
     std::printf("\nGoals\n");
     const auto goal = [](const char* what, bool ok, const std::string& figure) {
@@ -272,6 +281,12 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
         std::snprintf(buf, sizeof buf, "%.2f ms tracking vs %.2f ms plain detection: %.1fx (detection %.2f ms)", t.track,
                       t.plain, t.plain / std::max(1e-9, t.track), t.detect);
         goal(("steady tracking >= 5x cheaper than the plain detector at " + size).c_str(), t.plain >= 5 * t.track, buf);
+        std::snprintf(buf, sizeof buf, "%.2f ms per frame vs %.2f ms plain on the same frames: %.1fx", t.allFrames,
+                      t.plain, t.plain / std::max(1e-9, t.allFrames));
+        goal(("every frame, detection frames included, cheaper than the plain detector at " + size).c_str(),
+             t.allFrames <= t.plain, buf);
+        std::snprintf(buf, sizeof buf, "%.2f ms per detection frame vs %.2f ms plain", t.detect, t.plain);
+        goal(("a detection frame no dearer than the plain detector at " + size).c_str(), t.detect <= t.plain, buf);
     }
     std::snprintf(buf, sizeof buf, "%.1f %% vs %.1f %%", 100 * allOurs.SuccessRate(), 100 * allPlain.SuccessRate());
     goal("success rate equal to or better than the plain detector", allOurs.SuccessRate() >= allPlain.SuccessRate(), buf);

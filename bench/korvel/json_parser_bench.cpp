@@ -1,9 +1,18 @@
 // Throughput of the app's JSON reader on large documents, beside nlohmann/json on the same text.
+// Run without a --benchmark_filter, it then compares the two in fresh processes, one case per
+// process, interleaved (ours, nlohmann, ours, ...): in one process the figures depend on the
+// order the cases run in (the heap's state after the previous case).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "korvel/util/json_parser.h"
 
@@ -80,4 +89,65 @@ void BM_NlohmannParse(benchmark::State& state) {
 BENCHMARK(BM_JSONParserParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JSONParserRepeatedKey)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+namespace {
+
+// Nanoseconds per iteration of one case, measured by a fresh run of this executable.
+double FreshProcessTime(const std::string& name) {
+    // This executable's own path (/proc/self inside the shell popen starts would be the shell).
+    static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --benchmark_filter='^" + name +
+                                "$' --benchmark_format=json --benchmark_min_time=0.5 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+    const auto json = nlohmann::json::parse(out, nullptr, false);
+    if (json.is_discarded() || json["benchmarks"].empty()) return 0;
+    return json["benchmarks"][0]["real_time"].get<double>();  // in the case's unit (ms)
+}
+
+void InterleavedFreshProcesses(int rounds) {
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"BM_JSONParserParse/1", "BM_NlohmannParse/1"},
+        {"BM_JSONParserParse/10", "BM_NlohmannParse/10"}};
+    std::printf("\nFresh process per case, interleaved, %d rounds (ms per parse):\n", rounds);
+    for (const auto& [ours, theirs] : pairs) {
+        std::vector<double> a, b, ratio;
+        for (int r = 0; r < rounds; ++r) {
+            const double x = FreshProcessTime(ours), y = FreshProcessTime(theirs);
+            if (x <= 0 || y <= 0) continue;
+            a.push_back(x);
+            b.push_back(y);
+            ratio.push_back(x / y);
+        }
+        if (ratio.empty()) continue;
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        const auto low = [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        };
+        std::printf(
+            "  %-24s min %8.3f median %8.3f\n  %-24s min %8.3f median %8.3f\n"
+            "  ours / nlohmann: min %.3f median %.3f (below 1: ours faster)\n",
+            ours.c_str(), low(a), median(a), theirs.c_str(), low(b), median(b), low(ratio),
+            median(ratio));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) filtered = true;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!filtered) InterleavedFreshProcesses(5);
+    return 0;
+}

@@ -123,10 +123,13 @@ void BM_ReferenceSqliteInsertFourThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceSqliteInsertFourThreads)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: a bare loopback HTTP endpoint that answers 200 without checking anything.
+// Reference: a bare loopback HTTP endpoint that answers 200 without checking anything, with the
+// push endpoint's connection settings (100 requests per kept-alive connection, not httplib's 5).
 void BM_ReferenceBareLoopbackPost(benchmark::State& state) {
     httplib::Server server;
     server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100);
+    server.set_keep_alive_timeout(1);
     server.Post("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });

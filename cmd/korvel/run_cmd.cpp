@@ -17,6 +17,7 @@
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_host.h"
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 #include "engine/core/time.h"
 #include "engine/gfx/render_pipeline.h"
 #include "engine/io/folders.h"
@@ -205,6 +206,7 @@ int RunScene(const RunOptions& o) {
         // Before the scene's components wake. Moving the task to the back minimises the window.
         services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
         if (o.prepare && !o.prepare(world, *host)) return kExitBadInput;
+        if (o.profile || !o.traceFile.empty()) engine::profile::Start(o.profile, o.traceFile);
         scene.Start();
         FrameTimeLog frameTimes;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
@@ -222,6 +224,13 @@ int RunScene(const RunOptions& o) {
         code = kExitFailure;
     }
     if (!host) return code;  // failed before the host started
+    if (engine::profile::PhasesOn() || engine::profile::TraceOn()) {
+        std::string error;
+        if (!engine::profile::Finish(std::cout, error)) {
+            engine::Log::Error("korvel run: " + error);
+            if (code == kExitOk) code = kExitFailure;
+        }
+    }
     if (!engine::Prefs::Save() && code == kExitOk) code = kExitFailure;
     // A screenshot asked for and not written fails the run: never a silently early frame.
     for (const auto& shot : host->screenshots()) {
@@ -263,6 +272,13 @@ Registrar registrar{
                         "Persistent data folder (default: per user)");
         sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
             ->check(CLI::IsMember({"info", "warning", "error"}));
+        sub->add_flag("--profile", options->profile,
+                      "At the end, print the CPU time of each frame phase (mean, p50, p99, max, "
+                      "share of the frame)");
+        sub->add_option("--trace", options->traceFile,
+                        "Write a trace of frames, phases, routines, tracking, decoding and uploads "
+                        "(Chrome trace event JSON) to FILE")
+            ->type_name("FILE.json");
         AddRunHostOptions(sub);
         AddAppServiceOptions(sub);
         sub->footer(

@@ -21,6 +21,8 @@ struct RunOptions {
     double fixedDt = 1.0 / 60.0;       // frame interval of the fixed-step clock (headless)
     std::string dataDir;               // persistent data folder override (empty: default)
     std::string logLevel = "info";     // lowest level shown
+    bool profile = false;              // print the per-phase CPU time table at the end
+    std::string traceFile;             // write a Chrome trace of the run here (empty: none)
     bool openWindow = false;           // the app itself: a window when a display exists
     std::string camera;                // AR camera source (empty: the engine's default)
     // Scripted runs: called once the scene is built and the host attached, before the scene

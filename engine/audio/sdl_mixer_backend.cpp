@@ -13,6 +13,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_stream.h"
 #include "engine/core/log.h"
+#include "engine/sdl/calls.h"
 
 namespace engine {
 namespace {
@@ -30,6 +31,11 @@ struct ChunkCache : AudioClip::BackendCache {
 class SdlMixerBackend final : public AudioBackend {
 public:
     static std::unique_ptr<AudioBackend> Open() {
+        std::string unavailable;
+        if (!sdl::LoadMixer(unavailable)) {
+            Log::Warning("Audio: " + unavailable + ", staying silent");
+            return nullptr;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("Audio: no audio device (") + SDL_GetError() + "), staying silent");
             return nullptr;

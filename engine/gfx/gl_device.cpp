@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/core/profiler.h"
 
 namespace engine {
 namespace {
@@ -174,6 +175,7 @@ GpuHandle GlDevice::CreateTexture(int width, int height, int mipCount) {
 
 void GlDevice::UploadTextureLevel(GpuHandle texture, int level, int width, int height,
                                   const std::uint8_t* rgba) {
+    profile::Zone zone("texture upload", "upload");
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     CheckGl("UploadTextureLevel");
@@ -341,6 +343,7 @@ void GlDevice::DestroyProgram(GpuHandle program) {
 
 GpuHandle GlDevice::CreateGeometry(const std::vector<float>& vertices,
                                    const std::vector<std::uint32_t>& indices) {
+    profile::Zone zone("geometry upload", "upload");
     Impl::Geometry g;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -366,6 +369,7 @@ GpuHandle GlDevice::CreateGeometry(const std::vector<float>& vertices,
 
 void GlDevice::UpdateGeometry(GpuHandle geometry, const std::vector<float>& vertices,
                               const std::vector<std::uint32_t>& indices) {
+    profile::Zone zone("geometry upload", "upload");
     auto it = impl_->geometries.find(geometry);
     if (it == impl_->geometries.end()) return;
     glBindVertexArray(0);

@@ -131,6 +131,7 @@ std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& erro
 
 Host::~Host() {
     if (&GraphicsDevice::Current() == device_.get()) GraphicsDevice::Install(nullptr);
+    if (context_) fence_.Drain();
     device_.reset();
     context_.reset();
 }
@@ -167,6 +168,7 @@ void Host::Present(double frameTime) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(readFb));
         window->SwapBuffers();
     }
+    if (context_) fence_.EndFrame();
 }
 
 int Host::FlushScreenshots() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/frame_fence.h"
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -83,6 +84,7 @@ private:
     std::string backend_;
     std::unique_ptr<GraphicsContext> context_;
     std::unique_ptr<GpuDevice> device_;
+    FrameFence fence_;  // GL backends: one frame in flight at most
     bool open_ = true;
     int failedScreenshots_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/input/input.h"
+#include "engine/sdl/calls.h"
 
 namespace engine::host {
 namespace {
@@ -59,6 +60,11 @@ std::string DisplayDrivers(std::string& where) {
 std::unique_ptr<SdlWindowContext> SdlWindowContext::Create(int width, int height,
                                                            const std::string& title,
                                                            std::string& error) {
+    std::string unavailable;
+    if (!sdl::LoadSdl(unavailable)) {
+        error = "cannot open a window: " + unavailable;
+        return nullptr;
+    }
     // An explicit SDL_VIDEODRIVER is the user's choice and stays.
     std::string where;
     const std::string drivers = DisplayDrivers(where);

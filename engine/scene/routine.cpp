@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 #include "engine/scene/routine_scheduler.h"
 #include "engine/scene/lifecycle.h"
 
@@ -160,6 +161,7 @@ void RoutineScheduler::Resume(detail::RoutineState& st) {
     st.wait = detail::WaitKind::None;
     st.condition = nullptr;
     st.running = true;
+    profile::Zone zone("routine", "routine");
     st.handle.resume();
     st.running = false;
     AfterRun(st);

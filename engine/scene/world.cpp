@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/profiler.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/lifecycle.h"
@@ -249,6 +250,37 @@ void RunHooks(World& w, std::vector<HookEntry>& hooks, FramePhase phase) {
     }
 }
 
+// Times each phase of a frame for the profiler; with the profiler off, one branch per phase.
+class PhaseTimer {
+  public:
+    PhaseTimer() : on_(profile::PhasesOn()) {
+        if (on_) frameStart_ = wall_ = profile::WallNs(), cpu_ = profile::ThreadCpuNs();
+    }
+    void Enter(FramePhase next) {
+        if (on_) Switch(next);
+    }
+    void End() {
+        if (!on_) return;
+        Switch(FramePhase::None);
+        profile::EndFrame(frameStart_, wall_);
+    }
+
+  private:
+    void Switch(FramePhase next) {
+        const std::uint64_t wall = profile::WallNs();
+        const std::uint64_t cpu = profile::ThreadCpuNs();
+        if (current_ != FramePhase::None)
+            profile::AddPhase(static_cast<int>(current_), FramePhaseName(current_), wall_, wall,
+                              cpu - cpu_);
+        wall_ = wall;
+        cpu_ = cpu;
+        current_ = next;
+    }
+    bool on_;
+    FramePhase current_ = FramePhase::None;
+    std::uint64_t frameStart_ = 0, wall_ = 0, cpu_ = 0;
+};
+
 }  // namespace
 
 void World::Step() {
@@ -269,23 +301,28 @@ void World::Step() {
         impl.hooksDirty = false;
     }
 
+    PhaseTimer timer;
     // 1. time
     phase_ = FramePhase::Time;
+    timer.Enter(phase_);
     double interval = clock_->NextInterval();
     time_.BeginFrame(interval, clock_->Now());
     RunHooks(*this, impl.hooks, FramePhase::Time);
 
     // 2. input
     phase_ = FramePhase::Input;
+    timer.Enter(phase_);
     RunHooks(*this, impl.hooks, FramePhase::Input);
 
     // 3. pending Start calls, in execution order
     phase_ = FramePhase::Start;
+    timer.Enter(phase_);
     Lifecycle::RunStartPhase(*this);
     RunHooks(*this, impl.hooks, FramePhase::Start);
 
     // 4. fixed steps
     phase_ = FramePhase::FixedUpdate;
+    timer.Enter(phase_);
     time_.inFixedStep = true;
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
@@ -297,44 +334,54 @@ void World::Step() {
 
     // 5. AR update
     phase_ = FramePhase::ArUpdate;
+    timer.Enter(phase_);
     RunHooks(*this, impl.hooks, FramePhase::ArUpdate);
 
     // 6. Update
     phase_ = FramePhase::Update;
+    timer.Enter(phase_);
     Lifecycle::RunUpdate(*this);
     RunHooks(*this, impl.hooks, FramePhase::Update);
 
     // 7. routines waiting for the next frame, seconds or a condition
     phase_ = FramePhase::Routines;
+    timer.Enter(phase_);
     routines_->RunFrameWaits();
     RunHooks(*this, impl.hooks, FramePhase::Routines);
 
     // 8. animation
     phase_ = FramePhase::Animation;
+    timer.Enter(phase_);
     RunHooks(*this, impl.hooks, FramePhase::Animation);
 
     // 9. LateUpdate
     phase_ = FramePhase::LateUpdate;
+    timer.Enter(phase_);
     Lifecycle::RunLateUpdate(*this);
     RunHooks(*this, impl.hooks, FramePhase::LateUpdate);
 
     // 10. rendering
     phase_ = FramePhase::Rendering;
+    timer.Enter(phase_);
     RunHooks(*this, impl.hooks, FramePhase::Rendering);
 
     // 11. end of frame
     phase_ = FramePhase::EndOfFrame;
+    timer.Enter(phase_);
     routines_->RunEndOfFrame();
     RunHooks(*this, impl.hooks, FramePhase::EndOfFrame);
 
     // 12. deferred destruction
     phase_ = FramePhase::Destroy;
+    timer.Enter(phase_);
     Lifecycle::RunDestroyPhase(*this);
     RunHooks(*this, impl.hooks, FramePhase::Destroy);
 
     // 13. present
     phase_ = FramePhase::Present;
+    timer.Enter(phase_);
     RunHooks(*this, impl.hooks, FramePhase::Present);
+    timer.End();
     phase_ = FramePhase::None;
 }
 

@@ -11,10 +11,13 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
+#include "platform/ffmpeg/calls.h"
 
 namespace platform::video::detail {
 
 std::string AvErrorText(int code) {
+    std::string unavailable;
+    if (!ffmpeg::Load(unavailable)) return unavailable;
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     if (av_strerror(code, text, sizeof text) < 0) {
         std::snprintf(text, sizeof text, "FFmpeg error %d", code);
@@ -40,8 +43,10 @@ void InstallFfmpegLog() {
 }
 
 int OpenLocalInput(const std::string& path, AVFormatContext** out) {
-    InstallFfmpegLog();
     *out = nullptr;
+    std::string unavailable;
+    if (!ffmpeg::Load(unavailable)) return AVERROR(ENOSYS);  // AvErrorText names the library
+    InstallFfmpegLog();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     // The "file:" prefix keeps a name such as "http:x" or "concat:a|b" a plain file name.

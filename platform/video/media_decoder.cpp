@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "platform/video/audio_output.h"
 #include "platform/video/ffmpeg_support.h"
+#include "engine/core/profiler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,6 +17,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include "platform/ffmpeg/calls.h"
 
 namespace platform::video {
 
@@ -49,6 +51,7 @@ struct MediaDecoder::Impl {
     std::vector<float> samples;
 
     ~Impl() {
+        if (!format) return;  // nothing was opened (FFmpeg may not even be loaded)
         sws_freeContext(scaler);
         swr_free(&resampler);
         av_frame_free(&picture);
@@ -273,6 +276,7 @@ const MediaInfo& MediaDecoder::Info() const {
 }
 
 MediaDecoder::Result MediaDecoder::Next(VideoFrame& frame, std::string& reason) {
+    engine::profile::Zone zone("video decode", "decode");
     Impl& d = *impl_;
     for (;;) {
         std::int64_t ts = 0, duration = 0;
@@ -299,6 +303,7 @@ bool MediaDecoder::Seek(double seconds, std::string& reason) {
 
 MediaDecoder::Result MediaDecoder::DecodeAt(std::int64_t timestamp, VideoFrame& frame,
                                             std::string& reason) {
+    engine::profile::Zone zone("video decode", "decode");
     Impl& d = *impl_;
     if (!d.SeekTo(timestamp, reason)) return Result::Error;
     bool have = false;

@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
+#include "platform/ffmpeg/calls.h"
 
 namespace platform::video {
 

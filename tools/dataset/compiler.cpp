@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <opencv2/imgcodecs.hpp>
 
 #include "platform/ar/vision/features.h"
+#include "platform/ar/vision/image_file.h"
 
 namespace tools::dataset {
 namespace fs = std::filesystem;
@@ -27,7 +27,7 @@ BuildResult Build(const std::string& manifestPath, const Progress& progress) {
     const int total = int(manifest.targets.size());
     for (const auto& target : manifest.targets) {
         const std::string path = ImagePath(manifest, target);
-        const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+        const cv::Mat image = platform::ar::ReadImageFile(path);
         if (image.empty()) {
             result.error = "target '" + target.name + "': image '" + path +
                            "' cannot be read (PNG or JPEG expected)";

@@ -1,10 +1,9 @@
 #include "tools/dataset/wine_datasets.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/ar/vision/image_file.h"
 #include "tools/labels/label_art.h"
 
 namespace tools::dataset {
@@ -16,7 +15,7 @@ bool WriteLabelImages(const std::string& dir, std::string& error) {
     for (const auto& wine : labels::Wines()) {
         const auto write = [&](const std::string& name, const cv::Mat& image) {
             const std::string path = (fs::path(dir) / (name + ".png")).string();
-            if (cv::imwrite(path, image)) return true;
+            if (platform::ar::WriteImageFile(path, image)) return true;
             error = "cannot write label image '" + path + "'";
             return false;
         };

@@ -2,6 +2,9 @@
 // cost of starting, finishing and resuming frame routines.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
+#include "engine/core/profiler.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/scene.h"
 
@@ -32,6 +35,22 @@ void BM_FrameOf10000Behaviours(benchmark::State& state) {
         static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOf10000Behaviours)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the frame profiler collecting its per-phase table (`korvel run --profile`).
+void BM_FrameOf10000BehavioursProfiled(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < kBehaviours; ++i) world.CreateObject("o")->AddComponent<Counter>();
+    world.Step();
+    profile::Start(true, "");
+    for (auto _ : state) world.Step();
+    std::ostringstream table;
+    std::string error;
+    profile::Finish(table, error);
+    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    state.counters["ns_per_behaviour"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOf10000BehavioursProfiled)->Unit(benchmark::kMicrosecond);
 
 // The reference: a plain loop of virtual calls over the same behaviours.
 void BM_PlainVirtualLoop(benchmark::State& state) {

@@ -1,9 +1,7 @@
 #include "platform/ar/vision/camera_source.h"
 
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ar/vision/image_file.h"
 #include "platform/ar/vision/synthetic.h"
+#include "platform/ar/vision/video_capture.h"
 
 namespace platform::ar {
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ bool IsImageFile(const fs::path& p) {
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
 }
 
-// Webcams and video files through OpenCV's capture.
+// Webcams and video files through FFmpeg.
 class CaptureSource : public CameraSource {
 public:
     CaptureSource(int device, std::string path) : device_(device), path_(std::move(path)) {
@@ -36,13 +36,13 @@ public:
                 error = "video file '" + path_ + "' not found";
                 return false;
             }
-            capture_.open(path_);
-        } else {
-            capture_.open(device_);
         }
-        if (!capture_.isOpened()) {
+        std::string why;
+        const bool opened = path_.empty() ? capture_.OpenWebcam(device_, why) : capture_.OpenFile(path_, why);
+        if (!opened) {
             error = path_.empty() ? "webcam " + std::to_string(device_) + " cannot be opened"
                                   : "video file '" + path_ + "' cannot be opened";
+            if (!why.empty()) error += " (" + why + ")";
             return false;
         }
         start_ = std::chrono::steady_clock::now();
@@ -50,9 +50,7 @@ public:
     }
     bool Read(Frame& frame) override {
         cv::Mat image;
-        if (!capture_.isOpened() || !capture_.read(image) || image.empty()) return false;
-        if (image.channels() == 1) cv::cvtColor(image, image, cv::COLOR_GRAY2BGR);
-        else if (image.channels() == 4) cv::cvtColor(image, image, cv::COLOR_BGRA2BGR);
+        if (!capture_.IsOpen() || !capture_.Read(image) || image.empty()) return false;
         frame.image = image;
         frame.index = index_++;
         frame.timeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -60,17 +58,17 @@ public:
         size_ = image.size();
         return true;
     }
-    void Close() override { capture_.release(); }
+    void Close() override { capture_.Close(); }
     Intrinsics intrinsics() const override { return IntrinsicsFor(size_.width, size_.height, calibration_); }
     bool SetFocusMode(FocusMode mode) override {
-        if (!path_.empty() || !capture_.isOpened()) return false;
+        if (!path_.empty() || !capture_.IsOpen()) return false;
         // Continuous autofocus on; a trigger is a fresh autofocus request (off, then on again).
         switch (mode) {
-            case FocusMode::ContinuousAuto: return capture_.set(cv::CAP_PROP_AUTOFOCUS, 1);
+            case FocusMode::ContinuousAuto: return capture_.SetAutofocus(true);
             case FocusMode::TriggerAuto:
-                capture_.set(cv::CAP_PROP_AUTOFOCUS, 0);
-                return capture_.set(cv::CAP_PROP_AUTOFOCUS, 1);
-            default: return capture_.set(cv::CAP_PROP_AUTOFOCUS, 0);
+                capture_.SetAutofocus(false);
+                return capture_.SetAutofocus(true);
+            default: return capture_.SetAutofocus(false);
         }
     }
     bool IsLive() const override { return path_.empty(); }
@@ -78,7 +76,7 @@ public:
 private:
     int device_;
     std::string path_;
-    cv::VideoCapture capture_;
+    VideoCapture capture_;
     cv::Size size_{640, 480};
     int index_ = 0;
     std::chrono::steady_clock::time_point start_;
@@ -94,7 +92,7 @@ public:
         std::error_code ec;
         files_.clear();
         if (still_) {
-            cached_ = cv::imread(path_, cv::IMREAD_COLOR);
+            cached_ = ReadImageFile(path_);
             if (cached_.empty()) {
                 error = "still image '" + path_ + "' cannot be read";
                 return false;
@@ -120,7 +118,7 @@ public:
         else {
             // An unreadable image ends the sequence (the tracker then reports no pose).
             if (next_ >= files_.size()) return false;
-            image = cv::imread(files_[next_], cv::IMREAD_COLOR);
+            image = ReadImageFile(files_[next_]);
             if (image.empty()) return false;
         }
         if (image.empty()) return false;

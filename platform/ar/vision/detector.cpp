@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/profiler.h"
 #include "platform/ar/vision/features.h"
 #include "platform/ar/vision/matcher.h"
 #include "platform/ar/vision/planar.h"
@@ -346,6 +347,7 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
 
 std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k,
                                         const std::vector<bool>& skip, const cv::Mat& mask) const {
+    engine::profile::Zone zone("detection", "tracker");
     std::vector<Detection> found;
     if (allDescriptors_.empty() || grey.empty()) return found;
     const double scale =
@@ -415,6 +417,7 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
 
 std::optional<Detection> Detector::DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,
                                             cv::Rect region) const {
+    engine::profile::Zone zone("detection", "tracker");
     if (target < 0 || target >= int(targets_.size())) return std::nullopt;
     region &= cv::Rect(0, 0, grey.cols, grey.rows);
     if (region.width < 32 || region.height < 32) return std::nullopt;

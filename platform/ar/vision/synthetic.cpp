@@ -1,6 +1,5 @@
 #include "platform/ar/vision/synthetic.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ar/vision/image_file.h"
 #include "platform/ar/vision/target_geometry.h"
 
 namespace platform::ar {
@@ -511,7 +511,7 @@ private:
 
     bool Prepare(std::vector<LabelArt> labels, std::string& error) {
         for (auto& l : labels) {
-            if (l.image.empty()) l.image = cv::imread(l.imagePath, cv::IMREAD_COLOR);
+            if (l.image.empty()) l.image = ReadImageFile(l.imagePath);
             if (l.image.empty()) {
                 error = "label image '" + l.imagePath + "' of '" + l.name + "' cannot be read";
                 return false;

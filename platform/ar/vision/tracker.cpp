@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/ar/vision/features.h"
+#include "engine/core/profiler.h"
 
 namespace platform::ar {
 namespace {
@@ -190,6 +191,7 @@ bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey, const 
 }
 
 bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k) {
+    engine::profile::Zone zone("tracking", "tracker");
     Track& t = tracks_[target];
     if (previous_.empty() || t.image.size() < std::size_t(settings_.minTrackPoints)) return false;
     const auto& corners = results_[target].corners;

@@ -1,0 +1,77 @@
+#include "bench/cmd/run_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+
+extern char** environ;
+
+namespace bench {
+
+RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {korvel};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    RunSample s;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, korvel.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return s;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return s;
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    s.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto secs = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    s.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    return s;
+}
+
+std::vector<std::string> RunArgs(const std::string& scene, const std::string& backend,
+                                 long long frames, const std::filesystem::path& work) {
+    return {"run",
+            "--scene",
+            scene,
+            "--backend",
+            backend,
+            "--frames",
+            std::to_string(frames),
+            "--data-dir",
+            (work / "data").string(),
+            "--config",
+            (work / "deployment.json").string(),
+            "--log-level",
+            "error"};
+}
+
+void WriteLoopbackConfig(const std::filesystem::path& work) {
+    std::filesystem::create_directories(work / "data");
+    std::ofstream config(work / "deployment.json");
+    // The links are only opened by a tap; the services are what a run may call on its own.
+    config
+        << R"({"links": {"brandSite": "https://127.0.0.1:9/brand", "brandSiteHost": "127.0.0.1",)"
+        << R"( "retailerLocator": "https://127.0.0.1:9/find", "retailerLocatorHost": "127.0.0.1",)"
+        << R"( "couponSite": "https://127.0.0.1:9/coupon", "couponDomain": "127.0.0.1",)"
+        << R"( "contactSite": "https://127.0.0.1:9/contact", "socialNetworkName": "Social",)"
+        << R"( "socialNetworkPage": "https://127.0.0.1:9/social",)"
+        << R"( "instagramPage": "https://127.0.0.1:9/photos"},)"
+        << R"( "services": {"ipEcho": "https://127.0.0.1:9/ip", "geoIp": "https://127.0.0.1:9/geo",)"
+        << R"( "formCollection": "https://127.0.0.1:9/form", "analyticsEndpoint": "",)"
+        << R"( "analyticsToken": ""}, "push": {"port": 0}})";
+}
+
+}  // namespace bench

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the korvel executable as a fresh child process and reads the kernel's accounting of it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct RunSample {
+    bool ok = false;        // exited with 0
+    double peakMiB = 0;     // ru_maxrss
+    double seconds = 0;     // wall time
+    double cpuSeconds = 0;  // user + system
+};
+
+// Runs `korvel` with `args` (its output thrown away) and waits for it.
+RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args);
+
+// The arguments of `korvel run` of `scene` on `backend` for `frames` frames, with its data
+// folder and deployment settings under `work` (see WriteLoopbackConfig).
+std::vector<std::string> RunArgs(const std::string& scene, const std::string& backend,
+                                 long long frames, const std::filesystem::path& work);
+
+// Writes `work`/deployment.json: every outside address on a closed loopback port, so that a
+// benchmark run sends nothing off this machine; creates `work`/data.
+void WriteLoopbackConfig(const std::filesystem::path& work);
+
+}  // namespace bench

@@ -1,0 +1,77 @@
+#include "platform/ffmpeg/ffmpeg_libs.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform::ffmpeg {
+namespace {
+
+struct State {
+    std::once_flag once;
+    bool loaded = false;
+    std::string error;
+    Functions functions;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void LoadOnce(State& s) {
+    // Each library by the major version the project was built against, dependencies first.
+    const std::string names[] = {
+        "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
+        "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR),
+        "libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR),
+        "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR),
+        "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR),
+    };
+    void* handles[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (!handles[i]) {
+            const char* why = dlerror();
+            s.error = "FFmpeg's library " + names[i] + " cannot be loaded" +
+                      (why ? std::string(": ") + why : std::string());
+            return;
+        }
+    }
+    const auto find = [&](const char* name) -> void* {
+        for (void* h : handles)
+            if (void* f = dlsym(h, name)) return f;
+        return nullptr;
+    };
+#define KORVEL_FFMPEG_BIND(name)                                         \
+    s.functions.name = reinterpret_cast<decltype(&::name)>(find(#name)); \
+    if (!s.functions.name) {                                             \
+        s.error = "FFmpeg's libraries have no function " #name;          \
+        return;                                                          \
+    }
+    KORVEL_FFMPEG_FUNCTIONS(KORVEL_FFMPEG_BIND)
+#undef KORVEL_FFMPEG_BIND
+    s.loaded = true;
+}
+
+}  // namespace
+
+bool Load(std::string& error) {
+    State& s = S();
+    std::call_once(s.once, [&s] { LoadOnce(s); });
+    if (!s.loaded) error = s.error;
+    return s.loaded;
+}
+
+const Functions& Bound() {
+    State& s = S();
+    if (!s.loaded) {
+        std::fprintf(stderr, "korvel: an FFmpeg function was called before FFmpeg was loaded\n");
+        std::abort();
+    }
+    return s.functions;
+}
+
+}  // namespace platform::ffmpeg

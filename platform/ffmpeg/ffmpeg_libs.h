@@ -1,0 +1,81 @@
+#pragma once
+// FFmpeg's libraries, loaded the first time something decodes or probes media rather than when
+// the executable starts: FFmpeg as distributions build it links some two hundred libraries,
+// which every start of the executable (`korvel version` included) would otherwise load and bind.
+// Code that calls FFmpeg includes "platform/ffmpeg/calls.h" after FFmpeg's own headers and calls
+// the functions by their usual names, after a successful Load().
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform::ffmpeg {
+
+// Every FFmpeg function the project calls (inline functions of the headers excepted).
+#define KORVEL_FFMPEG_FUNCTIONS(X)   \
+    X(av_channel_layout_default)     \
+    X(av_dict_free)                  \
+    X(av_dict_set)                   \
+    X(av_find_best_stream)           \
+    X(av_find_input_format)          \
+    X(av_frame_alloc)                \
+    X(av_frame_free)                 \
+    X(av_frame_move_ref)             \
+    X(av_frame_unref)                \
+    X(av_log_format_line2)           \
+    X(av_log_set_callback)           \
+    X(av_packet_alloc)               \
+    X(av_packet_free)                \
+    X(av_packet_unref)               \
+    X(av_read_frame)                 \
+    X(av_rescale_q)                  \
+    X(av_seek_frame)                 \
+    X(av_strerror)                   \
+    X(avcodec_alloc_context3)        \
+    X(avcodec_find_decoder)          \
+    X(avcodec_flush_buffers)         \
+    X(avcodec_free_context)          \
+    X(avcodec_get_name)              \
+    X(avcodec_open2)                 \
+    X(avcodec_parameters_to_context) \
+    X(avcodec_receive_frame)         \
+    X(avcodec_send_packet)           \
+    X(avformat_alloc_context)        \
+    X(avformat_close_input)          \
+    X(avformat_find_stream_info)     \
+    X(avformat_open_input)           \
+    X(avformat_seek_file)            \
+    X(swr_alloc_set_opts2)           \
+    X(swr_convert)                   \
+    X(swr_free)                      \
+    X(swr_get_out_samples)           \
+    X(swr_init)                      \
+    X(sws_freeContext)               \
+    X(sws_getCachedContext)          \
+    X(sws_scale)
+
+struct Functions {
+#define KORVEL_FFMPEG_MEMBER(name) decltype(&::name) name = nullptr;
+    KORVEL_FFMPEG_FUNCTIONS(KORVEL_FFMPEG_MEMBER)
+#undef KORVEL_FFMPEG_MEMBER
+};
+
+// Loads the libraries and binds every function, once per process (later calls give the first
+// answer). False with `error` set when a library or a function is missing.
+bool Load(std::string& error);
+
+// The bound functions. Calling one before a successful Load() is a programming error: the
+// process stops with a message naming it.
+const Functions& Bound();
+
+}  // namespace platform::ffmpeg
