@@ -2,6 +2,9 @@
 PRESET ?= ci
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
+# What make runs (tests, demo, benchmarks, soaks, fuzzing) talks to loopback addresses only: web
+# requests to any other host fail before a name is looked up.
+export KORVEL_LOOPBACK_ONLY ?= 1
 
 .PHONY: setup configure build test demo sanitize bench clean format format-check tidy fuzz fuzz-ci \
         reliability tsan soak
@@ -58,8 +61,9 @@ MINUTES ?= 30
 soak: build
 	bench/soak/soak $(BUILD)/cmd/korvel/korvel $(SCENE) $(MINUTES) --config bench/soak/loopback-deployment.json
 
+# The tour of the app, headless on the synthetic bottle, into $(BUILD)/demo (it prints what is there).
 demo: build
-	./$(BUILD)/cmd/korvel/korvel demo
+	KORVEL_COMMIT=$$(git rev-parse --short HEAD 2>/dev/null) ./$(BUILD)/cmd/korvel/korvel demo --out $(BUILD)/demo
 
 # Benchmarks want the optimised build.
 bench:

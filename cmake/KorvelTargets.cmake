@@ -23,9 +23,11 @@ endfunction()
 
 # Warnings as errors for our own code (never for third-party headers, which come in as SYSTEM).
 function(korvel_warnings target)
-  # -Wrestrict: GCC 12 reports false overlaps inside std::string at -O3 (the release preset).
+  # -Wrestrict, -Wstringop-overflow: GCC 12 reports false overlaps and overflows inside
+  # std::string and std::vector copies at -O3 (the release preset).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+    -Wno-missing-field-initializers
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict> $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-stringop-overflow>)
 endfunction()
 
 # Libraries are static unless BUILD_SHARED_LIBS is on (the ci preset turns it on). A shared
@@ -164,7 +166,9 @@ function(korvel_test name)
   if(K_LABELS)
     list(APPEND props LABELS "${K_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a sanitizer build on a busy two-core machine can take longer than the
+  # default 5 s discovery time-out.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ${props})
 endfunction()

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 #include <cctype>
 #include <mutex>
 #include <unordered_map>
@@ -88,6 +90,34 @@ void SetCaFile(std::string path) {
 std::string CaFile() {
     std::lock_guard lock(gSettingsMutex);
     return gCaFile;
+}
+
+namespace {
+std::atomic<int> gLoopbackOnly{-1};  // -1: not set yet, read from the environment on first use
+}  // namespace
+
+void SetLoopbackOnly(bool on) { gLoopbackOnly = on ? 1 : 0; }
+
+bool LoopbackOnly() {
+    if (gLoopbackOnly < 0) {
+        const char* env = std::getenv("KORVEL_LOOPBACK_ONLY");
+        gLoopbackOnly = env && std::string_view(env) == "1" ? 1 : 0;
+    }
+    return gLoopbackOnly == 1;
+}
+
+bool IsLoopbackUrl(const std::string& url) {
+    CURLU* parsed = curl_url();
+    char* host = nullptr;
+    bool loopback = false;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+        const std::string_view h(host);
+        loopback = h == "127.0.0.1" || h == "[::1]" || h == "localhost";
+    }
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return loopback;
 }
 
 void SetDefaultTimeout(std::chrono::milliseconds timeout) {
@@ -244,6 +274,11 @@ RequestHandle Session::Send(Request request, Callback onDone) {
         impl_->FailAtStart(state, "unsupported method " + req.method);
         return handle;
     }
+    const bool loopbackOnly = LoopbackOnly();
+    if (loopbackOnly && !IsLoopbackUrl(req.url)) {
+        impl_->FailAtStart(state, "not sent: network limited to loopback addresses");
+        return handle;
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
         impl_->FailAtStart(state, "could not create a transfer");
@@ -253,7 +288,7 @@ RequestHandle Session::Send(Request request, Callback onDone) {
     curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, loopbackOnly ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

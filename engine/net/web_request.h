@@ -65,6 +65,13 @@ std::string CaFile();
 // The time-out of requests that set none (30 s unless changed).
 void SetDefaultTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds DefaultTimeout();
+// Loopback only: when on, a request to any host but 127.0.0.1, ::1 or localhost fails at once,
+// before any name is looked up, and redirects are not followed. Tests, benchmarks and demos run
+// with it on ($KORVEL_LOOPBACK_ONLY=1 sets it at start), so nothing they do leaves the machine.
+void SetLoopbackOnly(bool on);
+bool LoopbackOnly();
+// True when `url` names a loopback host (127.0.0.1, [::1] or localhost).
+bool IsLoopbackUrl(const std::string& url);
 // Largest answer body kept; a longer one ends the request with a network error (16 MiB).
 inline constexpr std::size_t kMaxResponseBytes = 16u << 20;
 

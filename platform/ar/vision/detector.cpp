@@ -239,14 +239,15 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     if (!g.band && !k.calibrated) {
         // A flat target under a lens nobody measured is its homography: outline and inliers
         // from it alone (no lens enters them), refined by least squares on the points that
-        // agree; the pose from it last.
+        // agree (the second pass closer: points a few pixels off still bend a fit on few points,
+        // as on a small label); the pose from it last.
         cv::Matx33d hm = FlatToModelHomography(cv::Matx33d(h), t);
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<cv::Point2f> i2;
             std::vector<cv::Point3f> m2;
             const auto mapped = MapPoints(hm, mod);
             for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(mapped[i] - img[i]) < settings_.ransacPixels) {
+                if (cv::norm(mapped[i] - img[i]) < (pass ? settings_.refinePixels : settings_.ransacPixels)) {
                     i2.push_back(img[i]);
                     m2.push_back(mod[i]);
                 }
@@ -276,7 +277,7 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
             std::vector<cv::Point2f> i2;
             std::vector<cv::Point3f> m2;
             for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
+                if (cv::norm(projected[i] - img[i]) < (pass ? settings_.refinePixels : settings_.ransacPixels)) {
                     i2.push_back(img[i]);
                     m2.push_back(mod[i]);
                 }

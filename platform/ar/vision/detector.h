@@ -19,6 +19,7 @@ struct DetectorSettings {
     float ratio = 0.8f;  // nearest / second-nearest descriptor distance (another place or label)
     int minInliers = 15;
     double ransacPixels = 5.0;
+    double refinePixels = 2.5;  // a flat target's last refinement: points this close to the first fit
     double minAreaFraction = 0.01;  // of the frame, for a found target's outline
     double minAgreement = 0.65;     // share of the label's blocks that look like the target's picture
 };

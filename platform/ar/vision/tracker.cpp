@@ -125,22 +125,31 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
     Track& t = tracks_[target];
     const int wanted = settings_.maxTrackPoints - int(t.image.size());
     if (wanted < settings_.maxTrackPoints / 4) return;
-    const auto& corners = results_[target].corners;
-    const cv::Rect box = cv::boundingRect(Outline(corners)) & cv::Rect(0, 0, grey.cols, grey.rows);
-    if (box.width < 16 || box.height < 16) return;
+    // Corners on a flat label are searched at half resolution (the flow pyramid's next level):
+    // four times cheaper, and the flow follows each from where it is found at full resolution.
+    // A bottle's points are placed by a ray through their pixel, which wants it exact.
+    const bool half = t.planar && !half_.empty() && std::abs(2 * half_.cols - grey.cols) <= 1 &&
+                      std::abs(2 * half_.rows - grey.rows) <= 1;
+    const cv::Mat& search = half ? half_ : grey;
+    const float s = half ? 0.5f : 1.0f;
+    Corners corners = results_[target].corners;
+    for (auto& c : corners) c *= s;
+    const cv::Rect box = cv::boundingRect(Outline(corners)) & cv::Rect(0, 0, search.cols, search.rows);
+    if (box.width < 16 * s || box.height < 16 * s) return;
     cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
     std::vector<cv::Point> outline = Outline(corners);
     for (auto& p : outline) p -= box.tl();
     cv::fillConvexPoly(mask, outline, cv::Scalar(255));
-    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 4);
+    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), half ? 2 : 4);
     // Not on top of points already followed.
-    for (const auto& p : t.image) cv::circle(mask, cv::Point(cvRound(p.x), cvRound(p.y)) - box.tl(), 6, cv::Scalar(0), -1);
+    for (const auto& p : t.image)
+        cv::circle(mask, cv::Point(cvRound(p.x * s), cvRound(p.y * s)) - box.tl(), half ? 3 : 6, cv::Scalar(0), -1);
     std::vector<cv::Point2f> found;
-    cv::goodFeaturesToTrack(grey(box), found, wanted, 0.01, 7, mask, 5);
+    cv::goodFeaturesToTrack(search(box), found, wanted, 0.01, half ? 4 : 7, mask, half ? 3 : 5);
+    for (auto& p : found) p = (p + cv::Point2f(box.tl())) / s;
     const auto& geometry = detector_.targets()[target]->geometry;
     const cv::Matx33d toModel = t.planar ? t.homography.inv() : cv::Matx33d::eye();
-    for (auto p : found) {
-        p += cv::Point2f(box.tl());
+    for (const auto& p : found) {
         if (t.planar) {
             const cv::Vec3d m = toModel * cv::Vec3d(p.x, p.y, 1.0);
             if (std::abs(m[2]) < 1e-12) continue;
@@ -380,6 +389,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     const bool following = std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
     std::vector<cv::Mat> pyramid;
     cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
+    // The pyramid holds each level's image and its derivatives: level 1 is the third entry.
+    half_ = pyramid.size() > 2 ? pyramid[2] : cv::Mat();
     std::vector<bool> tracked(n, false), check(n, false);
     for (int i = 0; i < n; ++i) {
         if (!tracks_[i].active) continue;

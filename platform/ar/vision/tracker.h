@@ -103,6 +103,7 @@ private:
     std::vector<TargetResult> results_;  // at the working size
     std::vector<TargetResult> output_;   // the same in the image's pixels
     std::vector<cv::Mat> previous_;  // optical-flow pyramid of the previous image
+    cv::Mat half_;                   // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;

@@ -63,6 +63,23 @@ TEST_F(WebRequestTest, NameResolutionFailureIsANetworkError) {
     EXPECT_FALSE(r.error.empty());
 }
 
+TEST_F(WebRequestTest, LoopbackOnlyRefusesOtherHostsBeforeAnyLookUp) {
+    const bool was = engine::net::LoopbackOnly();
+    engine::net::SetLoopbackOnly(true);
+    HttpsServer server;
+    server.SetEchoIp("198.51.100.4\n");
+    EXPECT_EQ(Get(server.BaseUrl() + "/").status, 200) << "loopback still answers";
+    for (const char* url : {"https://198.51.100.7/", "https://ip-echo.example/", "http://[2001:db8::1]/",
+                            "https://127.0.0.1.example/"}) {
+        WebResult r = Get(url);
+        EXPECT_TRUE(r.networkError) << url;
+        EXPECT_NE(r.error.find("loopback"), std::string::npos) << url << ": " << r.error;
+    }
+    for (const char* url : {"https://127.0.0.1:8443/x", "http://[::1]/", "https://localhost/"})
+        EXPECT_TRUE(engine::net::IsLoopbackUrl(url)) << url;
+    engine::net::SetLoopbackOnly(was);
+}
+
 TEST_F(WebRequestTest, MalformedUrlEndsAsNetworkErrorInsteadOfCrashing) {
     for (const char* url : {"", "not a url", "ftp://127.0.0.1/", "file:///etc/passwd"}) {
         WebResult r = Get(url);

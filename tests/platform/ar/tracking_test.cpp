@@ -78,6 +78,35 @@ INSTANTIATE_TEST_SUITE_P(Synthetic, Sequences,
                                            SequenceCase{"Pair", "pair/merlot-full+chardonnay-full", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A shaking hand wears the followed points out within a few frames; the ones added in their place
+// must land on the label where they are (else the corners drift), with no re-detection to help.
+TEST_F(TrackingTest, PointsLostToShakeAreReplacedWhereTheyLieOnTheLabel) {
+    std::string error;
+    auto source = MakeCameraSource("synthetic:shake/merlot-full", flat_.art, error);
+    ASSERT_TRUE(source && source->Open(error)) << error;
+    TrackerSettings settings;
+    settings.firstRefresh = settings.refreshInterval = 1000;
+    Tracker tracker(settings);
+    tracker.SetTargets(flat_.models);
+    Evaluator evaluator;
+    Frame frame;
+    int tracked = 0, points = 0;
+    while (source->Read(frame)) {
+        const auto& results = tracker.Process(frame.image, source->intrinsics());
+        evaluator.Add(frame, results, tracker.stats());
+        for (const auto& r : results)
+            if (r.name == "merlot-full" && r.status == TargetStatus::Tracked) {
+                ++tracked;
+                points += r.points;
+            }
+    }
+    const Evaluation& e = evaluator.Finish();
+    ASSERT_GT(tracked, e.frames / 2);
+    EXPECT_GE(points, 0.6 * settings.maxTrackPoints * tracked);
+    EXPECT_GE(e.SuccessRate(), 0.95) << e.successes << "/" << e.eligible;
+    EXPECT_LT(e.MeanError(), 3.0);
+}
+
 TEST_F(TrackingTest, NothingIsReportedWithoutLabels) {
     const Evaluation e = Run("empty", flat_);
     EXPECT_EQ(e.emptyFrames, e.frames);
