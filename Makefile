@@ -61,8 +61,9 @@ MINUTES ?= 30
 soak: build
 	bench/soak/soak $(BUILD)/cmd/korvel/korvel $(SCENE) $(MINUTES) --config bench/soak/loopback-deployment.json
 
+# The tour of the app, headless on the synthetic bottle, into $(BUILD)/demo (it prints what is there).
 demo: build
-	./$(BUILD)/cmd/korvel/korvel demo
+	KORVEL_COMMIT=$$(git rev-parse --short HEAD 2>/dev/null) ./$(BUILD)/cmd/korvel/korvel demo --out $(BUILD)/demo
 
 # Benchmarks want the optimised build.
 bench:

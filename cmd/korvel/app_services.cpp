@@ -58,6 +58,10 @@ void AddAppServiceOptions(CLI::App* sub) {
                   "Answer the camera permission query with \"not granted\"");
 }
 
+void SetAppServiceConfig(const std::string& file) {
+    if (Options().configFile.empty()) Options().configFile = file;
+}
+
 std::unique_ptr<AppServices> AppServices::Load() {
     const ServiceCli& o = Options();
     const std::string path = o.configFile.empty() ? platform::deploy::DefaultPath() : o.configFile;

@@ -16,6 +16,8 @@ namespace korvel::cli {
 
 // Adds --config FILE, --ca-file FILE and --deny-camera to `sub`.
 void AddAppServiceOptions(CLI::App* sub);
+// Uses `file` as the deployment settings when no --config was given (`korvel demo`).
+void SetAppServiceConfig(const std::string& file);
 
 // The services of one run. Created before the run's host and World, started once the host is
 // known, and shut down (push endpoint stopped, analytics flushed and stopped) when destroyed,

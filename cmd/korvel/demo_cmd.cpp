@@ -1,14 +1,18 @@
-// `korvel demo`: runs the sample scene headless for a few seconds and prints its log. The sample
-// components below are what that scene is made of: a greeter that counts the runs in the stored
-// preferences, and a spinner that turns its object and reports from a frame routine.
+// `korvel demo`: the tour of the app on the shipped scene, headless on the synthetic bottle
+// (content/scenarios/tour.scenario), written to one output folder; `korvel demo --sample` runs
+// the sample scene for a few seconds and prints its log. The sample components below are what
+// that scene is made of: a greeter that counts the runs in the stored preferences, and a spinner
+// that turns its object and reports from a frame routine.
 #include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "cmd/korvel/app_services.h"
 #include "cmd/korvel/checks.h"
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/run_cmd.h"
+#include "cmd/korvel/scenario_cmd.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/type_builder.h"
@@ -88,11 +92,54 @@ KORVEL_REGISTER(SampleSpinner) {
 namespace {
 
 struct DemoOptions {
+    bool sample = false;
     double seconds = 3;
     std::string dataDir;
+    std::string outDir = "korvel-demo";
+    std::string scenario = "scenarios/tour.scenario";
+    bool video = true;
 };
 
+// The tour: a fresh data folder in the output folder (so the age gate shows), the loopback
+// deployment (no request leaves the machine), the video on.
+int RunTour(const DemoOptions& d) {
+    namespace fs = std::filesystem;
+    const fs::path scenario = engine::Resources::Resolve(d.scenario);
+    const fs::path config = engine::Resources::Resolve("scenarios/loopback.json");
+    if (scenario.empty() || config.empty()) {
+        std::cerr << "korvel demo: " << (scenario.empty() ? d.scenario : "scenarios/loopback.json")
+                  << " is missing from the content folder\n";
+        return kExitFailure;
+    }
+    const fs::path out = fs::absolute(d.outDir);
+    const fs::path data = d.dataDir.empty() ? out / "data" : fs::path(d.dataDir);
+    std::error_code ec;
+    if (d.dataDir.empty()) fs::remove_all(data, ec);
+    fs::remove(out / "run.mp4", ec);
+    SetAppServiceConfig(config.string());
+    ScenarioOptions options;
+    options.file = scenario.string();
+    options.outDir = out.string();
+    options.dataDir = data.string();
+    options.video = d.video;
+    options.logLevel = "warning";
+    options.fixedDt = 1.0 / 30.0;  // a person's view of the run; half the frames to render
+    std::cout << "korvel demo: " << options.file << " on the shipped scene, headless\n";
+    ScenarioResult result;
+    const int code = RunScenario(options, &result);
+    if (code == kExitBadInput) return code;
+    std::cout << "korvel demo: output in " << out.string() << "\n"
+              << "  timeline       " << (out / "timeline.tsv").string() << "\n"
+              << "  events         " << (out / "events.jsonl").string() << "\n"
+              << "  screenshots    " << (out / "steps").string() << "\n";
+    if (!result.contactSheet.empty())
+        std::cout << "  contact sheet  " << result.contactSheet.string() << "\n";
+    if (!result.video.empty()) std::cout << "  video          " << result.video.string() << "\n";
+    return code;
+}
+
 int RunDemo(const DemoOptions& d) {
+    if (!d.sample) return RunTour(d);
     const auto scene = engine::Resources::Resolve("scenes/sample.json");
     if (scene.empty()) {
         std::cerr << "korvel demo: the sample scene scenes/sample.json is missing\n";
@@ -115,8 +162,16 @@ int RunDemo(const DemoOptions& d) {
 Registrar registrar{
     "demo", [](CLI::App& root, int& exitCode) {
         auto options = std::make_shared<DemoOptions>();
-        auto* sub = root.add_subcommand("demo", "Run the sample scene headless and print its log");
-        sub->add_option("--seconds", options->seconds, "Seconds of frame time (default 3)")
+        auto* sub = root.add_subcommand(
+            "demo", "Play the tour of the app headless and write what happened to one folder");
+        sub->add_option("--out", options->outDir, "Output folder (default korvel-demo)");
+        sub->add_option("--scenario", options->scenario,
+                        "Scenario to play instead of the tour (a resource path)");
+        sub->add_flag("!--no-video", options->video, "Leave out the video of the run");
+        sub->add_flag("--sample", options->sample,
+                      "Run the sample scene instead and print its log");
+        sub->add_option("--seconds", options->seconds,
+                        "Seconds of frame time of the sample scene (default 3)")
             ->check(NumberBetween(0.001, 600.0));
         sub->add_option("--data-dir", options->dataDir,
                         "Persistent data folder (default: per user)");

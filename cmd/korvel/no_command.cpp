@@ -1,15 +1,18 @@
 // `korvel` alone, and `korvel help [COMMAND]`.
 #include <iostream>
 
+#include "cmd/korvel/app_cmd.h"
 #include "cmd/korvel/command.h"
 
 namespace korvel::cli {
 
-// `korvel` without a sub-command. The app's shipped scene does not exist yet, so this prints
-// the help. Once it exists, this is the one place to change: run that scene in a window here
-// (RunScene from run_cmd.h with the shipped scene's path).
+// `korvel` without a sub-command opens the app in a window on the shipped scene. Where it cannot
+// (no shipped scene in the content folder, or no display) it prints the help, saying why.
 int RunWithoutCommand(CLI::App& root) {
+    if (ShippedSceneExists() && HasDisplay()) return RunRootApp();
     std::cout << root.help();
+    if (ShippedSceneExists())
+        std::cout << "\n(korvel alone opens the app in a window; there is no display here)\n";
     return kExitOk;
 }
 

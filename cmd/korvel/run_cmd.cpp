@@ -24,6 +24,7 @@
 #include "engine/io/prefs.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/world.h"
+#include "platform/ar/components/ar_engine.h"
 
 namespace korvel::cli {
 namespace {
@@ -191,7 +192,7 @@ int RunScene(const RunOptions& o) {
         if (!services) return kExitBadInput;
         log.OpenFile("korvel run: " + o.scene);
         bool badHostOptions = false;
-        host = StartRunHost(badHostOptions);
+        host = StartRunHost(badHostOptions, o.openWindow);
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
         if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
         if (host->backendName() == "window")
@@ -199,17 +200,23 @@ int RunScene(const RunOptions& o) {
         else
             runClock.Use(std::make_unique<engine::FixedStepClock>(o.fixedDt));
         host->Attach(world);
+        if (!o.camera.empty()) platform::ar::ArEngine::SetDefaultCameraSource(o.camera);
+        // A window tracks on a worker thread and shows the newest result; headless stays in step.
+        platform::ar::ArEngine::SetThreaded(host->backendName() == "window");
         // Before the scene's components wake. Moving the task to the back minimises the window.
         services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        if (o.prepare && !o.prepare(world, *host)) return kExitBadInput;
         if (o.profile || !o.traceFile.empty()) engine::profile::Start(o.profile, o.traceFile);
         scene.Start();
         FrameTimeLog frameTimes;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
+            if (o.beforeFrame && !o.beforeFrame(world)) break;
             frameTimes.Begin();
             world.Step();
             frameTimes.End();
             ++frames;
         }
+        if (o.finish) o.finish(world);
         seconds = world.time().unscaledTime;
     } catch (const std::exception& e) {
         engine::Log::Error("korvel run: failure after " + std::to_string(frames) +

@@ -31,13 +31,13 @@ void AddRunHostOptions(CLI::App* sub) {
         ->check(CLI::IsMember({"window", "headless", "null"}));
 }
 
-std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput) {
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow) {
     badInput = false;
     const HostCli& o = Options();
     engine::host::HostOptions options;
     // Only `korvel run` may open a window; other commands that run scenes stay headless.
     const bool headlessAsked = o.sub && o.sub->parsed() && o.sub->count("--headless") > 0;
-    options.headless = !o.sub || !o.sub->parsed() || headlessAsked;
+    options.headless = !openWindow && (!o.sub || !o.sub->parsed() || headlessAsked);
     options.backend = o.backend;
     if (headlessAsked && o.backend == "window") {
         std::cerr << "korvel: --headless and --backend window contradict each other\n";

@@ -14,8 +14,8 @@ namespace korvel::cli {
 // Adds --size WxH, --screenshot-at SECONDS:FILE (repeatable) and --backend to `sub`.
 void AddRunHostOptions(CLI::App* sub);
 // Starts the host the options ask for: a window when a display exists and --headless was not
-// given, else headless EGL. Null after printing a clear message when no backend can start
+// given (or `openWindow`: the app run without a sub-command), else headless EGL. Null after printing a clear message when no backend can start
 // (the caller exits with code 1) or the options are malformed (`badInput` set: code 2).
-std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput);
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow = false);
 
 }  // namespace korvel::cli

@@ -197,6 +197,10 @@ bool Host::WriteScreenshot(ScreenshotRequest& request) {
     return true;
 }
 
+void Host::RequestScreenshot(std::string file) {
+    options_.screenshots.push_back({0, std::move(file), false});
+}
+
 void Host::Minimize() {
     if (context_) context_->Minimize();
 }

@@ -68,6 +68,8 @@ public:
     // Writes every screenshot not yet taken (at the end of a run that stopped early); returns
     // the number written.
     int FlushScreenshots();
+    // Writes the next presented frame to `file` (PNG), as a timed screenshot would.
+    void RequestScreenshot(std::string file);
     // Minimises the window (the app's task moved to the back); nothing headless.
     void Minimize();
     // Screenshots still waiting.

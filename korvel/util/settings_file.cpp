@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
+#include "korvel/util/json_parser.h"
 #include "korvel/util/settings_storage.h"
 
 namespace korvel {
@@ -92,6 +93,11 @@ std::int32_t SettingsFile::GetInt(const StringDictionary& d, const std::string& 
 }
 
 bool SettingsFile::Store(StringDictionary& d, const std::string& key, const std::string& value) {
+    if (!SettingsStorage::WritableKey(key)) {
+        engine::Log::Warning("Settings: refused the key \"" + JSONParser::EscapeString(key) +
+                             "\" (a double quote, backslash or control character in a key)");
+        return false;
+    }
     const StringDictionary::Value* current = d.Find(key);
     if (current && *current && **current == value) return false;
     d.Set(key, value);

@@ -48,7 +48,24 @@ StringDictionary SettingsStorage::Load(const fs::path& file) {
         KeepAside(file);
         return {};
     }
-    return JSONParser::JsonToDictionary(text);
+    StringDictionary dictionary = JSONParser::JsonToDictionary(text);
+    // The reader takes some malformed member names the writer could not write back.
+    std::vector<std::string> unwritable;
+    for (const auto& [key, value] : dictionary)
+        if (!WritableKey(key)) unwritable.push_back(key);
+    for (const std::string& key : unwritable) {
+        dictionary.Remove(key);
+        engine::Log::Warning("Settings: " + file.string() + ": skipped the key \"" +
+                             JSONParser::EscapeString(key) +
+                             "\" (a double quote, backslash or control character in a key)");
+    }
+    return dictionary;
+}
+
+bool SettingsStorage::WritableKey(const std::string& key) {
+    for (const char c : key)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
 }
 
 bool SettingsStorage::Save(const fs::path& file, const StringDictionary& dictionary) {

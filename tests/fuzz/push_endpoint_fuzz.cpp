@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -37,25 +39,48 @@ std::uint16_t StartEndpoint() {
     return platform::push::Client::Port();
 }
 
-// Sends the bytes, closes the sending side and reads until the endpoint closes.
-bool Exchange(std::uint16_t port, std::string_view bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return true;  // out of descriptors is not the endpoint's fault
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+// A connected socket to the endpoint, or -1. A connect can fail for reasons of the fuzzer's own
+// side: libFuzzer's timer signal (SIGALRM, no SA_RESTART) interrupting it (EINTR), local ports
+// or descriptors running short. Those are tried again with a new socket for a few seconds; only
+// a refusal (nobody listens any more) or a failure that lasts is the endpoint's.
+int Connect(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Closed with a reset, so a long run does not use up the local ports in TIME_WAIT.
-    linger reset{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return err == EADDRNOTAVAIL ||
-               err == EAGAIN;  // the fuzzer's side ran short, not the endpoint
+    int err = 0;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd >= 0) {
+            timeval timeout{10, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            // Closed with a reset, so a long run does not use up the local ports in TIME_WAIT.
+            linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                return fd;
+            err = errno;
+            ::close(fd);
+        } else {
+            err = errno;
+        }
+        if (err != EINTR && err != EAGAIN && err != EADDRNOTAVAIL && err != EMFILE &&
+            err != ENFILE && err != ENOBUFS && err != ETIMEDOUT)
+            break;
+        // Each retried failure is printed, so a run's log shows what the fuzzer's side ran into.
+        std::fprintf(stderr, "push_endpoint_fuzz: connect failed (%s); trying again\n",
+                     std::strerror(err));
+        ::usleep(10000);
     }
+    std::fprintf(stderr, "push_endpoint_fuzz: cannot connect to 127.0.0.1:%u: %s\n",
+                 static_cast<unsigned>(port), std::strerror(err));
+    return -1;
+}
+
+// Sends the bytes, closes the sending side and reads until the endpoint closes.
+bool Exchange(std::uint16_t port, std::string_view bytes) {
+    const int fd = Connect(port);
+    if (fd < 0) return false;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

@@ -1,6 +1,6 @@
 // A data folder that turns read-only, and one that fills up (a file size limit in a child
-// process): the preferences and the analytics queue log the failure, the process goes on, and both
-// keep their last good state on disk.
+// process): the preferences, the app's settings and the analytics queue log the failure, the
+// process goes on, and each keeps its last good state on disk.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +15,7 @@
 #include "engine/io/atomic_file.h"
 #include "engine/io/folders.h"
 #include "engine/io/prefs.h"
+#include "korvel/util/app_settings.h"
 #include "platform/analytics/analytics.h"
 #include "tests/engine/io/temp_folder.h"
 
@@ -24,9 +25,10 @@ namespace fs = std::filesystem;
 
 constexpr int kKeptEvents = 3;
 
-// The last good state: preferences {"kept": 1} and three queued events.
+// The last good state: preferences {"kept": 1}, settings {"kept": "1"} and three queued events.
 void MakeGoodState(const fs::path& folder) {
     engine::testing::WriteFile(folder / engine::Prefs::kFileName, R"({"kept": 1})");
+    engine::testing::WriteFile(folder / korvel::AppSettings::settingsFile, R"({"kept": "1"})");
     platform::analytics::Config c;
     c.dataFolder = folder;
     c.startSender = false;
@@ -46,6 +48,8 @@ int InChild(const fs::path& folder, const std::function<void()>& restrict) {
         engine::Prefs::Reload();
         engine::Prefs::SetString("big", std::string(256 * 1024, 'b'));
         engine::Prefs::SetInt("kept", 2);
+        korvel::AppSettings::SetString("big", std::string(256 * 1024, 'b'));
+        korvel::AppSettings::SetInt("kept", 2);
         platform::analytics::Config c;
         c.dataFolder = folder;
         c.startSender = false;
@@ -56,7 +60,8 @@ int InChild(const fs::path& folder, const std::function<void()>& restrict) {
         }
         const bool prefsLogged = log.Count(engine::LogType::Error, "Prefs") > 0;
         const bool queueLogged = log.Count(engine::LogType::Error, "Analytics") > 0;
-        ::_exit((prefsLogged ? 0 : 1) | (queueLogged ? 0 : 2));
+        const bool settingsLogged = log.Count(engine::LogType::Error, "Settings") > 0;
+        ::_exit((prefsLogged ? 0 : 1) | (queueLogged ? 0 : 2) | (settingsLogged ? 0 : 4));
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -70,6 +75,15 @@ void ExpectGoodStateKept(const fs::path& folder, bool exact) {
     ASSERT_TRUE(prefs.is_object()) << "preferences torn: " << text.substr(0, 60);
     if (exact) {
         EXPECT_EQ(prefs, nlohmann::json::parse(R"({"kept": 1})"));
+    }
+    ASSERT_TRUE(engine::ReadWholeFile(folder / korvel::AppSettings::settingsFile, text));
+    const auto settings = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_TRUE(settings.is_object()) << "settings torn: " << text.substr(0, 60);
+    if (exact) {
+        EXPECT_EQ(settings, nlohmann::json::parse(R"({"kept": "1"})"));
+    } else {
+        // Too big for the limit, so never written; the small change after it may have been.
+        EXPECT_FALSE(settings.contains("big"));
     }
     platform::analytics::Config c;
     c.dataFolder = folder;
@@ -90,7 +104,7 @@ TEST(DataFolder, ReadOnlyKeepsTheLastGoodState) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
     });
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(code, 0) << "1: preferences failure not logged, 2: queue failure not logged";
+    EXPECT_EQ(code, 0) << "1: preferences, 2: queue, 4: settings failure not logged";
     ExpectGoodStateKept(folder.path(), true);
 }
 
@@ -102,7 +116,7 @@ TEST(DataFolder, FullKeepsTheLastGoodState) {
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    EXPECT_EQ(code, 0) << "1: preferences failure not logged, 2: queue failure not logged";
+    EXPECT_EQ(code, 0) << "1: preferences, 2: queue, 4: settings failure not logged";
     ExpectGoodStateKept(folder.path(), false);
 }
 

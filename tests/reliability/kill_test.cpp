@@ -1,16 +1,20 @@
-// Processes killed with SIGKILL at random moments: while the stored preferences are rewritten
-// (none may be torn), and while the analytics queue is being sent (every event arrives, resends
-// only as the same insert_id). Short counts by default; KORVEL_RELIABILITY_FULL=1 runs 1,000
-// preference kills and 1,000 events through 20 killed senders.
+// Processes killed with SIGKILL at random moments: while the stored preferences and the app's
+// settings are rewritten (none may be torn), and while the analytics queue is being sent (every
+// event arrives, resends only as the same insert_id). Short counts by default;
+// KORVEL_RELIABILITY_FULL=1 runs 1,000 preference kills, 1,000 settings kills and 1,000 events
+// through 20 killed senders.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -20,6 +24,7 @@
 #include "engine/io/folders.h"
 #include "engine/io/prefs.h"
 #include "engine/net/web_request.h"
+#include "korvel/util/app_settings.h"
 #include "platform/analytics/analytics.h"
 #include "tests/engine/io/temp_folder.h"
 #include "tests/support/https_server/https_server.h"
@@ -40,57 +45,126 @@ std::string Record(int counter) {
     return text + ":end";
 }
 
-[[noreturn]] void WritePrefsForever(const fs::path& folder, int from) {
+// A store the killed child rewrites: its file, and the child's two writes per step, a long
+// record and then the counter it belongs to.
+struct KilledStore {
+    const char* file;
+    void (*setRecord)(const std::string& record);
+    void (*setCounter)(int counter);
+    // The counter as the store keeps it (the settings store keeps decimal text).
+    std::optional<int> (*counterOf)(const nlohmann::json& value);
+};
+
+const KilledStore kPreferences{engine::Prefs::kFileName,
+                               [](const std::string& r) { engine::Prefs::SetString("record", r); },
+                               [](int c) { engine::Prefs::SetInt("counter", c); },
+                               [](const nlohmann::json& v) -> std::optional<int> {
+                                   if (!v.is_number_integer()) return std::nullopt;
+                                   return v.get<int>();
+                               }};
+
+const KilledStore kSettings{
+    korvel::AppSettings::settingsFile,
+    [](const std::string& r) { korvel::AppSettings::SetString("record", r); },
+    [](int c) { korvel::AppSettings::SetInt("counter", c); },
+    [](const nlohmann::json& v) -> std::optional<int> {
+        if (!v.is_string()) return std::nullopt;
+        const std::string text = v.get<std::string>();
+        int out = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return out;
+    }};
+
+// Writes from `from` on until killed; one byte on `ready` once the first record is on disk, so
+// the kill lands among this child's writes and not before it got going (a loaded machine can
+// take longer than the random delay just to start the child).
+[[noreturn]] void WriteForever(const KilledStore& store, const fs::path& folder, int from,
+                               int ready) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     engine::Log::ClearSinks();
     engine::Folders::SetPersistentDataPath(folder);
     engine::Prefs::Reload();
     for (int counter = from;; ++counter) {
-        engine::Prefs::SetString("record", Record(counter));
-        engine::Prefs::SetInt("counter", counter);
+        store.setRecord(Record(counter));
+        if (counter == from) {
+            const char byte = 1;
+            (void)!::write(ready, &byte, 1);
+            ::close(ready);
+        }
+        store.setCounter(counter);
     }
 }
 
-TEST(Kills, PreferenceWritesAreNeverTorn) {
-    const int kills = Full() ? 1000 : 50;
+bool WaitReadable(int fd, std::chrono::milliseconds timeout) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(timeout.count())) == 1;
+}
+
+// Kills a writer of `store` `kills` times at random moments. After each kill the file must hold
+// one of the states the writer produces: {record n, counter n}, {record n+1, counter n} between
+// the two writes of a step, or, in a fresh folder only, {record 0} before the first counter.
+void KillWhileWriting(const KilledStore& store, int kills, const char* label) {
     engine::testing::TempFolder folder;
-    const fs::path file = folder.path() / engine::Prefs::kFileName;
+    const fs::path file = folder.path() / store.file;
     std::mt19937 rng(1000);
     std::uniform_int_distribution<int> delayUs(0, 20000);
-    int last = -1, torn = 0, killedMidRun = 0;
+    int last = -1, torn = 0, killedMidRun = 0, beforeFirstCounter = 0;
     for (int round = 0; round < kills; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) WritePrefsForever(folder.path(), last + 1);
-        const auto started = std::chrono::steady_clock::now();
-        while (!fs::exists(file) && std::chrono::steady_clock::now() - started < 10s)
-            std::this_thread::sleep_for(100us);
+        if (child == 0) {
+            ::close(ready[0]);
+            WriteForever(store, folder.path(), last + 1, ready[1]);
+        }
+        ::close(ready[1]);
+        const bool started = WaitReadable(ready[0], 10s);
+        ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "round " << round << ": the writer never wrote";
         killedMidRun += WIFSIGNALED(status) ? 1 : 0;
 
         std::string text;
         ASSERT_TRUE(engine::ReadWholeFile(file, text));
         const auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (!doc.is_object() || !doc.contains("record") || !doc.contains("counter")) {
+        const bool hasRecord =
+            doc.is_object() && doc.contains("record") && doc["record"].is_string();
+        const std::optional<int> counter =
+            hasRecord && doc.contains("counter") ? store.counterOf(doc["counter"]) : std::nullopt;
+        if (hasRecord && !doc.contains("counter") && last == -1 && doc["record"] == Record(0)) {
+            ++beforeFirstCounter;  // killed between the very first two writes
+            continue;
+        }
+        if (!counter) {
             ++torn;
             ADD_FAILURE() << "round " << round << ": torn file: " << text.substr(0, 60);
             continue;
         }
-        const int counter = doc["counter"].get<int>();
         const std::string record = doc["record"].get<std::string>();
-        EXPECT_TRUE(record == Record(counter) || record == Record(counter + 1))
+        EXPECT_TRUE(record == Record(*counter) || record == Record(*counter + 1))
             << "round " << round;
-        EXPECT_GE(counter, last) << "round " << round << ": a completed write was lost";
-        last = counter;
+        EXPECT_GE(*counter, last) << "round " << round << ": a completed write was lost";
+        last = *counter;
     }
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos);
     std::printf(
-        "[ kills    ] preferences: %d kills (%d inside the writer), %d torn, last counter %d\n",
-        kills, killedMidRun, torn, last);
+        "[ kills    ] %s: %d kills (%d inside the writer, %d before the first counter), %d torn, "
+        "last counter %d\n",
+        label, kills, killedMidRun, beforeFirstCounter, torn, last);
+}
+
+TEST(Kills, PreferenceWritesAreNeverTorn) {
+    KillWhileWriting(kPreferences, Full() ? 1000 : 50, "preferences");
+}
+
+TEST(Kills, SettingsWritesAreNeverTorn) {
+    KillWhileWriting(kSettings, Full() ? 1000 : 50, "settings");
 }
 
 // The killed sender: a child process that sends the queue (re-executed test binary, so the child

@@ -154,6 +154,8 @@ void ArCameraBehaviour::OnEnable() {
         SetEnabled(false);
         return;
     }
+    opened_ = cameraSource.empty() ? ArEngine::DefaultCameraSource() : cameraSource;
+    endReported_ = false;
     ImageTracker& tracker = ArEngine::Tracker();
     session_.SetTargets(tracker.ActiveTargets());
     session_.SetTracking(tracker.IsActive());
@@ -168,10 +170,22 @@ void ArCameraBehaviour::OnDisable() {
     if (gRunning == this) gRunning = nullptr;
 }
 
+void ArCameraBehaviour::SwitchSource(const std::string& spec) {
+    cameraSource = spec;
+    if (!isActiveAndEnabled()) return;
+    SetEnabled(false);
+    SetEnabled(true);
+}
+
 SessionSnapshot ArCameraBehaviour::Advance() {
     if (fitClipPlanes) FitClipPlanes();
     session_.Step();
     SessionSnapshot snap = session_.Latest();
+    if (snap.ended && !endReported_) {
+        endReported_ = true;
+        engine::Log::Warning("ArCameraBehaviour: the camera source " + opened_ +
+                             " stopped delivering frames; every label is lost");
+    }
     if (snap.sequence == applied_ || snap.frame.image.empty()) return snap;
     applied_ = snap.sequence;
     intrinsics_ = snap.intrinsics;

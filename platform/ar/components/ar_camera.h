@@ -2,7 +2,8 @@
 // The AR camera component, on the scene's main camera. Enabled: its camera source is opened
 // and frames are tracked (on a worker thread or synchronously, see ArEngine::SetThreaded);
 // disabled: both stop and every target reports no pose. A source that cannot be opened logs one
-// error and the component disables itself; a source that ends leaves every target at no pose.
+// error and the component disables itself; a source that ends (or fails) leaves every target at
+// no pose and logs one warning.
 // The camera's field of view follows the source's intrinsics, its clip planes the size of the
 // loaded targets (labels a few centimetres wide seen from a few decimetres: the default 0.3 near
 // plane would clip them), and the video-background plane below the object shows the camera image.
@@ -37,6 +38,11 @@ class ArCameraBehaviour : public engine::Behaviour {
     Session& session() { return session_; }
     // The intrinsics of the newest frame (invalid before the first one).
     const Intrinsics& intrinsics() const { return intrinsics_; }
+    // Uses the camera source `spec` from now on (empty: the engine's default); a camera that
+    // runs restarts on it at once, its targets lost until the new source finds them.
+    void SwitchSource(const std::string& spec);
+    // The source the camera opened last ("" before it first opened).
+    const std::string& openedSource() const { return opened_; }
     // Engine side: takes the newest frame, updates the camera and the background; returns
     // the snapshot taken.
     SessionSnapshot Advance();
@@ -54,6 +60,8 @@ class ArCameraBehaviour : public engine::Behaviour {
     std::size_t fittedTargets_ = 0;
     Intrinsics intrinsics_;
     long applied_ = -1;
+    std::string opened_;
+    bool endReported_ = false;
 };
 
 }  // namespace platform::ar

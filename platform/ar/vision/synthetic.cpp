@@ -98,6 +98,21 @@ const std::map<std::string, ScriptDef>& Defs() {
              s.visible = false;
              return s;
          }}},
+        // Endless: the pose comes from the held-bottle controls, with a slight hand tremor.
+        {"hold", {1 << 30, 2, [](double, int i, int which) {
+             const HeldBottle held = GetHeldBottle();
+             Shot s;
+             s.yaw = held.yaw + 2 * Wobble(i / 4, 0);
+             s.cx = 0.5 + 0.01 * Wobble(i / 4, 1);
+             if (which == 0) {
+                 s.coverage = 0.22 * held.nearness * held.nearness;
+                 s.cy = 0.62;
+             } else {
+                 s.coverage = 0.035 * held.nearness * held.nearness;
+                 s.cy = 0.14;
+             }
+             return s;
+         }}},
         {"pair", {40, 2, [](double t, int i, int which) {
              Shot s;
              s.coverage = 0.16;
@@ -109,6 +124,9 @@ const std::map<std::string, ScriptDef>& Defs() {
     };
     return defs;
 }
+
+std::mutex gHeldMutex;
+HeldBottle gHeld;
 
 const char* kTour[] = {"approach", "turn", "tilt", "shake", "blur", "light", "cover", "leave"};
 
@@ -219,12 +237,33 @@ bool MakeScript(const std::string& fullName, SyntheticScript& out, std::string& 
         const ScriptDef def = it->second;
         script.frames = def.frames;
         script.labels = def.labels;
+        script.followsOffers = name == "hold";
         script.shot = [def](int index, int which) {
             return def.fn(double(index) / (def.frames - 1), index, which);
         };
     }
     out = std::move(script);
     return true;
+}
+
+HeldBottle GetHeldBottle() {
+    std::lock_guard lock(gHeldMutex);
+    return gHeld;
+}
+
+void TurnHeldBottle(double degrees) {
+    std::lock_guard lock(gHeldMutex);
+    gHeld.yaw = std::clamp(gHeld.yaw + degrees, -75.0, 75.0);
+}
+
+void MoveHeldBottle(double factor) {
+    std::lock_guard lock(gHeldMutex);
+    gHeld.nearness = std::clamp(gHeld.nearness * factor, 0.3, 2.5);
+}
+
+void ResetHeldBottle() {
+    std::lock_guard lock(gHeldMutex);
+    gHeld = HeldBottle{};
 }
 
 TargetGeometry BottleGeometry(double width, double aspect) {
@@ -424,7 +463,12 @@ public:
     bool Read(Frame& frame) override {
         {
             std::lock_guard lock(offerMutex_);
-            if (hasOffer_ && labels_.empty()) {
+            if (hasOffer_ && script_.followsOffers) {
+                // The held bottle keeps its time line and shows each wanted label once loaded.
+                std::vector<LabelArt> chosen = Choose(offered_);
+                std::string error;
+                if (!chosen.empty() && !SameNames(chosen, labels_)) Prepare(chosen, error);
+            } else if (hasOffer_ && labels_.empty()) {
                 std::vector<LabelArt> chosen = Choose(offered_);
                 std::string error;
                 if (!chosen.empty() && Prepare(chosen, error)) next_ = 0;  // the sequence starts now
@@ -452,7 +496,7 @@ public:
                     chosen.push_back(l);
                     break;
                 }
-        if (chosen.size() < wanted_.size()) return {};
+        if (chosen.size() < wanted_.size() && !script_.followsOffers) return {};
         for (std::size_t i = 0; int(chosen.size()) < script_.labels && i < labels.size(); ++i)
             if (std::none_of(chosen.begin(), chosen.end(), [&](const LabelArt& l) { return l.name == labels[i].name; }))
                 chosen.push_back(labels[i]);
@@ -460,6 +504,11 @@ public:
     }
 
 private:
+    static bool SameNames(const std::vector<LabelArt>& a, const std::vector<LabelArt>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const LabelArt& x, const LabelArt& y) { return x.name == y.name; });
+    }
+
     bool Prepare(std::vector<LabelArt> labels, std::string& error) {
         for (auto& l : labels) {
             if (l.image.empty()) l.image = ReadImageFile(l.imagePath);
@@ -522,6 +571,7 @@ std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const
     // offered; with labels, the wanted ones must be among them.
     if (!labels.empty() && rest != "empty") {
         auto chosen = source->Choose(labels);
+        if (chosen.empty() && script.followsOffers) return source;  // shown once loaded
         if (chosen.empty()) {
             error = "synthetic:" + name + ": no label named '" +
                     (wanted.empty() ? std::string("?") : wanted.front()) + "' among the loaded targets";

@@ -6,7 +6,10 @@
 // NAME of a synthetic source: SCRIPT[/LABEL[+LABEL]][@WIDTHxHEIGHT]
 //   SCRIPT  approach, turn, tilt, shake, blur, light, cover, leave (leaves and comes back),
 //           empty (no label), tour (all of them in turn); "bottle-" in front wraps the labels
-//           on a bottle, e.g. bottle-turn; "pair" shows two labels side by side
+//           on a bottle, e.g. bottle-turn; "pair" shows two labels side by side; "hold" never
+//           ends: a bottle held in front of the camera, turned and moved by the held-bottle
+//           controls below, showing its first label in the middle and a second one (a neck
+//           label) above it, each as soon as a loaded data set offers it
 //   LABEL   names of the labels to show (default: the first one)
 //   size    default 640x480
 #include <opencv2/core.hpp>
@@ -36,6 +39,7 @@ struct SyntheticScript {
     int frames = 0;
     bool bottle = false;
     int labels = 1;
+    bool followsOffers = false;  // "hold": shows the wanted labels that are loaded, as they load
     // The shot of label `which` in frame `index`.
     std::function<Shot(int index, int which)> shot;
 };
@@ -67,6 +71,19 @@ private:
     cv::Mat background_;  // larger than the frame; panned with the camera
     std::uint32_t seed_;
 };
+
+// The bottle of the "hold" sequence, as a person turns and moves it (in a window run the arrow
+// keys do). Any thread; the next rendered frame shows it.
+struct HeldBottle {
+    double yaw = 0;       // degrees, turned about the bottle's axis
+    double nearness = 1;  // 1: the label fills about a third of the frame; larger is nearer
+};
+HeldBottle GetHeldBottle();
+// Turns the held bottle by `degrees` (kept within +-75).
+void TurnHeldBottle(double degrees);
+// Moves the held bottle nearer (`factor` > 1) or farther (< 1), kept within 0.3 .. 2.5.
+void MoveHeldBottle(double factor);
+void ResetHeldBottle();
 
 // A bottle band for a label image of `aspect` (height / width): the label's width in scene units
 // and a bottle radius that wraps it over about 115 degrees.

@@ -117,6 +117,33 @@ TEST_F(SettingsTest, ACorruptFileLoadsEmptyWithOneWarningAndIsKeptAside) {
     EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
 }
 
+// Keys are written unescaped: one the writer cannot write back would make the next load of the
+// whole file fail and lose every other setting.
+TEST_F(SettingsTest, KeysThatCannotBeWrittenBackAreRefusedAndTheRestSurvives) {
+    for (const std::string key : {"quo\"te", "back\\slash", "new\nline", "tab\tkey", "end\\"}) {
+        SettingsFile s("keys");
+        s.SetString("kept", "1");
+        engine::ScopedLogCapture log;
+        EXPECT_FALSE(s.SetString(key, "v"));
+        EXPECT_FALSE(s.HasKey(key));
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "refused the key"), 1u);
+        SettingsFile again("keys");
+        EXPECT_EQ(again.GetString("kept"), "1") << JSONParser::EscapeString(key);
+        EXPECT_FALSE(fs::exists(dir / "keys.json.corrupt-1")) << JSONParser::EscapeString(key);
+    }
+    // A file whose member names the reader takes but the writer could not write back (found by
+    // fuzzing): those keys are skipped with a warning, the others load and save back intact.
+    { std::ofstream(dir / "odd.json") << R"({"a": null, "b"a": "dup", "c": "3"})"; }
+    engine::ScopedLogCapture log;
+    SettingsFile odd("odd");
+    EXPECT_EQ(odd.GetString("c"), "3");
+    odd.SetString("d", "4");
+    SettingsFile again("odd");
+    EXPECT_EQ(again.GetString("c"), "3");
+    EXPECT_EQ(again.GetString("d"), "4");
+    EXPECT_FALSE(fs::exists(dir / "odd.json.corrupt-1"));
+}
+
 TEST_F(SettingsTest, ANameLeavingTheDataFolderIsRefused) {
     engine::ScopedLogCapture log;
     SettingsFile s("../outside");

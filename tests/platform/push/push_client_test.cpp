@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -159,6 +162,33 @@ TEST_F(PushEndpointTest, MessageFromAnotherThreadReachesTheListenerOnTheClientTh
     EXPECT_FALSE(got[0].notification->body.has_value());
     EXPECT_EQ(got[0].data, m.data);
     EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
+// A signal caught by the listener thread while it waits in accept() ends that call with EINTR;
+// the endpoint must go on answering on its port, however many times that happens.
+TEST_F(PushEndpointTest, KeepsListeningAfterAnInterruptedAccept) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: blocking calls end with EINTR
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    const std::uint16_t port = Client::Port();
+    for (int round = 0; round < 3; ++round) {
+        // Every thread of this process but this one, the listener among them.
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            const pid_t tid = std::stoi(entry.path().filename().string());
+            if (tid != static_cast<pid_t>(::syscall(SYS_gettid)))
+                ::syscall(SYS_tgkill, ::getpid(), tid, SIGUSR1);
+        }
+        std::this_thread::sleep_for(50ms);
+        auto res = PostRaw(R"({"id":"after-signal"})", token);
+        ASSERT_TRUE(res) << "round " << round << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(Client::Port(), port);
+    }
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(Received().size(), 3u);
 }
 
 struct RefusalCase {

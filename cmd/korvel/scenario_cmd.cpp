@@ -1,0 +1,197 @@
+// `korvel scenario FILE`: a scripted headless run of the app (see content/scenarios/README.md).
+#include "cmd/korvel/scenario_cmd.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "cmd/korvel/app_services.h"
+#include "cmd/korvel/checks.h"
+#include "cmd/korvel/command.h"
+#include "cmd/korvel/run_cmd.h"
+#include "cmd/korvel/scenario_runner.h"
+#include "cmd/korvel/scenario_script.h"
+#include "engine/core/log.h"
+#include "engine/io/resources.h"
+#include "engine/scene/world.h"
+
+#ifndef KORVEL_COMMIT
+#define KORVEL_COMMIT "unknown"
+#endif
+
+namespace korvel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scene a scenario runs: --scene, else its `scene` line (a file beside the scenario or a
+// resource path), else the shipped scene.
+std::string SceneOf(const Scenario& scenario, const std::string& override, std::string& error) {
+    const std::string wanted = !override.empty()         ? override
+                               : !scenario.scene.empty() ? scenario.scene
+                                                         : std::string(kShippedScene);
+    std::error_code ec;
+    if (!override.empty() && fs::is_regular_file(wanted, ec)) return wanted;
+    const fs::path beside = scenario.file.parent_path() / wanted;
+    if (override.empty() && fs::is_regular_file(beside, ec)) return beside.string();
+    const fs::path resource = engine::Resources::Resolve(wanted);
+    if (!resource.empty() && fs::is_regular_file(resource, ec)) return resource.string();
+    error = "the scene \"" + wanted + "\" is neither a file nor an app resource";
+    return {};
+}
+
+// The console shows messages from the scenario's --log-level up, while the run itself logs
+// everything, so that `wait log TEXT` sees information lines whatever the console shows.
+class ConsoleFromLevel : public engine::LogSink {
+  public:
+    explicit ConsoleFromLevel(engine::LogType minimum) : minimum_(minimum) {}
+    void Write(const engine::LogMessage& message) override {
+        if (static_cast<int>(message.type) >= static_cast<int>(minimum_)) console_.Write(message);
+    }
+
+  private:
+    engine::LogType minimum_;
+    engine::ConsoleSink console_;
+};
+
+// Puts a ConsoleFromLevel in place of the console for the lifetime of the object.
+class ScopedConsoleLevel {
+  public:
+    explicit ScopedConsoleLevel(engine::LogType minimum) {
+        engine::Log::ClearSinks();
+        id_ = engine::Log::AddSink(std::make_shared<ConsoleFromLevel>(minimum));
+    }
+    ~ScopedConsoleLevel() {
+        engine::Log::Remove(id_);
+        engine::Log::AddSink(std::make_shared<engine::ConsoleSink>());
+    }
+    ScopedConsoleLevel(const ScopedConsoleLevel&) = delete;
+    ScopedConsoleLevel& operator=(const ScopedConsoleLevel&) = delete;
+
+  private:
+    int id_ = -1;
+};
+
+std::string Commit() {
+    const char* env = std::getenv("KORVEL_COMMIT");
+    return env && *env ? env : KORVEL_COMMIT;
+}
+
+std::string TodayUtc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::ostringstream out;
+    out << std::put_time(&tm, "%Y-%m-%d %H:%M UTC");
+    return out.str();
+}
+
+}  // namespace
+
+int RunScenario(const ScenarioOptions& options, ScenarioResult* result) {
+    Scenario scenario;
+    std::string error;
+    if (!ParseScenario(options.file, scenario, error)) {
+        std::cerr << "korvel scenario: " << error << "\n";
+        return kExitBadInput;
+    }
+    RunOptions run;
+    run.scene = SceneOf(scenario, options.scene, error);
+    if (run.scene.empty()) {
+        std::cerr << "korvel scenario: " << scenario.file.string() << ": " << error << "\n";
+        return kExitBadInput;
+    }
+    run.dataDir = options.dataDir;
+    run.fixedDt = options.fixedDt;
+    engine::LogType consoleLevel = engine::LogType::Info;
+    engine::Log::ParseLevel(options.logLevel, consoleLevel);
+    ScopedConsoleLevel console(consoleLevel);
+    run.logLevel = "info";
+    run.camera = !options.camera.empty() ? options.camera : scenario.camera;
+    scenario.camera = run.camera;
+    const fs::path out = !options.outDir.empty()
+                             ? fs::path(options.outDir)
+                             : fs::path("korvel-scenario") / fs::path(options.file).stem();
+    auto runner = std::make_shared<ScenarioRunner>(scenario, out, options.video, options.fixedDt);
+    const auto wallStart = std::chrono::steady_clock::now();
+    run.prepare = [runner](engine::World& world, engine::host::Host& host) {
+        std::string problem;
+        if (runner->Prepare(world, host, problem)) return true;
+        std::cerr << "korvel scenario: " << problem << "\n";
+        return false;
+    };
+    run.beforeFrame = [runner](engine::World& world) { return runner->BeforeFrame(world); };
+    double frameSeconds = 0;
+    run.finish = [&](engine::World& world) {
+        frameSeconds = world.time().unscaledTime;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::ostringstream title;
+        title << fs::path(options.file).filename().string() << "   " << TodayUtc() << "   commit "
+              << Commit() << "   " << std::fixed << std::setprecision(1) << frameSeconds
+              << " s of app time, " << wall << " s to run" << (runner->passed() ? "" : "   FAILED");
+        runner->Finish(world, title.str());
+    };
+    int code = RunScene(run);
+    if (code == kExitOk && !runner->passed()) code = kExitFailure;
+    if (result) {
+        result->outDir = runner->outDir();
+        result->contactSheet = runner->contactSheet();
+        result->video = runner->video();
+        result->frameSeconds = frameSeconds;
+    }
+    if (!runner->failure().empty()) {
+        std::cerr << "korvel scenario: " << runner->failure() << "\n";
+    } else if (code == kExitFailure) {
+        std::cerr << "korvel scenario: " << options.file
+                  << ": the run stopped before the scenario ended\n";
+    }
+    if (code != kExitBadInput) {
+        std::cout << "korvel scenario: " << options.file << " "
+                  << (code == kExitOk ? "passed" : "failed") << "; output in "
+                  << runner->outDir().string();
+        if (!runner->contactSheet().empty())
+            std::cout << " (contact sheet " << runner->contactSheet().string() << ")";
+        std::cout << "\n";
+    }
+    return code;
+}
+
+namespace {
+
+Registrar registrar{
+    "scenario", [](CLI::App& root, int& exitCode) {
+        auto options = std::make_shared<ScenarioOptions>();
+        auto* sub = root.add_subcommand(
+            "scenario", "Play a scripted run of the app headless and check what it expects");
+        sub->add_option("FILE", options->file, "Scenario file (see content/scenarios/README.md)")
+            ->required()
+            ->check(CLI::ExistingFile);
+        sub->add_option("--out", options->outDir,
+                        "Output folder: timeline, events, screenshots, contact sheet "
+                        "(default korvel-scenario/NAME)");
+        sub->add_option("--scene", options->scene,
+                        "Scene to run instead of the scenario's own (default: the shipped scene)");
+        sub->add_option("--camera", options->camera,
+                        "AR camera source to start with instead of the scenario's own");
+        sub->add_flag("--video", options->video, "Also record the run as run.mp4");
+        sub->add_option("--fixed-dt", options->fixedDt,
+                        "Frame interval of the run in seconds (default 1/60)")
+            ->check(NumberBetween(0.001, 0.1));
+        sub->add_option("--data-dir", options->dataDir,
+                        "Persistent data folder (default: per user)");
+        sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
+            ->check(CLI::IsMember({"info", "warning", "error"}));
+        AddAppServiceOptions(sub);
+        sub->footer(
+            "Exit codes: 0 every expectation held, 1 a step failed (named with its line and "
+            "frame), 2 bad arguments, scene or scenario (refused before it runs).");
+        sub->callback([options, &exitCode] { exitCode = RunScenario(*options); });
+    }};
+
+}  // namespace
+}  // namespace korvel::cli
