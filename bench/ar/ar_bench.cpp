@@ -6,14 +6,14 @@
 // (--timings-only skips the tables).
 // Everything on one core.
 #include <benchmark/benchmark.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/ar/plain_detector.h"
@@ -54,7 +54,8 @@ WineSet MakeWines(const fs::path& dir, bool bottle) {
     const auto built = tools::dataset::Build((dir / kManifestFileName).string());
     DataSetData data;
     if (!built.ok || !LoadDataSetData(dir.string(), {}, data, error)) {
-        std::fprintf(stderr, "ar_bench: cannot build the wine data set: %s%s\n", built.error.c_str(), error.c_str());
+        std::fprintf(stderr, "ar_bench: cannot build the wine data set: %s%s\n",
+                     built.error.c_str(), error.c_str());
         std::exit(1);
     }
     WineSet set;
@@ -97,15 +98,16 @@ Row RunSequence(const std::string& spec, const WineSet& set) {
 }
 
 void PrintRow(const char* label, const Evaluation& o, const Evaluation& p) {
-    std::printf("%-22s %6d %6.1f%% %6.1f%% %6.2f %6.2f %5d %5d/%-5d %5d/%-5d %7.2f %7.2f %7.2f\n", label, o.eligible,
-                100 * o.SuccessRate(), 100 * p.SuccessRate(), o.MeanError(), p.MeanError(), o.MaxEntryDelay(),
-                o.falsePositiveFrames, p.falsePositiveFrames, o.wrongTarget, p.wrongTarget, o.MeanDetectMs(),
-                o.MeanTrackMs(), p.MeanDetectMs());
+    std::printf("%-22s %6d %6.1f%% %6.1f%% %6.2f %6.2f %5d %5d/%-5d %5d/%-5d %7.2f %7.2f %7.2f\n",
+                label, o.eligible, 100 * o.SuccessRate(), 100 * p.SuccessRate(), o.MeanError(),
+                p.MeanError(), o.MaxEntryDelay(), o.falsePositiveFrames, p.falsePositiveFrames,
+                o.wrongTarget, p.wrongTarget, o.MeanDetectMs(), o.MeanTrackMs(), p.MeanDetectMs());
 }
 
 void Header(const char* title) {
-    std::printf("\n%s\n%-22s %6s %7s %7s %6s %6s %5s %11s %11s %7s %7s %7s\n", title, "sequence", "frames", "ours",
-                "plain", "err", "errP", "entry", "emptyFP", "wrongLabel", "det ms", "trk ms", "plainMs");
+    std::printf("\n%s\n%-22s %6s %7s %7s %6s %6s %5s %11s %11s %7s %7s %7s\n", title, "sequence",
+                "frames", "ours", "plain", "err", "errP", "entry", "emptyFP", "wrongLabel",
+                "det ms", "trk ms", "plainMs");
 }
 
 struct Timing {
@@ -123,13 +125,15 @@ cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>
              const std::map<std::string, Timing>& timing) {
     const int w = 1200, h = 520;
     cv::Mat img(h, w, CV_8UC3, cv::Scalar(255, 255, 255));
-    const cv::Scalar ours(200, 120, 30), plain(60, 60, 200), trackColour(60, 170, 60), ink(30, 30, 30);
+    const cv::Scalar ours(200, 120, 30), plain(60, 60, 200), trackColour(60, 170, 60),
+        ink(30, 30, 30);
     const auto text = [&](const std::string& s, cv::Point p, double scale = 0.45) {
         cv::putText(img, s, p, cv::FONT_HERSHEY_SIMPLEX, scale, ink, 1, cv::LINE_AA);
     };
     // Left: success rate per condition (frames with a label over a quarter of the frame).
     const cv::Rect left(60, 50, 700, 380);
-    text("Success rate (corner error <= 5 px), label >= 25 % of the frame, plane + bottle", {20, 25}, 0.5);
+    text("Success rate (corner error <= 5 px), label >= 25 % of the frame, plane + bottle",
+         {20, 25}, 0.5);
     for (int pct = 0; pct <= 100; pct += 25) {
         const int y = left.y + left.height - pct * left.height / 100;
         cv::line(img, {left.x, y}, {left.x + left.width, y}, cv::Scalar(220, 220, 220), 1);
@@ -146,8 +150,8 @@ cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>
         };
         bar(success[i].second.first, 0, ours);
         bar(success[i].second.second, bw, plain);
-        cv::putText(img, success[i].first, {x - 4, left.y + left.height + 18}, cv::FONT_HERSHEY_SIMPLEX, 0.38, ink, 1,
-                    cv::LINE_AA);
+        cv::putText(img, success[i].first, {x - 4, left.y + left.height + 18},
+                    cv::FONT_HERSHEY_SIMPLEX, 0.38, ink, 1, cv::LINE_AA);
     }
     cv::rectangle(img, cv::Rect(left.x, h - 40, 14, 14), ours, -1);
     text("tracker", {left.x + 20, h - 28});
@@ -162,10 +166,12 @@ cv::Mat Plot(const std::vector<std::pair<std::string, std::pair<double, double>>
     for (const auto& [k, t] : timing) {
         const int x = right.x + gi * (right.width / 2) + 10;
         const int bw = 40;
-        const std::pair<double, cv::Scalar> bars[] = {{t.detect, ours}, {t.track, trackColour}, {t.plain, plain}};
+        const std::pair<double, cv::Scalar> bars[] = {
+            {t.detect, ours}, {t.track, trackColour}, {t.plain, plain}};
         for (int b = 0; b < 3; ++b) {
             const int bh = int(bars[b].first / top * right.height);
-            cv::rectangle(img, cv::Rect(x + b * bw, right.y + right.height - bh, bw - 6, bh), bars[b].second, -1);
+            cv::rectangle(img, cv::Rect(x + b * bw, right.y + right.height - bh, bw - 6, bh),
+                          bars[b].second, -1);
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.1f", bars[b].first);
             text(buf, {x + b * bw, right.y + right.height - bh - 6}, 0.4);
@@ -199,7 +205,8 @@ void RunAccuracy(const fs::path& dir) {
     // so the motion stays continuous when the benchmark loops.
     for (const char* size : {"640x480", "1280x720"}) {
         std::string error;
-        auto source = MakeCameraSource(std::string("synthetic:shake/merlot-full@") + size, flat.art, error);
+        auto source =
+            MakeCameraSource(std::string("synthetic:shake/merlot-full@") + size, flat.art, error);
         source->Open(error);
         Frame f;
         auto& frames = gFrames[size];
@@ -209,7 +216,8 @@ void RunAccuracy(const fs::path& dir) {
 }
 
 void RunTables(const WineSet& flat, const WineSet& bottle) {
-    const std::vector<std::string> scripts{"approach", "turn", "tilt", "shake", "blur", "light", "cover", "leave"};
+    const std::vector<std::string> scripts{"approach", "turn",  "tilt",  "shake",
+                                           "blur",     "light", "cover", "leave"};
     const auto& wines = tools::labels::Wines();
     std::vector<std::pair<std::string, std::pair<double, double>>> bars;
     std::vector<std::pair<Evaluation, Evaluation>> perScript(scripts.size());
@@ -217,13 +225,15 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
     std::map<std::string, Timing> timing;
     for (int shape = 0; shape < 2; ++shape) {
         const WineSet& set = shape ? bottle : flat;
-        Header(shape ? "On a bottle, 640 x 480, all eight labels active" : "On a plane, 640 x 480, all eight labels active");
+        Header(shape ? "On a bottle, 640 x 480, all eight labels active"
+                     : "On a plane, 640 x 480, all eight labels active");
         Evaluation shapeOurs, shapePlain;
         for (std::size_t s = 0; s < scripts.size(); ++s) {
             Evaluation o, p;
             for (int k = 0; k < 2; ++k) {
                 const auto& wine = wines[(2 * s + k + 4 * shape) % wines.size()];
-                const Row row = RunSequence((shape ? "bottle-" : "") + scripts[s] + "/" + wine.fullTarget, set);
+                const Row row =
+                    RunSequence((shape ? "bottle-" : "") + scripts[s] + "/" + wine.fullTarget, set);
                 o.Merge(row.ours);
                 p.Merge(row.plain);
             }
@@ -243,7 +253,8 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
     }
     // Plane and bottle together, weighted by frames.
     for (std::size_t i = 0; i < scripts.size(); ++i)
-        bars.push_back({scripts[i], {perScript[i].first.SuccessRate(), perScript[i].second.SuccessRate()}});
+        bars.push_back(
+            {scripts[i], {perScript[i].first.SuccessRate(), perScript[i].second.SuccessRate()}});
     auto& t640 = timing["640x480"];
     t640 = {allOurs.MeanDetectMs(), allOurs.MeanTrackMs(), allPlain.MeanDetectMs(),
             PerFrameOverAll(allOurs, allPlain)};
@@ -251,7 +262,8 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
     // 1280 x 720: a shorter set, for time per frame and accuracy at the larger size.
     Header("1280 x 720, all eight labels active");
     Evaluation bigOurs, bigPlain;
-    for (const char* spec : {"shake/merlot-full", "turn/chardonnay-full", "bottle-tilt/pinot-noir-full", "bottle-cover/quenrow-red-full"}) {
+    for (const char* spec : {"shake/merlot-full", "turn/chardonnay-full",
+                             "bottle-tilt/pinot-noir-full", "bottle-cover/quenrow-red-full"}) {
         const bool onBottle = std::string(spec).rfind("bottle-", 0) == 0;
         const Row row = RunSequence(std::string(spec) + "@1280x720", onBottle ? bottle : flat);
         PrintRow(spec, row.ours, row.plain);
@@ -267,35 +279,49 @@ void RunTables(const WineSet& flat, const WineSet& bottle) {
         std::printf("  [%s] %s: %s\n", ok ? "met" : "MISSED", what, figure.c_str());
     };
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%.1f %% of %d frames (plain detector %.1f %%)", 100 * allOurs.SuccessRate(),
-                  allOurs.eligible, 100 * allPlain.SuccessRate());
-    goal("success rate >= 95 % where a label covers a quarter of the frame", allOurs.SuccessRate() >= 0.95, buf);
-    std::snprintf(buf, sizeof buf, "at most %d frames, %d entries missed", allOurs.MaxEntryDelay(), allOurs.missedEntries);
-    goal("found within 3 frames of entering the view", allOurs.MaxEntryDelay() <= 3 && allOurs.missedEntries == 0, buf);
-    std::snprintf(buf, sizeof buf, "%d of %d empty frames (plain detector %d)", allOurs.falsePositiveFrames,
-                  allOurs.emptyFrames, allPlain.falsePositiveFrames);
+    std::snprintf(buf, sizeof buf, "%.1f %% of %d frames (plain detector %.1f %%)",
+                  100 * allOurs.SuccessRate(), allOurs.eligible, 100 * allPlain.SuccessRate());
+    goal("success rate >= 95 % where a label covers a quarter of the frame",
+         allOurs.SuccessRate() >= 0.95, buf);
+    std::snprintf(buf, sizeof buf, "at most %d frames, %d entries missed", allOurs.MaxEntryDelay(),
+                  allOurs.missedEntries);
+    goal("found within 3 frames of entering the view",
+         allOurs.MaxEntryDelay() <= 3 && allOurs.missedEntries == 0, buf);
+    std::snprintf(buf, sizeof buf, "%d of %d empty frames (plain detector %d)",
+                  allOurs.falsePositiveFrames, allOurs.emptyFrames, allPlain.falsePositiveFrames);
     goal("no target on frames without labels", allOurs.falsePositiveFrames == 0, buf);
-    std::snprintf(buf, sizeof buf, "%d reports (plain detector %d)", allOurs.wrongTarget, allPlain.wrongTarget);
+    std::snprintf(buf, sizeof buf, "%d reports (plain detector %d)", allOurs.wrongTarget,
+                  allPlain.wrongTarget);
     goal("no wine mistaken for another", allOurs.wrongTarget == 0, buf);
     for (const auto& [size, t] : timing) {
-        std::snprintf(buf, sizeof buf, "%.2f ms tracking vs %.2f ms plain detection: %.1fx (detection %.2f ms)", t.track,
-                      t.plain, t.plain / std::max(1e-9, t.track), t.detect);
-        goal(("steady tracking >= 5x cheaper than the plain detector at " + size).c_str(), t.plain >= 5 * t.track, buf);
-        std::snprintf(buf, sizeof buf, "%.2f ms per frame vs %.2f ms plain on the same frames: %.1fx", t.allFrames,
+        std::snprintf(buf, sizeof buf,
+                      "%.2f ms tracking vs %.2f ms plain detection: %.1fx (detection %.2f ms)",
+                      t.track, t.plain, t.plain / std::max(1e-9, t.track), t.detect);
+        goal(("steady tracking >= 5x cheaper than the plain detector at " + size).c_str(),
+             t.plain >= 5 * t.track, buf);
+        std::snprintf(buf, sizeof buf,
+                      "%.2f ms per frame vs %.2f ms plain on the same frames: %.1fx", t.allFrames,
                       t.plain, t.plain / std::max(1e-9, t.allFrames));
-        goal(("every frame, detection frames included, cheaper than the plain detector at " + size).c_str(),
+        goal(("every frame, detection frames included, cheaper than the plain detector at " + size)
+                 .c_str(),
              t.allFrames <= t.plain, buf);
-        std::snprintf(buf, sizeof buf, "%.2f ms per detection frame vs %.2f ms plain", t.detect, t.plain);
-        goal(("a detection frame no dearer than the plain detector at " + size).c_str(), t.detect <= t.plain, buf);
+        std::snprintf(buf, sizeof buf, "%.2f ms per detection frame vs %.2f ms plain", t.detect,
+                      t.plain);
+        goal(("a detection frame no dearer than the plain detector at " + size).c_str(),
+             t.detect <= t.plain, buf);
     }
-    std::snprintf(buf, sizeof buf, "%.1f %% vs %.1f %%", 100 * allOurs.SuccessRate(), 100 * allPlain.SuccessRate());
-    goal("success rate equal to or better than the plain detector", allOurs.SuccessRate() >= allPlain.SuccessRate(), buf);
+    std::snprintf(buf, sizeof buf, "%.1f %% vs %.1f %%", 100 * allOurs.SuccessRate(),
+                  100 * allPlain.SuccessRate());
+    goal("success rate equal to or better than the plain detector",
+         allOurs.SuccessRate() >= allPlain.SuccessRate(), buf);
 
     const cv::Mat plot = Plot(bars, timing);
     if (cv::imwrite(gPlotPath, plot)) std::printf("\nplot: %s\n\n", gPlotPath.c_str());
 }
 
-Intrinsics KFor(const cv::Mat& m) { return Intrinsics::FromFieldOfView(m.cols, m.rows, 60.0); }
+Intrinsics KFor(const cv::Mat& m) {
+    return Intrinsics::FromFieldOfView(m.cols, m.rows, 60.0);
+}
 
 void BM_Detection(benchmark::State& state, const char* size) {
     const auto& frames = gFrames[size];
@@ -321,7 +347,8 @@ void BM_Tracking(benchmark::State& state, const char* size) {
     }
     // Share of frames with a full detection (for the other, untracked labels), and where the
     // time went: following the label, and detecting (full detections and regional refreshes).
-    state.counters["fullDetections"] = benchmark::Counter(detections, benchmark::Counter::kAvgIterations);
+    state.counters["fullDetections"] =
+        benchmark::Counter(detections, benchmark::Counter::kAvgIterations);
     state.counters["followMs"] = benchmark::Counter(trackMs, benchmark::Counter::kAvgIterations);
     state.counters["detectMs"] = benchmark::Counter(detectMs, benchmark::Counter::kAvgIterations);
 }
@@ -344,18 +371,26 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--plot=", 0) == 0) gPlotPath = a.substr(7);
-        else if (a == "--timings-only") gTimingsOnly = true;
-        else args.push_back(argv[i]);
+        if (a.rfind("--plot=", 0) == 0)
+            gPlotPath = a.substr(7);
+        else if (a == "--timings-only")
+            gTimingsOnly = true;
+        else
+            args.push_back(argv[i]);
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    const fs::path dir = fs::temp_directory_path() / ("korvel-ar-bench-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("korvel-ar-bench-" + std::to_string(::getpid()));
     RunAccuracy(dir);
     for (const char* size : {"640x480", "1280x720"}) {
-        benchmark::RegisterBenchmark((std::string("Detection/") + size).c_str(), BM_Detection, size)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Tracking/") + size).c_str(), BM_Tracking, size)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("PlainDetector/") + size).c_str(), BM_PlainDetector, size)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Detection/") + size).c_str(), BM_Detection, size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Tracking/") + size).c_str(), BM_Tracking, size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("PlainDetector/") + size).c_str(),
+                                     BM_PlainDetector, size)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

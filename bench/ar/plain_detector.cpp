@@ -1,9 +1,8 @@
 #include "bench/ar/plain_detector.h"
 
+#include <numeric>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <numeric>
 
 #include "platform/ar/vision/detector.h"
 #include "platform/ar/vision/features.h"
@@ -32,7 +31,8 @@ const std::vector<TargetResult>& PlainDetector::Process(const cv::Mat& image) {
     const int64 start = cv::getTickCount();
     const cv::Mat grey = ToGrey(image);
     const DetectorSettings settings;
-    const double scale = std::min(1.0, double(settings.detectLongSide) / std::max(grey.cols, grey.rows));
+    const double scale =
+        std::min(1.0, double(settings.detectLongSide) / std::max(grey.cols, grey.rows));
     cv::Mat small = grey;
     if (scale < 1) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
     const FeatureSet f = ExtractFeatures(small, settings.maxFrameFeatures);
@@ -52,13 +52,15 @@ const std::vector<TargetResult>& PlainDetector::Process(const cv::Mat& image) {
         }
         if (int(from.size()) < settings.minInliers) continue;
         std::vector<unsigned char> mask;
-        const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, settings.ransacPixels, mask, 2000, 0.995);
+        const cv::Mat h =
+            cv::findHomography(from, to, cv::RANSAC, settings.ransacPixels, mask, 2000, 0.995);
         if (h.empty() || cv::countNonZero(mask) < settings.minInliers) continue;
         const float w = float(model.imageSize.width), hh = float(model.imageSize.height);
         std::vector<cv::Point2f> corners{{0, 0}, {w, 0}, {w, hh}, {0, hh}}, mapped;
         cv::perspectiveTransform(corners, mapped, h);
         for (int i = 0; i < 4; ++i) r.corners[i] = mapped[i];
-        if (!PlausibleOutline(r.corners, settings.minAreaFraction * grey.cols * grey.rows)) continue;
+        if (!PlausibleOutline(r.corners, settings.minAreaFraction * grey.cols * grey.rows))
+            continue;
         r.status = TargetStatus::Detected;
     }
     lastMs_ = double(cv::getTickCount() - start) * 1000.0 / cv::getTickFrequency();

@@ -13,12 +13,12 @@
 namespace bench::ar {
 
 class PlainDetector {
-public:
+  public:
     void SetTargets(std::vector<std::shared_ptr<const platform::ar::TargetModel>> targets);
     const std::vector<platform::ar::TargetResult>& Process(const cv::Mat& image);
     double lastMs() const { return lastMs_; }
 
-private:
+  private:
     std::vector<std::shared_ptr<const platform::ar::TargetModel>> targets_;
     std::vector<std::vector<int>> rowIds_;
     std::vector<platform::ar::TargetResult> results_;

@@ -23,7 +23,8 @@ void BM_AnimoTenThousandFloatTweens(benchmark::State& state) {
     for (int i = 0; i < kTweens; ++i) {
         float* target = &targets[static_cast<size_t>(i)];
         // Long enough never to end while measured.
-        korvel::Animo::Anim(0.0f, 1.0f, 1e9f, [target](float v) { *target = v; }, korvel::Curve::easeInEaseOut);
+        korvel::Animo::Anim(
+            0.0f, 1.0f, 1e9f, [target](float v) { *target = v; }, korvel::Curve::easeInEaseOut);
     }
     std::vector<korvel::Setter<float>> setters;
     setters.reserve(kTweens);
@@ -48,8 +49,10 @@ void BM_AnimoTenThousandFloatTweens(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(targets.data());
     const double frames = static_cast<double>(state.iterations());
-    const double tweenNs = std::chrono::duration<double, std::nano>(tweenTime).count() / (frames * kTweens);
-    const double setterNs = std::chrono::duration<double, std::nano>(setterTime).count() / (frames * kTweens);
+    const double tweenNs =
+        std::chrono::duration<double, std::nano>(tweenTime).count() / (frames * kTweens);
+    const double setterNs =
+        std::chrono::duration<double, std::nano>(setterTime).count() / (frames * kTweens);
     state.counters["tween_ns"] = tweenNs;
     state.counters["bare_setter_ns"] = setterNs;
     state.counters["ratio"] = setterNs > 0 ? tweenNs / setterNs : 0;

@@ -4,8 +4,8 @@
 // client, the push client and, when the deployment switches it on, the debug log broadcast. Their
 // options are added to `korvel run`; `korvel demo` runs on the defaults. The engine may not depend
 // on the platform layer, so the set-up lives here.
-#include <functional>
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 

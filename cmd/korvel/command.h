@@ -16,8 +16,7 @@ inline constexpr const char* kVersionText = "korvel 0.1.0";
 
 // The sub-command of `app` called `name`, or null.
 inline CLI::App* FindSubcommand(CLI::App& app, const std::string& name) {
-    const auto found =
-        app.get_subcommands([&](CLI::App* sub) { return sub->check_name(name); });
+    const auto found = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(name); });
     return found.empty() ? nullptr : found.front();
 }
 

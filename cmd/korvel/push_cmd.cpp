@@ -50,28 +50,29 @@ int Send(const PushOptions& o) {
     if (!result.delivered) {
         std::cerr << "korvel push send: " << result.error << "\n";
         return result.status >= 400 && result.status < 500 ? korvel::cli::kExitBadInput
-                                                            : korvel::cli::kExitFailure;
+                                                           : korvel::cli::kExitFailure;
     }
     std::cout << "delivered\n";
     return korvel::cli::kExitOk;
 }
 
-korvel::cli::Registrar registrar{"push", [](CLI::App& root, int& exitCode) {
-    auto* push = root.add_subcommand("push", "Push messages to a running app");
-    push->require_subcommand(1);
-    auto* send = push->add_subcommand("send", "Send one push message to the running app");
-    auto options = std::make_shared<PushOptions>();
-    send->add_option("--title", options->title, "Notification title");
-    send->add_option("--body", options->body, "Notification body");
-    send->add_option("--data", options->data, "A data pair KEY=VALUE (repeatable)");
-    send->add_option("--id", options->id, "Message id");
-    send->add_option("--port", options->port, "Endpoint port (default: from the data folder)");
-    send->add_option("--data-dir", options->dataDir, "The app's persistent data folder");
-    send->callback([options, send, &exitCode] {
-        options->hasTitle = send->count("--title") > 0;
-        options->hasBody = send->count("--body") > 0;
-        exitCode = Send(*options);
-    });
-}};
+korvel::cli::Registrar registrar{
+    "push", [](CLI::App& root, int& exitCode) {
+        auto* push = root.add_subcommand("push", "Push messages to a running app");
+        push->require_subcommand(1);
+        auto* send = push->add_subcommand("send", "Send one push message to the running app");
+        auto options = std::make_shared<PushOptions>();
+        send->add_option("--title", options->title, "Notification title");
+        send->add_option("--body", options->body, "Notification body");
+        send->add_option("--data", options->data, "A data pair KEY=VALUE (repeatable)");
+        send->add_option("--id", options->id, "Message id");
+        send->add_option("--port", options->port, "Endpoint port (default: from the data folder)");
+        send->add_option("--data-dir", options->dataDir, "The app's persistent data folder");
+        send->callback([options, send, &exitCode] {
+            options->hasTitle = send->count("--title") > 0;
+            options->hasBody = send->count("--body") > 0;
+            exitCode = Send(*options);
+        });
+    }};
 
 }  // namespace

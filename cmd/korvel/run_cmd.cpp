@@ -70,7 +70,8 @@ struct LogCounter {
 // is kept and written into it first, so that a refused run writes nothing there.
 class RunLog {
   public:
-    RunLog() : early_(std::make_shared<engine::MemorySink>()), earlyId_(engine::Log::AddSink(early_)) {}
+    RunLog()
+        : early_(std::make_shared<engine::MemorySink>()), earlyId_(engine::Log::AddSink(early_)) {}
     ~RunLog() {
         if (earlyId_ >= 0) engine::Log::Remove(earlyId_);
         if (fileId_ >= 0) engine::Log::Remove(fileId_);
@@ -119,7 +120,7 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
 // With $KORVEL_FRAME_TIMES set, each frame's wall time goes to that file, one line per frame:
 // "<milliseconds since the run started> <frame microseconds>" (read by the soak benchmark).
 class FrameTimeLog {
-public:
+  public:
     FrameTimeLog() {
         if (const char* path = std::getenv("KORVEL_FRAME_TIMES")) out_.open(path, std::ios::trunc);
         start_ = std::chrono::steady_clock::now();
@@ -135,7 +136,7 @@ public:
              << duration_cast<std::chrono::microseconds>(now - frameStart_).count() << '\n';
     }
 
-private:
+  private:
     std::ofstream out_;
     std::chrono::steady_clock::time_point start_, frameStart_;
 };
@@ -171,7 +172,7 @@ int RunScene(const RunOptions& o) {
 
     // Rendering first: its asset loaders read the textures, materials and meshes the scene names.
     engine::RenderPipeline::Install();
-    std::unique_ptr<AppServices> services;         // shut down after the World is gone
+    std::unique_ptr<AppServices> services;     // shut down after the World is gone
     std::unique_ptr<engine::host::Host> host;  // outlives the World
     LogCounter counter;
     RunLog log;

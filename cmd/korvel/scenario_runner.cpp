@@ -135,7 +135,8 @@ bool ScenarioRunner::Prepare(engine::World& world, engine::host::Host& host, std
     // The scenario's camera wins over the scene's own settings.
     if (!scenario_.camera.empty())
         for (engine::SceneObject* root : world.RootObjects())
-            for (auto* camera : root->GetComponentsInChildren<platform::ar::ArCameraBehaviour>(true))
+            for (auto* camera :
+                 root->GetComponentsInChildren<platform::ar::ArCameraBehaviour>(true))
                 camera->cameraSource = scenario_.camera;
     log_ = std::make_shared<engine::MemorySink>();
     logSink_ = engine::Log::AddSink(log_);

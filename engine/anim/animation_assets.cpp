@@ -27,14 +27,16 @@ Cache& C() {
 
 }  // namespace
 
-std::shared_ptr<const AnimationClip> AnimationAssets::Clip(std::string_view path, std::string* error) {
+std::shared_ptr<const AnimationClip> AnimationAssets::Clip(std::string_view path,
+                                                           std::string* error) {
     if (auto it = C().clips.find(path); it != C().clips.end()) return it->second;
     auto text = C().reader(path);
     if (!text) {
         if (error) *error = "no resource '" + std::string(path) + "'";
         return nullptr;
     }
-    std::shared_ptr<const AnimationClip> clip = AnimationClip::Parse(*text, std::string(path), error);
+    std::shared_ptr<const AnimationClip> clip =
+        AnimationClip::Parse(*text, std::string(path), error);
     if (clip) C().clips.emplace(std::string(path), clip);
     return clip;
 }
@@ -81,6 +83,8 @@ void AnimationAssets::ClearCache() {
     C().clips.clear();
 }
 
-void AnimationAssets::Reset() { SetReader(nullptr); }
+void AnimationAssets::Reset() {
+    SetReader(nullptr);
+}
 
 }  // namespace engine

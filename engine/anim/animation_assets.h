@@ -10,7 +10,7 @@
 namespace engine {
 
 class AnimationAssets {
-public:
+  public:
     // The controller at `path` (cached); null with an error logged when missing or refused.
     static std::shared_ptr<const ControllerAsset> Controller(std::string_view path);
     // The clip at `path` (cached); null with `error` set (nothing logged) when missing or refused.

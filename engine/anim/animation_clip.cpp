@@ -25,9 +25,13 @@ std::string DescribeArgument(const EventArgument& argument) {
 
 AnimationClip::AnimationClip(std::string name, float length, std::vector<ClipCurve> curves,
                              std::vector<AnimationEvent> events)
-    : name_(std::move(name)), length_(length), curves_(std::move(curves)), events_(std::move(events)) {
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    : name_(std::move(name)),
+      length_(length),
+      curves_(std::move(curves)),
+      events_(std::move(events)) {
+    std::stable_sort(
+        events_.begin(), events_.end(),
+        [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
 }
 
 namespace {
@@ -129,7 +133,8 @@ bool ParseEvent(const json& item, const std::string& path, float length, JsonFau
         return false;
     }
     out.operation = *operation;
-    const int given = static_cast<int>(item.contains("int")) + static_cast<int>(item.contains("float")) +
+    const int given = static_cast<int>(item.contains("int")) +
+                      static_cast<int>(item.contains("float")) +
                       static_cast<int>(item.contains("string"));
     if (given > 1) {
         f.Fail(path, "an event takes at most one argument (int, float or string)");
@@ -192,8 +197,9 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, const
         }
     }
     if (!f.ok()) return fail();
-    std::stable_sort(clip->events_.begin(), clip->events_.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    std::stable_sort(
+        clip->events_.begin(), clip->events_.end(),
+        [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     return clip;
 }
 
@@ -211,8 +217,8 @@ void AnimationClip::CollectEvents(double from, double to, bool includeFrom, bool
     // one at 0 of loop k+1 share a moment and both fire, in that order.
     const auto last = static_cast<long long>(std::floor(to / length));
     // A very short looping clip under a long frame would fire without end: keep the last loops.
-    const auto first = std::max(static_cast<long long>(std::floor(from / length)) - 1,
-                                last - kMaxLoopsPerRange);
+    const auto first =
+        std::max(static_cast<long long>(std::floor(from / length)) - 1, last - kMaxLoopsPerRange);
     for (long long k = std::max(first, 0LL); k <= last; ++k) {
         for (const auto& e : events_) {
             const double t = static_cast<double>(k) * length + e.time;

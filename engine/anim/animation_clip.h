@@ -39,7 +39,7 @@ struct AnimationEvent {
 std::string DescribeArgument(const EventArgument& argument);
 
 class AnimationClip {
-public:
+  public:
     // Parses clip JSON. On a fault returns null and sets `error` to "file: /json/path: what".
     static std::shared_ptr<AnimationClip> Parse(std::string_view text, const std::string& file,
                                                 std::string* error);
@@ -62,7 +62,7 @@ public:
                   std::vector<AnimationEvent> events);
     AnimationClip() = default;
 
-private:
+  private:
     std::string name_;
     float length_ = 0.0f;
     std::vector<ClipCurve> curves_;

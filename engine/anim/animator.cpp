@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/anim/animation_assets.h"
-#include "engine/core/log.h"
 #include "engine/core/install.h"
+#include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/scene/world.h"
 
@@ -16,7 +16,6 @@ std::vector<Animator*>& Enabled() {
     static std::vector<Animator*> list;
     return list;
 }
-
 
 Value ToValue(const EventArgument& argument) {
     struct Visitor {
@@ -52,11 +51,14 @@ void RegisterAnimationAssetLoader() {
     AssetLoaders::Register<ControllerAsset>(
         [](const std::string& path, std::string& error) -> std::shared_ptr<ControllerAsset> {
             // Assets are never changed after loading; the const is dropped only for Asset<T>.
-            return std::const_pointer_cast<ControllerAsset>(AnimationAssets::LoadController(path, &error));
+            return std::const_pointer_cast<ControllerAsset>(
+                AnimationAssets::LoadController(path, &error));
         });
 }
 
-Animator::~Animator() { Unlist(); }
+Animator::~Animator() {
+    Unlist();
+}
 
 void Animator::Unlist() {
     if (!listed_) return;
@@ -107,7 +109,9 @@ void Animator::ResetTrigger(const std::string& name) {
 void Animator::SetBool(const std::string& name, bool value) {
     if (EnsureRuntime()) runtime_->SetBool(name, value);
 }
-bool Animator::GetBool(const std::string& name) const { return runtime_ && runtime_->GetBool(name); }
+bool Animator::GetBool(const std::string& name) const {
+    return runtime_ && runtime_->GetBool(name);
+}
 void Animator::SetInteger(const std::string& name, int value) {
     if (EnsureRuntime()) runtime_->SetInteger(name, value);
 }
@@ -127,7 +131,9 @@ bool Animator::IsInState(std::string_view state, int layer) const {
     return runtime_ && runtime_->IsInState(layer, state);
 }
 
-void Animator::Awake() { EnsureRuntime(); }
+void Animator::Awake() {
+    EnsureRuntime();
+}
 
 void Animator::OnEnable() {
     if (listed_) return;
@@ -135,9 +141,13 @@ void Animator::OnEnable() {
     Enabled().push_back(this);
 }
 
-void Animator::OnDisable() { Unlist(); }
+void Animator::OnDisable() {
+    Unlist();
+}
 
-void Animator::OnDestroy() { Unlist(); }
+void Animator::OnDestroy() {
+    Unlist();
+}
 
 const std::vector<FloatSetter>& Animator::BindingsFor(const AnimationClip& clip) {
     auto it = bindings_.find(&clip);
@@ -149,8 +159,8 @@ const std::vector<FloatSetter>& Animator::BindingsFor(const AnimationClip& clip)
         setters.push_back(BindProperty(sceneObject(), curve.binding, &why));
         if (!setters.back())
             Log::Warning("Animator: clip '" + clip.name() + "' on '" + sceneObject().name() +
-                         "' cannot animate " + curve.binding.component + "." + curve.binding.property +
-                         ": " + why);
+                         "' cannot animate " + curve.binding.component + "." +
+                         curve.binding.property + ": " + why);
     }
     return bindings_.emplace(&clip, std::move(setters)).first->second;
 }
@@ -177,13 +187,15 @@ void Animator::Fire(const AnimationEvent& event, const AnimationClip* clip) {
         if (!target || !HasOperation(*target, event.operation)) continue;
         offered = true;
         if (!InvokeOperation(*target, event.operation, argument))
-            Log::Warning("Animator: event " + event.operation + "(" + DescribeArgument(event.argument) +
-                         ") of clip '" + (clip ? clip->name() : "") + "' on '" + sceneObject().name() +
+            Log::Warning("Animator: event " + event.operation + "(" +
+                         DescribeArgument(event.argument) + ") of clip '" +
+                         (clip ? clip->name() : "") + "' on '" + sceneObject().name() +
                          "': " + target->Type().name() + " does not take that argument");
     }
     if (!offered)
-        Log::Warning("Animator: event " + event.operation + " of clip '" + (clip ? clip->name() : "") +
-                     "' on '" + sceneObject().name() + "': no component offers the operation");
+        Log::Warning("Animator: event " + event.operation + " of clip '" +
+                     (clip ? clip->name() : "") + "' on '" + sceneObject().name() +
+                     "': no component offers the operation");
 }
 
 void Animator::Advance(float deltaTime) {

@@ -60,13 +60,13 @@ class Animator : public Behaviour {
     // Empties the list of enabled animators (the static reset run when a World is created).
     static void ClearEnabled();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     bool EnsureRuntime();
     const std::vector<FloatSetter>& BindingsFor(const AnimationClip& clip);
     void ApplyCurves();

@@ -11,22 +11,32 @@ using nlohmann::json;
 
 const char* ParameterTypeName(ParameterType type) {
     switch (type) {
-        case ParameterType::Trigger: return "trigger";
-        case ParameterType::Bool: return "bool";
-        case ParameterType::Int: return "int";
-        case ParameterType::Float: return "float";
+        case ParameterType::Trigger:
+            return "trigger";
+        case ParameterType::Bool:
+            return "bool";
+        case ParameterType::Int:
+            return "int";
+        case ParameterType::Float:
+            return "float";
     }
     return "?";
 }
 
 const char* ConditionModeName(ConditionMode mode) {
     switch (mode) {
-        case ConditionMode::If: return "if";
-        case ConditionMode::IfNot: return "ifNot";
-        case ConditionMode::Greater: return "greater";
-        case ConditionMode::Less: return "less";
-        case ConditionMode::Equals: return "equals";
-        case ConditionMode::NotEqual: return "notEqual";
+        case ConditionMode::If:
+            return "if";
+        case ConditionMode::IfNot:
+            return "ifNot";
+        case ConditionMode::Greater:
+            return "greater";
+        case ConditionMode::Less:
+            return "less";
+        case ConditionMode::Equals:
+            return "equals";
+        case ConditionMode::NotEqual:
+            return "notEqual";
     }
     return "?";
 }
@@ -48,20 +58,23 @@ std::optional<ParameterType> ParseType(const std::string& s) {
 }
 
 std::optional<ConditionMode> ParseConditionMode(const std::string& s) {
-    for (auto m : {ConditionMode::If, ConditionMode::IfNot, ConditionMode::Greater, ConditionMode::Less,
-                   ConditionMode::Equals, ConditionMode::NotEqual})
+    for (auto m : {ConditionMode::If, ConditionMode::IfNot, ConditionMode::Greater,
+                   ConditionMode::Less, ConditionMode::Equals, ConditionMode::NotEqual})
         if (s == ConditionModeName(m)) return m;
     return std::nullopt;
 }
 
 bool ModeFits(ParameterType type, ConditionMode mode) {
     switch (type) {
-        case ParameterType::Trigger: return mode == ConditionMode::If;
-        case ParameterType::Bool: return mode == ConditionMode::If || mode == ConditionMode::IfNot;
+        case ParameterType::Trigger:
+            return mode == ConditionMode::If;
+        case ParameterType::Bool:
+            return mode == ConditionMode::If || mode == ConditionMode::IfNot;
         case ParameterType::Int:
             return mode == ConditionMode::Greater || mode == ConditionMode::Less ||
                    mode == ConditionMode::Equals || mode == ConditionMode::NotEqual;
-        case ParameterType::Float: return mode == ConditionMode::Greater || mode == ConditionMode::Less;
+        case ParameterType::Float:
+            return mode == ConditionMode::Greater || mode == ConditionMode::Less;
     }
     return false;
 }
@@ -74,8 +87,10 @@ int FindState(const ControllerLayer& layer, const std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<ControllerAsset> ControllerAsset::Parse(std::string_view text, const std::string& file,
-                                                        const ClipLoader& loadClip, std::string* error) {
+std::shared_ptr<ControllerAsset> ControllerAsset::Parse(std::string_view text,
+                                                        const std::string& file,
+                                                        const ClipLoader& loadClip,
+                                                        std::string* error) {
     JsonFaults f(file);
     auto asset = std::make_shared<ControllerAsset>();
     auto fail = [&]() -> std::shared_ptr<ControllerAsset> {
@@ -95,11 +110,13 @@ std::shared_ptr<ControllerAsset> ControllerAsset::Parse(std::string_view text, c
             if (!name || !typeName) return fail();
             auto type = ParseType(*typeName);
             if (!type) {
-                f.Fail(p + "/type", "unknown type '" + *typeName + "' (trigger, bool, int or float)");
+                f.Fail(p + "/type",
+                       "unknown type '" + *typeName + "' (trigger, bool, int or float)");
                 return fail();
             }
             if (name->empty() || asset->FindParameter(*name) >= 0) {
-                f.Fail(p + "/name", name->empty() ? "empty name" : "duplicate parameter '" + *name + "'");
+                f.Fail(p + "/name",
+                       name->empty() ? "empty name" : "duplicate parameter '" + *name + "'");
                 return fail();
             }
             ControllerParameter param{*name, *type, 0.0f};
@@ -146,7 +163,8 @@ std::shared_ptr<ControllerAsset> ControllerAsset::Parse(std::string_view text, c
             auto name = f.String(s, "name", sp, true);
             if (!name) return fail();
             if (name->empty() || FindState(layer, *name) >= 0) {
-                f.Fail(sp + "/name", name->empty() ? "empty name" : "duplicate state '" + *name + "'");
+                f.Fail(sp + "/name",
+                       name->empty() ? "empty name" : "duplicate state '" + *name + "'");
                 return fail();
             }
             state.name = *name;
@@ -184,8 +202,9 @@ std::shared_ptr<ControllerAsset> ControllerAsset::Parse(std::string_view text, c
             for (std::size_t ti = 0; ti < transitions->size(); ++ti) {
                 const std::string tp = lp + "/transitions/" + std::to_string(ti);
                 const json& t = (*transitions)[ti];
-                if (!f.Object(t, tp, {"from", "anyState", "to", "conditions", "exitTime",
-                                      "canTransitionToSelf"}))
+                if (!f.Object(t, tp,
+                              {"from", "anyState", "to", "conditions", "exitTime",
+                               "canTransitionToSelf"}))
                     return fail();
                 ControllerTransition tr;
                 tr.fromAnyState = f.Bool(t, "anyState", tp).value_or(false);
@@ -244,11 +263,13 @@ std::shared_ptr<ControllerAsset> ControllerAsset::Parse(std::string_view text, c
                         }
                         if (!f.ok()) return fail();
                         if (!ModeFits(type, cond.mode)) {
-                            f.Fail(cp + "/mode", std::string("mode '") + ConditionModeName(cond.mode) +
-                                                     "' does not apply to a " + ParameterTypeName(type));
+                            f.Fail(cp + "/mode",
+                                   std::string("mode '") + ConditionModeName(cond.mode) +
+                                       "' does not apply to a " + ParameterTypeName(type));
                             return fail();
                         }
-                        const bool numeric = type == ParameterType::Int || type == ParameterType::Float;
+                        const bool numeric =
+                            type == ParameterType::Int || type == ParameterType::Float;
                         if (numeric) {
                             auto value = f.Number(c, "value", cp, true);
                             if (!value) return fail();

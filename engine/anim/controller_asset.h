@@ -67,12 +67,12 @@ struct ControllerLayer {
 using AssetTextReader = std::function<std::optional<std::string>(std::string_view path)>;
 
 class ControllerAsset {
-public:
+  public:
     // Parses controller JSON and loads each state's clip through `read` (and `loadClip` when
     // given, which may cache). Refuses unknown states, parameters and clips, and any malformed
     // value, with "file: /json/path: what" in `error`.
-    using ClipLoader = std::function<std::shared_ptr<const AnimationClip>(
-        const std::string& path, std::string* error)>;
+    using ClipLoader = std::function<std::shared_ptr<const AnimationClip>(const std::string& path,
+                                                                          std::string* error)>;
     static std::shared_ptr<ControllerAsset> Parse(std::string_view text, const std::string& file,
                                                   const ClipLoader& loadClip, std::string* error);
 
@@ -81,7 +81,7 @@ public:
     // Index of a parameter by name, or -1.
     int FindParameter(std::string_view name) const;
 
-private:
+  private:
     std::vector<ControllerParameter> parameters_;
     std::vector<ControllerLayer> layers_;
 };

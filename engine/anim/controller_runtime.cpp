@@ -19,7 +19,8 @@ void ControllerRuntime::Restart() {
     for (const auto& l : asset_->layers()) layers_.push_back(Layer{l.defaultState, 0.0, true});
 }
 
-int ControllerRuntime::Find(std::string_view name, ParameterType type, const char* operation) const {
+int ControllerRuntime::Find(std::string_view name, ParameterType type,
+                            const char* operation) const {
     const int index = asset_->FindParameter(name);
     if (index < 0) {
         Log::Warning(std::string("Animator::") + operation + "(): parameter '" + std::string(name) +
@@ -45,14 +46,16 @@ bool ControllerRuntime::GetTrigger(std::string_view name) const {
     return i >= 0 && values_[i] != 0.0f;
 }
 void ControllerRuntime::SetBool(std::string_view name, bool value) {
-    if (int i = Find(name, ParameterType::Bool, "SetBool"); i >= 0) values_[i] = value ? 1.0f : 0.0f;
+    if (int i = Find(name, ParameterType::Bool, "SetBool"); i >= 0)
+        values_[i] = value ? 1.0f : 0.0f;
 }
 bool ControllerRuntime::GetBool(std::string_view name) const {
     const int i = Find(name, ParameterType::Bool, "GetBool");
     return i >= 0 && values_[i] != 0.0f;
 }
 void ControllerRuntime::SetInteger(std::string_view name, int value) {
-    if (int i = Find(name, ParameterType::Int, "SetInteger"); i >= 0) values_[i] = static_cast<float>(value);
+    if (int i = Find(name, ParameterType::Int, "SetInteger"); i >= 0)
+        values_[i] = static_cast<float>(value);
 }
 int ControllerRuntime::GetInteger(std::string_view name) const {
     const int i = Find(name, ParameterType::Int, "GetInteger");
@@ -71,12 +74,24 @@ bool ControllerRuntime::ConditionsHold(const ControllerTransition& t) const {
         const float v = values_[c.parameter];
         bool holds = false;
         switch (c.mode) {
-            case ConditionMode::If: holds = v != 0.0f; break;
-            case ConditionMode::IfNot: holds = v == 0.0f; break;
-            case ConditionMode::Greater: holds = v > c.threshold; break;
-            case ConditionMode::Less: holds = v < c.threshold; break;
-            case ConditionMode::Equals: holds = static_cast<int>(v) == static_cast<int>(c.threshold); break;
-            case ConditionMode::NotEqual: holds = static_cast<int>(v) != static_cast<int>(c.threshold); break;
+            case ConditionMode::If:
+                holds = v != 0.0f;
+                break;
+            case ConditionMode::IfNot:
+                holds = v == 0.0f;
+                break;
+            case ConditionMode::Greater:
+                holds = v > c.threshold;
+                break;
+            case ConditionMode::Less:
+                holds = v < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                holds = static_cast<int>(v) == static_cast<int>(c.threshold);
+                break;
+            case ConditionMode::NotEqual:
+                holds = static_cast<int>(v) != static_cast<int>(c.threshold);
+                break;
         }
         if (!holds) return false;
     }
@@ -98,7 +113,8 @@ void ControllerRuntime::Advance(float deltaTime, std::vector<FiredEvent>& events
         for (const auto& t : def.transitions) {
             if (!t.fromAnyState && t.from != layer.state) continue;
             if (t.fromAnyState && !t.canTransitionToSelf && t.to == layer.state) continue;
-            if (t.exitTime && layer.time / StateLength(def.states[layer.state]) < *t.exitTime) continue;
+            if (t.exitTime && layer.time / StateLength(def.states[layer.state]) < *t.exitTime)
+                continue;
             if (!ConditionsHold(t)) continue;
             for (const auto& c : t.conditions)
                 if (asset_->parameters()[c.parameter].type == ParameterType::Trigger)
@@ -114,7 +130,8 @@ void ControllerRuntime::Advance(float deltaTime, std::vector<FiredEvent>& events
         if (state.clip) {
             passed.clear();
             state.clip->CollectEvents(from, layer.time, layer.entered, state.loop, passed);
-            for (const auto* e : passed) events.push_back(FiredEvent{static_cast<int>(li), state.clip.get(), e});
+            for (const auto* e : passed)
+                events.push_back(FiredEvent{static_cast<int>(li), state.clip.get(), e});
         }
         layer.entered = false;
     }

@@ -12,7 +12,7 @@
 namespace engine {
 
 class ControllerRuntime {
-public:
+  public:
     explicit ControllerRuntime(std::shared_ptr<const ControllerAsset> asset);
 
     const ControllerAsset& asset() const { return *asset_; }
@@ -54,11 +54,11 @@ public:
     // Time in the state over the clip's length (1 = one pass; keeps growing while looping).
     float NormalizedTime(int layer) const;
 
-private:
+  private:
     struct Layer {
         int state = 0;
-        double time = 0.0;     // unwrapped clip time in the state
-        bool entered = true;   // the state was just entered: its events at time 0 are due
+        double time = 0.0;    // unwrapped clip time in the state
+        bool entered = true;  // the state was just entered: its events at time 0 are due
     };
     int Find(std::string_view name, ParameterType type, const char* operation) const;
     bool ConditionsHold(const ControllerTransition& t) const;

@@ -35,7 +35,8 @@ float AnimationCurve::Evaluate(float time) const {
     const float h10 = s3 - 2 * s2 + s;
     const float h01 = -2 * s3 + 3 * s2;
     const float h11 = s3 - s2;
-    return h00 * a.value + h10 * span * tangents_[i] + h01 * b.value + h11 * span * tangents_[i + 1];
+    return h00 * a.value + h10 * span * tangents_[i] + h01 * b.value +
+           h11 * span * tangents_[i + 1];
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     // Keys must be in ascending time (the clip loader checks); tangents are computed here.
     explicit AnimationCurve(std::vector<Keyframe> keys);
@@ -28,7 +28,7 @@ public:
     const std::vector<Keyframe>& keys() const { return keys_; }
     bool empty() const { return keys_.empty(); }
 
-private:
+  private:
     std::vector<Keyframe> keys_;
     std::vector<float> tangents_;  // slope at each key, used by smooth segments
 };

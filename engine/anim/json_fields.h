@@ -1,10 +1,9 @@
 #pragma once
 // Internal: strict reading of asset JSON with the JSON path of every fault.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
-#include <limits>
 #include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +12,7 @@ namespace engine::anim_detail {
 
 // Collects the first fault as "file: /path: message"; later faults are ignored.
 class JsonFaults {
-public:
+  public:
     explicit JsonFaults(std::string file) : file_(std::move(file)) {}
     void Fail(const std::string& path, const std::string& message) {
         if (error_.empty()) error_ = file_ + ": " + (path.empty() ? "/" : path) + ": " + message;
@@ -99,7 +98,7 @@ public:
         return &*it;
     }
 
-private:
+  private:
     std::string file_;
     std::string error_;
 };

@@ -15,7 +15,7 @@ class AudioStream;
 using VoiceId = std::uint64_t;
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Short name for logs ("silent", "sdl-mixer").
     virtual std::string_view Name() const = 0;
@@ -39,7 +39,7 @@ public:
 // Plays nothing: voices are ids only and streams are drained as they are pushed.
 // Supports: every call of AudioBackend; counts live voices for tests.
 class SilentAudioBackend : public AudioBackend {
-public:
+  public:
     std::string_view Name() const override { return "silent"; }
     VoiceId Start(const AudioClip& clip, bool loop, float volume) override;
     void Pause(VoiceId) override {}
@@ -54,7 +54,7 @@ public:
     // Voices started and not stopped (a clip that ended by the clock is stopped by its source).
     int LiveVoices() const { return live_; }
 
-private:
+  private:
     VoiceId next_ = 1;
     int live_ = 0;
 };

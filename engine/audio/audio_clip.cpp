@@ -37,15 +37,20 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
 sf_count_t Read(void* out, sf_count_t count, void* user) {
     auto* r = static_cast<MemoryReader*>(user);
     const auto size = static_cast<sf_count_t>(r->bytes->size());
-    const sf_count_t n = std::clamp<sf_count_t>(size - r->position, 0, std::max<sf_count_t>(count, 0));
+    const sf_count_t n =
+        std::clamp<sf_count_t>(size - r->position, 0, std::max<sf_count_t>(count, 0));
     if (n > 0) std::memcpy(out, r->bytes->data() + r->position, static_cast<std::size_t>(n));
     r->position += n;
     return n;
 }
 
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t Write(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t Tell(void* user) { return static_cast<MemoryReader*>(user)->position; }
+sf_count_t Tell(void* user) {
+    return static_cast<MemoryReader*>(user)->position;
+}
 
 void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -122,7 +127,8 @@ std::vector<std::uint8_t> MakeWavBytes(int frequency, int channels, std::int64_t
     PutTag(out, "data");
     PutLe(out, dataBytes, 4);
     for (std::int64_t i = 0; i < frames; ++i) {
-        const double s = std::sin(2.0 * 3.14159265358979 * toneHz * static_cast<double>(i) / frequency);
+        const double s =
+            std::sin(2.0 * 3.14159265358979 * toneHz * static_cast<double>(i) / frequency);
         const auto v = static_cast<std::int16_t>(s * 8000.0);
         for (int c = 0; c < channels; ++c) PutLe(out, static_cast<std::uint16_t>(v), 2);
     }

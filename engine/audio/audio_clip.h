@@ -11,7 +11,7 @@
 namespace engine {
 
 class AudioClip {
-public:
+  public:
     // Per-backend data (a decoded chunk); dropped with the clip.
     struct BackendCache {
         virtual ~BackendCache() = default;
@@ -37,7 +37,7 @@ public:
     // Owned by the active backend; the clip only keeps it alive.
     mutable std::unique_ptr<BackendCache> cache;
 
-private:
+  private:
     std::string name_;
     std::vector<std::uint8_t> bytes_;
     std::int64_t frames_ = 0;

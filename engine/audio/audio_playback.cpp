@@ -74,7 +74,9 @@ double AudioPlayback::Time() {
     return std::min(elapsed, length);
 }
 
-double AudioPlayback::Elapsed() const { return AudioSystem::Clock() - startClock_; }
+double AudioPlayback::Elapsed() const {
+    return AudioSystem::Clock() - startClock_;
+}
 
 void AudioPlayback::Refresh() {
     if (state_ != State::Playing || !clip_ || loop_) return;

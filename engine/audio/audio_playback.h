@@ -9,7 +9,7 @@
 namespace engine {
 
 class AudioPlayback {
-public:
+  public:
     AudioPlayback() = default;
     ~AudioPlayback();
     AudioPlayback(const AudioPlayback&) = delete;
@@ -37,7 +37,7 @@ public:
     // Seconds into the clip (wrapped when looping); 0 when stopped.
     double Time();
 
-private:
+  private:
     enum class State { Stopped, Playing, Paused };
     double Elapsed() const;
     void Refresh();  // ends a finished non-looping voice

@@ -34,7 +34,8 @@ KORVEL_STATIC_RESET(AudioState) {
 }
 
 KORVEL_REGISTER(AudioSource) {
-    type.Property("clip", &Self::clip, static_cast<void (Self::*)(const Asset<AudioClip>&)>(&Self::SetClip));
+    type.Property("clip", &Self::clip,
+                  static_cast<void (Self::*)(const Asset<AudioClip>&)>(&Self::SetClip));
     type.Property("volume", &Self::volume, &Self::SetVolume);
     type.Property("loop", &Self::loop, &Self::SetLoop);
     KORVEL_FIELD(playOnAwake);
@@ -75,19 +76,33 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     SetClip(Asset<AudioClip>(clip ? clip->name() : std::string(), clip));
 }
 
-void AudioSource::Play() { playback_.Play(); }
-void AudioSource::Pause() { playback_.Pause(); }
-void AudioSource::UnPause() { playback_.UnPause(); }
-void AudioSource::Stop() { playback_.Stop(); }
+void AudioSource::Play() {
+    playback_.Play();
+}
+void AudioSource::Pause() {
+    playback_.Pause();
+}
+void AudioSource::UnPause() {
+    playback_.UnPause();
+}
+void AudioSource::Stop() {
+    playback_.Stop();
+}
 
 void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { playback_.Stop(); }
+void AudioSource::OnDisable() {
+    playback_.Stop();
+}
 
-void AudioSource::OnDestroy() { playback_.Stop(); }
+void AudioSource::OnDestroy() {
+    playback_.Stop();
+}
 
-void AudioSource::OnApplicationPause(bool paused) { AudioSystem::SetApplicationPaused(paused); }
+void AudioSource::OnApplicationPause(bool paused) {
+    AudioSystem::SetApplicationPaused(paused);
+}
 
 }  // namespace engine

@@ -41,13 +41,13 @@ class AudioSource : public Behaviour {
     // Seconds into the clip.
     double time() { return playback_.Time(); }
 
-protected:
+  protected:
     void Awake() override;
     void OnDisable() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
 
-private:
+  private:
     Asset<AudioClip> clip_;
     AudioPlayback playback_;
 };

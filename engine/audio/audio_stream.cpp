@@ -12,7 +12,8 @@ void AudioStream::Push(const float* interleaved, std::size_t frames) {
     if (!interleaved) return;
     std::lock_guard lock(mutex_);
     if (closed_) return;
-    queue_.insert(queue_.end(), interleaved, interleaved + frames * static_cast<std::size_t>(channels_));
+    queue_.insert(queue_.end(), interleaved,
+                  interleaved + frames * static_cast<std::size_t>(channels_));
 }
 
 void AudioStream::Clear() {
@@ -57,7 +58,8 @@ bool AudioStream::Closed() const {
     return closed_;
 }
 
-std::size_t AudioStream::MixInto(float* out, std::size_t frames, int outFrequency, int outChannels) {
+std::size_t AudioStream::MixInto(float* out, std::size_t frames, int outFrequency,
+                                 int outChannels) {
     std::lock_guard lock(mutex_);
     if (paused_ || closed_ || !out || outFrequency <= 0 || outChannels <= 0) return 0;
     const auto ch = static_cast<std::size_t>(channels_);

@@ -8,7 +8,7 @@
 namespace engine {
 
 class AudioStream {
-public:
+  public:
     // `frequency` and `channels` describe the pushed frames (interleaved float, -1..1).
     AudioStream(int frequency, int channels);
 
@@ -35,7 +35,7 @@ public:
     // scaled by the volume; returns the frames written. Called by the mixer.
     std::size_t MixInto(float* out, std::size_t frames, int outFrequency, int outChannels);
 
-private:
+  private:
     const int frequency_;
     const int channels_;
     mutable std::mutex mutex_;

@@ -18,7 +18,9 @@ State& S() {
 
 }  // namespace
 
-AudioBackend& AudioSystem::Backend() { return *S().backend; }
+AudioBackend& AudioSystem::Backend() {
+    return *S().backend;
+}
 
 void AudioSystem::UseBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) backend = std::make_unique<SilentAudioBackend>();
@@ -39,7 +41,9 @@ void AudioSystem::Reset() {
     S().paused = false;
 }
 
-double AudioSystem::Clock() { return S().clock; }
+double AudioSystem::Clock() {
+    return S().clock;
+}
 
 void AudioSystem::Advance(double seconds) {
     if (S().paused || !(seconds > 0.0)) return;
@@ -52,7 +56,9 @@ void AudioSystem::SetApplicationPaused(bool paused) {
     S().backend->PauseAll(paused);
 }
 
-bool AudioSystem::ApplicationPaused() { return S().paused; }
+bool AudioSystem::ApplicationPaused() {
+    return S().paused;
+}
 
 std::shared_ptr<AudioStream> AudioSystem::OpenStream(int frequency, int channels) {
     auto stream = std::make_shared<AudioStream>(frequency, channels);

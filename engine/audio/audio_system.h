@@ -10,7 +10,7 @@
 namespace engine {
 
 class AudioSystem {
-public:
+  public:
     // The backend in use; silent until a window opens the device.
     static AudioBackend& Backend();
     // Replaces the backend (stops nothing: callers switch before any sound plays).

@@ -29,7 +29,7 @@ struct ChunkCache : AudioClip::BackendCache {
 };
 
 class SdlMixerBackend final : public AudioBackend {
-public:
+  public:
     static std::unique_ptr<AudioBackend> Open() {
         std::string unavailable;
         if (!sdl::LoadMixer(unavailable)) {
@@ -37,7 +37,8 @@ public:
             return nullptr;
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Warning(std::string("Audio: no audio device (") + SDL_GetError() + "), staying silent");
+            Log::Warning(std::string("Audio: no audio device (") + SDL_GetError() +
+                         "), staying silent");
             return nullptr;
         }
         Mix_Init(MIX_INIT_OGG);
@@ -120,7 +121,7 @@ public:
         std::erase_if(streams_, [&](const auto& s) { return s.get() == stream; });
     }
 
-private:
+  private:
     SdlMixerBackend() {
         Uint16 format = 0;
         Mix_QuerySpec(&frequency_, &format, &channels_);
@@ -142,7 +143,8 @@ private:
     Mix_Chunk* ChunkOf(const AudioClip& clip) {
         if (auto* cache = dynamic_cast<ChunkCache*>(clip.cache.get())) return cache->chunk;
         auto cache = std::make_unique<ChunkCache>();
-        SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes().data(), static_cast<int>(clip.bytes().size()));
+        SDL_RWops* rw =
+            SDL_RWFromConstMem(clip.bytes().data(), static_cast<int>(clip.bytes().size()));
         cache->chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!cache->chunk)
             Log::Error("Audio: the mixer cannot decode '" + clip.name() + "': " + Mix_GetError());
@@ -162,9 +164,10 @@ private:
             streams = self->streams_;
         }
         auto* out = reinterpret_cast<float*>(bytes);
-        const std::size_t frames =
-            static_cast<std::size_t>(length) / sizeof(float) / static_cast<std::size_t>(self->channels_);
-        for (auto& stream : streams) stream->MixInto(out, frames, self->frequency_, self->channels_);
+        const std::size_t frames = static_cast<std::size_t>(length) / sizeof(float) /
+                                   static_cast<std::size_t>(self->channels_);
+        for (auto& stream : streams)
+            stream->MixInto(out, frames, self->frequency_, self->channels_);
     }
 
     int frequency_ = kFrequency;
@@ -180,6 +183,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> CreateSdlMixerBackend() { return SdlMixerBackend::Open(); }
+std::unique_ptr<AudioBackend> CreateSdlMixerBackend() {
+    return SdlMixerBackend::Open();
+}
 
 }  // namespace engine

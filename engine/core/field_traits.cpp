@@ -8,17 +8,28 @@ namespace engine {
 namespace detail {
 const char* PlainTypeName(ValueKind kind) {
     switch (kind) {
-        case ValueKind::Bool: return "bool";
-        case ValueKind::Int: return "integer";
-        case ValueKind::Float: return "number";
-        case ValueKind::String: return "string";
-        case ValueKind::Vec2: return "[x, y]";
-        case ValueKind::Vec3: return "[x, y, z]";
-        case ValueKind::Vec4: return "[x, y, z, w]";
-        case ValueKind::Quat: return "rotation";
-        case ValueKind::Color: return "colour";
-        case ValueKind::Rect: return "[x, y, width, height]";
-        default: return "value";
+        case ValueKind::Bool:
+            return "bool";
+        case ValueKind::Int:
+            return "integer";
+        case ValueKind::Float:
+            return "number";
+        case ValueKind::String:
+            return "string";
+        case ValueKind::Vec2:
+            return "[x, y]";
+        case ValueKind::Vec3:
+            return "[x, y, z]";
+        case ValueKind::Vec4:
+            return "[x, y, z, w]";
+        case ValueKind::Quat:
+            return "rotation";
+        case ValueKind::Color:
+            return "colour";
+        case ValueKind::Rect:
+            return "[x, y, width, height]";
+        default:
+            return "value";
     }
 }
 }  // namespace detail
@@ -27,7 +38,8 @@ namespace json_io {
 
 namespace {
 // Reads n numbers from a JSON array of exactly `n` (or between lo and hi) numbers.
-bool ReadNumbers(const nlohmann::json& j, std::size_t lo, std::size_t hi, float* out, std::size_t& n) {
+bool ReadNumbers(const nlohmann::json& j, std::size_t lo, std::size_t hi, float* out,
+                 std::size_t& n) {
     if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
     n = j.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -138,23 +150,46 @@ bool Read(Rect& out, const nlohmann::json& j, FieldReader& r) {
     return true;
 }
 
-void Write(nlohmann::json& j, bool v) { j = v; }
-void Write(nlohmann::json& j, int v) { j = v; }
-void Write(nlohmann::json& j, float v) { j = v; }
-void Write(nlohmann::json& j, double v) { j = v; }
-void Write(nlohmann::json& j, const std::string& v) { j = v; }
-void Write(nlohmann::json& j, Vec2 v) { j = {v.x, v.y}; }
-void Write(nlohmann::json& j, Vec3 v) { j = {v.x, v.y, v.z}; }
-void Write(nlohmann::json& j, Vec4 v) { j = {v.x, v.y, v.z, v.w}; }
+void Write(nlohmann::json& j, bool v) {
+    j = v;
+}
+void Write(nlohmann::json& j, int v) {
+    j = v;
+}
+void Write(nlohmann::json& j, float v) {
+    j = v;
+}
+void Write(nlohmann::json& j, double v) {
+    j = v;
+}
+void Write(nlohmann::json& j, const std::string& v) {
+    j = v;
+}
+void Write(nlohmann::json& j, Vec2 v) {
+    j = {v.x, v.y};
+}
+void Write(nlohmann::json& j, Vec3 v) {
+    j = {v.x, v.y, v.z};
+}
+void Write(nlohmann::json& j, Vec4 v) {
+    j = {v.x, v.y, v.z, v.w};
+}
 void Write(nlohmann::json& j, Quat v) {
     Vec3 e = v.EulerAngles();
     j = {e.x, e.y, e.z};
 }
-void Write(nlohmann::json& j, Color v) { j = {v.r, v.g, v.b, v.a}; }
-void Write(nlohmann::json& j, Rect v) { j = {v.x, v.y, v.width, v.height}; }
-void WriteNull(nlohmann::json& j) { j = nullptr; }
+void Write(nlohmann::json& j, Color v) {
+    j = {v.r, v.g, v.b, v.a};
+}
+void Write(nlohmann::json& j, Rect v) {
+    j = {v.x, v.y, v.width, v.height};
+}
+void WriteNull(nlohmann::json& j) {
+    j = nullptr;
+}
 
-bool ReadArray(const nlohmann::json& j, FieldReader& r, const std::function<bool(std::size_t)>& resize,
+bool ReadArray(const nlohmann::json& j, FieldReader& r,
+               const std::function<bool(std::size_t)>& resize,
                const std::function<bool(std::size_t, const nlohmann::json&)>& element) {
     if (!j.is_array()) return r.Fail("expected a list");
     if (!resize(j.size())) return false;

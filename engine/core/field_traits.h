@@ -51,33 +51,51 @@ void WriteNull(nlohmann::json& j);
 }  // namespace json_io
 
 namespace detail {
-template <class T> constexpr ValueKind KindOf() {
-    if constexpr (std::is_same_v<T, bool>) return ValueKind::Bool;
-    else if constexpr (std::is_same_v<T, int> || std::is_enum_v<T>) return ValueKind::Int;
-    else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) return ValueKind::Float;
-    else if constexpr (std::is_same_v<T, std::string>) return ValueKind::String;
-    else if constexpr (std::is_same_v<T, Vec2>) return ValueKind::Vec2;
-    else if constexpr (std::is_same_v<T, Vec3>) return ValueKind::Vec3;
-    else if constexpr (std::is_same_v<T, Vec4>) return ValueKind::Vec4;
-    else if constexpr (std::is_same_v<T, Quat>) return ValueKind::Quat;
-    else if constexpr (std::is_same_v<T, Color>) return ValueKind::Color;
-    else if constexpr (std::is_same_v<T, Rect>) return ValueKind::Rect;
-    else return ValueKind::None;
+template <class T>
+constexpr ValueKind KindOf() {
+    if constexpr (std::is_same_v<T, bool>)
+        return ValueKind::Bool;
+    else if constexpr (std::is_same_v<T, int> || std::is_enum_v<T>)
+        return ValueKind::Int;
+    else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+        return ValueKind::Float;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return ValueKind::String;
+    else if constexpr (std::is_same_v<T, Vec2>)
+        return ValueKind::Vec2;
+    else if constexpr (std::is_same_v<T, Vec3>)
+        return ValueKind::Vec3;
+    else if constexpr (std::is_same_v<T, Vec4>)
+        return ValueKind::Vec4;
+    else if constexpr (std::is_same_v<T, Quat>)
+        return ValueKind::Quat;
+    else if constexpr (std::is_same_v<T, Color>)
+        return ValueKind::Color;
+    else if constexpr (std::is_same_v<T, Rect>)
+        return ValueKind::Rect;
+    else
+        return ValueKind::None;
 }
-template <class T> constexpr bool kIsPlain = KindOf<T>() != ValueKind::None && !std::is_enum_v<T>;
+template <class T>
+constexpr bool kIsPlain = KindOf<T>() != ValueKind::None && !std::is_enum_v<T>;
 const char* PlainTypeName(ValueKind kind);
 }  // namespace detail
 
 // Plain single values.
-template <class T> struct FieldTraits<T, std::enable_if_t<detail::kIsPlain<T>>> {
+template <class T>
+struct FieldTraits<T, std::enable_if_t<detail::kIsPlain<T>>> {
     static constexpr ValueKind kKind = detail::KindOf<T>();
     static constexpr bool kHasReferences = false;
     static std::string TypeName() { return detail::PlainTypeName(kKind); }
-    static bool Read(T& out, const nlohmann::json& j, FieldReader& r) { return json_io::Read(out, j, r); }
+    static bool Read(T& out, const nlohmann::json& j, FieldReader& r) {
+        return json_io::Read(out, j, r);
+    }
     static void Write(const T& v, nlohmann::json& j, const FieldWriter&) { json_io::Write(j, v); }
     static bool ToValue(const T& v, Value& out) {
-        if constexpr (std::is_same_v<T, double>) out = static_cast<float>(v);
-        else out = v;
+        if constexpr (std::is_same_v<T, double>)
+            out = static_cast<float>(v);
+        else
+            out = v;
         return true;
     }
     static bool FromValue(T& out, const Value& v) {
@@ -90,7 +108,8 @@ template <class T> struct FieldTraits<T, std::enable_if_t<detail::kIsPlain<T>>> 
 };
 
 // Enumerations, as their integer value.
-template <class T> struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr ValueKind kKind = ValueKind::Int;
     static constexpr bool kHasReferences = false;
     static std::string TypeName() { return "integer"; }
@@ -103,7 +122,10 @@ template <class T> struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Write(const T& v, nlohmann::json& j, const FieldWriter&) {
         json_io::Write(j, static_cast<int>(v));
     }
-    static bool ToValue(const T& v, Value& out) { out = static_cast<int>(v); return true; }
+    static bool ToValue(const T& v, Value& out) {
+        out = static_cast<int>(v);
+        return true;
+    }
     static bool FromValue(T& out, const Value& v) {
         auto c = ValueAs<int>(v);
         if (!c) return false;
@@ -114,20 +136,25 @@ template <class T> struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
 };
 
 // Lists of any supported type, as JSON arrays.
-template <class T> struct FieldTraits<std::vector<T>> {
+template <class T>
+struct FieldTraits<std::vector<T>> {
     using Elem = FieldTraits<T>;
     static constexpr ValueKind kKind = ValueKind::None;
     static constexpr bool kHasReferences = Elem::kHasReferences;
     static std::string TypeName() { return "list of " + Elem::TypeName(); }
     static bool Read(std::vector<T>& out, const nlohmann::json& j, FieldReader& r) {
         return json_io::ReadArray(
-            j, r, [&](std::size_t n) { out.clear(); out.resize(n); return true; },
+            j, r,
+            [&](std::size_t n) {
+                out.clear();
+                out.resize(n);
+                return true;
+            },
             [&](std::size_t i, const nlohmann::json& item) { return Elem::Read(out[i], item, r); });
     }
     static void Write(const std::vector<T>& v, nlohmann::json& j, const FieldWriter& w) {
-        json_io::WriteArray(j, v.size(), [&](std::size_t i, nlohmann::json& item) {
-            Elem::Write(v[i], item, w);
-        });
+        json_io::WriteArray(
+            j, v.size(), [&](std::size_t i, nlohmann::json& item) { Elem::Write(v[i], item, w); });
     }
     static bool ToValue(const std::vector<T>&, Value&) { return false; }
     static bool FromValue(std::vector<T>&, const Value&) { return false; }
@@ -138,7 +165,8 @@ template <class T> struct FieldTraits<std::vector<T>> {
 };
 
 // Operation arguments: plain values and enums.
-template <class T> struct ArgConvert<T, std::enable_if_t<detail::KindOf<T>() != ValueKind::None>> {
+template <class T>
+struct ArgConvert<T, std::enable_if_t<detail::KindOf<T>() != ValueKind::None>> {
     static constexpr ValueKind kKind = detail::KindOf<T>();
     static std::optional<T> From(const Value& v) {
         if constexpr (std::is_enum_v<T>) {
@@ -152,7 +180,8 @@ template <class T> struct ArgConvert<T, std::enable_if_t<detail::KindOf<T>() != 
 };
 // Pointers to objects (scene objects, components, interfaces of components): an empty Value, a
 // dead object (both give null) or a live object of that type.
-template <class T> struct ArgConvert<T*, std::enable_if_t<std::is_polymorphic_v<T>>> {
+template <class T>
+struct ArgConvert<T*, std::enable_if_t<std::is_polymorphic_v<T>>> {
     static constexpr ValueKind kKind = ValueKind::Object;
     static std::optional<T*> From(const Value& v) {
         if (v.empty()) return static_cast<T*>(nullptr);

@@ -13,6 +13,8 @@ Object::Object()
     life_->object = this;
 }
 
-Object::~Object() { MarkDestroyed(); }
+Object::~Object() {
+    MarkDestroyed();
+}
 
 }  // namespace engine

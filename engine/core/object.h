@@ -17,7 +17,7 @@ struct Life {
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -31,20 +31,20 @@ public:
     // Unique for the process; never reused.
     uint64_t instanceId() const { return instanceId_; }
 
-protected:
+  protected:
     // Marks the object dead for every handle (called by the owner just before deletion).
     void MarkDestroyed() {
         if (life_) life_->object = nullptr;
     }
 
-private:
+  private:
     std::shared_ptr<detail::Life> life_;
     uint64_t instanceId_;
 };
 
 // Untyped weak handle to an Object; null once the object is destroyed.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(std::nullptr_t) {}
     ObjectRef(const Object* o) : life_(o ? o->life() : nullptr) {}
@@ -53,7 +53,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const ObjectRef& o) const { return get() == o.get(); }
 
-private:
+  private:
     std::shared_ptr<detail::Life> life_;
 };
 

@@ -33,7 +33,9 @@ constexpr std::uint64_t Rotl(std::uint64_t x, int k) {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(RandomState) { Random::Seed(Random::kDefaultSeed); }
+KORVEL_STATIC_RESET(RandomState) {
+    Random::Seed(Random::kDefaultSeed);
+}
 
 void Random::Seed(std::uint64_t seed) {
     TheState() = Seeded(seed);

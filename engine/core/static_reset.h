@@ -7,7 +7,7 @@
 namespace engine {
 
 class StaticReset {
-public:
+  public:
     // Adds a reset function; returns an id for Unregister.
     static int Register(std::function<void()> reset);
     static void Unregister(int id);
@@ -23,8 +23,10 @@ public:
 // KORVEL_INSTALL(Name) (engine/core/install.h). Use it at namespace scope, outside any anonymous
 // namespace (the body may use the file's anonymous-namespace state), e.g.
 //   KORVEL_STATIC_RESET(PageNavigation) { Nav() = Navigation{}; }
-#define KORVEL_STATIC_RESET(Name)                                                   \
-    static void KorvelStaticReset_##Name();                                         \
-    void KorvelInstall_##Name();                                                    \
-    void KorvelInstall_##Name() { ::engine::StaticReset::Register(&KorvelStaticReset_##Name); } \
+#define KORVEL_STATIC_RESET(Name)                                   \
+    static void KorvelStaticReset_##Name();                         \
+    void KorvelInstall_##Name();                                    \
+    void KorvelInstall_##Name() {                                   \
+        ::engine::StaticReset::Register(&KorvelStaticReset_##Name); \
+    }                                                               \
     static void KorvelStaticReset_##Name()

@@ -25,30 +25,60 @@ TimeState defaultState;
 TimeState* current = nullptr;
 }  // namespace
 
-TimeState& Time::State() { return current ? *current : defaultState; }
-void Time::SetCurrent(TimeState* state) { current = state; }
+TimeState& Time::State() {
+    return current ? *current : defaultState;
+}
+void Time::SetCurrent(TimeState* state) {
+    current = state;
+}
 
 float Time::DeltaTime() {
     const TimeState& s = State();
     return static_cast<float>(s.inFixedStep ? s.fixedDeltaTime : s.deltaTime);
 }
-float Time::UnscaledDeltaTime() { return static_cast<float>(State().unscaledDeltaTime); }
-float Time::SmoothDeltaTime() { return static_cast<float>(State().smoothDeltaTime); }
-float Time::TimeScale() { return static_cast<float>(State().timeScale); }
-void Time::SetTimeScale(float scale) { State().timeScale = std::max(0.0f, scale); }
-float Time::FixedDeltaTime() { return static_cast<float>(State().fixedDeltaTime); }
-void Time::SetFixedDeltaTime(float seconds) { State().fixedDeltaTime = std::max(0.0001f, seconds); }
-float Time::GetTime() { return static_cast<float>(TimeD()); }
+float Time::UnscaledDeltaTime() {
+    return static_cast<float>(State().unscaledDeltaTime);
+}
+float Time::SmoothDeltaTime() {
+    return static_cast<float>(State().smoothDeltaTime);
+}
+float Time::TimeScale() {
+    return static_cast<float>(State().timeScale);
+}
+void Time::SetTimeScale(float scale) {
+    State().timeScale = std::max(0.0f, scale);
+}
+float Time::FixedDeltaTime() {
+    return static_cast<float>(State().fixedDeltaTime);
+}
+void Time::SetFixedDeltaTime(float seconds) {
+    State().fixedDeltaTime = std::max(0.0001f, seconds);
+}
+float Time::GetTime() {
+    return static_cast<float>(TimeD());
+}
 double Time::TimeD() {
     const TimeState& s = State();
     return s.inFixedStep ? s.fixedTime : s.time;
 }
-float Time::UnscaledTime() { return static_cast<float>(State().unscaledTime); }
-float Time::FixedTime() { return static_cast<float>(State().fixedTime); }
-float Time::RealtimeSinceStartup() { return static_cast<float>(State().realtimeSinceStartup); }
-double Time::RealtimeD() { return State().realtimeSinceStartup; }
-int64_t Time::FrameCount() { return State().frameCount; }
-bool Time::InFixedStep() { return State().inFixedStep; }
+float Time::UnscaledTime() {
+    return static_cast<float>(State().unscaledTime);
+}
+float Time::FixedTime() {
+    return static_cast<float>(State().fixedTime);
+}
+float Time::RealtimeSinceStartup() {
+    return static_cast<float>(State().realtimeSinceStartup);
+}
+double Time::RealtimeD() {
+    return State().realtimeSinceStartup;
+}
+int64_t Time::FrameCount() {
+    return State().frameCount;
+}
+bool Time::InFixedStep() {
+    return State().inFixedStep;
+}
 
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()), last_(start_) {}
 

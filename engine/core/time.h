@@ -15,16 +15,16 @@ struct TimeState {
     double smoothDeltaTime = 0;    // mean of the last eight unscaled intervals times timeScale
     double timeScale = 1;
     double fixedDeltaTime = 0.02;
-    double fixedTime = 0;          // scaled time of the last fixed step
+    double fixedTime = 0;                 // scaled time of the last fixed step
     double maximumDeltaTime = 1.0 / 3.0;  // cap on one frame's scaled interval
     double realtimeSinceStartup = 0;
-    int64_t frameCount = 0;        // frames begun; 1 during the first frame
+    int64_t frameCount = 0;  // frames begun; 1 during the first frame
     bool inFixedStep = false;
 
     // Begins a frame whose real interval is `unscaledInterval` seconds.
     void BeginFrame(double unscaledInterval, double realtimeNow);
 
-private:
+  private:
     std::array<double, 8> history_{};
     int historyCount_ = 0;
     int historyNext_ = 0;
@@ -32,7 +32,7 @@ private:
 
 // Static accessors of the current World's clock (defaults when there is no World).
 class Time {
-public:
+  public:
     static float DeltaTime();
     static float UnscaledDeltaTime();
     static float SmoothDeltaTime();
@@ -59,7 +59,7 @@ public:
 
 // The source of frame intervals.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since the previous call (or since construction on the first call).
     virtual double NextInterval() = 0;
@@ -69,7 +69,7 @@ public:
 
 // Deterministic clock for headless runs and tests: every frame lasts `step` seconds.
 class FixedStepClock : public Clock {
-public:
+  public:
     explicit FixedStepClock(double step = 1.0 / 60.0) : step_(step) {}
     double NextInterval() override {
         double d = step_ + pending_;
@@ -81,9 +81,12 @@ public:
     void SetStep(double step) { step_ = step; }
     double step() const { return step_; }
     // Makes the next frame `seconds` longer (tests of realtime waits and long frames).
-    void Advance(double seconds) { pending_ += seconds; now_ += seconds; }
+    void Advance(double seconds) {
+        pending_ += seconds;
+        now_ += seconds;
+    }
 
-private:
+  private:
     double step_;
     double now_ = 0;
     double pending_ = 0;
@@ -91,12 +94,12 @@ private:
 
 // Wall-clock for windows: intervals measured with a steady clock.
 class RealClock : public Clock {
-public:
+  public:
     RealClock();
     double NextInterval() override;
     double Now() const override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_, last_;
 };
 

@@ -14,8 +14,9 @@ namespace engine {
 
 namespace detail {
 
-template <class C, class T, class Access> class TypedField final : public FieldInfo {
-public:
+template <class C, class T, class Access>
+class TypedField final : public FieldInfo {
+  public:
     using Traits = FieldTraits<T>;
     TypedField(std::string name, Access access)
         : FieldInfo(std::move(name), Traits::kKind), access_(std::move(access)) {}
@@ -57,13 +58,14 @@ public:
     }
     bool HasReferences() const override { return Traits::kHasReferences; }
 
-private:
+  private:
     static C& Of(Object& o) { return static_cast<C&>(o); }
     static const C& Of(const Object& o) { return static_cast<const C&>(o); }
     Access access_;
 };
 
-template <class C, class T, class B> struct MemberAccess {
+template <class C, class T, class B>
+struct MemberAccess {
     static constexpr bool kDirect = true;
     T B::*member;
     const T& Get(const C& c) const { return c.*member; }
@@ -71,7 +73,8 @@ template <class C, class T, class B> struct MemberAccess {
     T& Ref(C& c) const { return c.*member; }
 };
 
-template <class C, class T, class G, class S> struct PropertyAccess {
+template <class C, class T, class G, class S>
+struct PropertyAccess {
     static constexpr bool kDirect = false;
     G getter;
     S setter;
@@ -79,11 +82,13 @@ template <class C, class T, class G, class S> struct PropertyAccess {
     void Set(C& c, T&& v) const { std::invoke(setter, c, std::move(v)); }
 };
 
-template <class C, class F, class A> class TypedOperation final : public OperationInfo {
-public:
+template <class C, class F, class A>
+class TypedOperation final : public OperationInfo {
+  public:
     using Arg = std::decay_t<A>;
     TypedOperation(std::string name, F fn)
-        : OperationInfo(std::move(name), std::is_void_v<A> ? ValueKind::None : ArgKind()), fn_(fn) {}
+        : OperationInfo(std::move(name), std::is_void_v<A> ? ValueKind::None : ArgKind()),
+          fn_(fn) {}
 
     bool Invoke(Object& o, const Value& v) const override {
         C& c = static_cast<C&>(o);
@@ -105,21 +110,26 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr ValueKind ArgKind() {
-        if constexpr (std::is_void_v<A>) return ValueKind::None;
-        else return ArgConvert<Arg>::kKind;
+        if constexpr (std::is_void_v<A>)
+            return ValueKind::None;
+        else
+            return ArgConvert<Arg>::kKind;
     }
     F fn_;
 };
 
-template <class F> struct MemberFnTraits;
-template <class R, class B, class... A> struct MemberFnTraits<R (B::*)(A...)> {
+template <class F>
+struct MemberFnTraits;
+template <class R, class B, class... A>
+struct MemberFnTraits<R (B::*)(A...)> {
     using Class = B;
     static constexpr std::size_t kArity = sizeof...(A);
     using First = std::tuple_element_t<0, std::tuple<A..., void>>;
 };
-template <class R, class B, class... A> struct MemberFnTraits<R (B::*)(A...) const> {
+template <class R, class B, class... A>
+struct MemberFnTraits<R (B::*)(A...) const> {
     using Class = B;
     static constexpr std::size_t kArity = sizeof...(A);
     using First = std::tuple_element_t<0, std::tuple<A..., void>>;
@@ -132,12 +142,14 @@ std::string StripNamespace(const char* qualified);
 }  // namespace detail
 
 // Collects the description of type C (used inside KORVEL_REGISTER bodies as `type`).
-template <class C> class TypeBuilder {
-public:
+template <class C>
+class TypeBuilder {
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     // A public setting held in a member (of C or of a base of C).
-    template <class T, class B> TypeBuilder& Field(std::string name, T B::*member) {
+    template <class T, class B>
+    TypeBuilder& Field(std::string name, T B::*member) {
         static_assert(std::is_base_of_v<B, C>, "member of an unrelated class");
         using Access = detail::MemberAccess<C, T, B>;
         info_.fields_.push_back(
@@ -145,7 +157,8 @@ public:
         return *this;
     }
     // A setting read and written through a getter and a setter (e.g. one that marks state dirty).
-    template <class G, class S> TypeBuilder& Property(std::string name, G getter, S setter) {
+    template <class G, class S>
+    TypeBuilder& Property(std::string name, G getter, S setter) {
         using T = std::decay_t<std::invoke_result_t<G, const C&>>;
         static_assert(!FieldTraits<T>::kHasReferences,
                       "references resolve after reading: register them with Field");
@@ -155,12 +168,14 @@ public:
         return *this;
     }
     // A member function with no or one argument, callable by name; its result is ignored.
-    template <class F> TypeBuilder& Operation(std::string name, F fn) {
+    template <class F>
+    TypeBuilder& Operation(std::string name, F fn) {
         using Tr = detail::MemberFnTraits<F>;
         static_assert(Tr::kArity <= 1, "operations take at most one argument");
         static_assert(std::is_base_of_v<typename Tr::Class, C>, "member of an unrelated class");
         info_.operations_.push_back(
-            std::make_unique<detail::TypedOperation<C, F, typename Tr::First>>(std::move(name), fn));
+            std::make_unique<detail::TypedOperation<C, F, typename Tr::First>>(std::move(name),
+                                                                               fn));
         return *this;
     }
     // Order of Start/Update/FixedUpdate/LateUpdate against other types (ascending; default 0,
@@ -171,12 +186,13 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
 namespace detail {
-template <class C> const TypeInfo& DefineType(const char* qualifiedName) {
+template <class C>
+const TypeInfo& DefineType(const char* qualifiedName) {
     const TypeInfo* base = nullptr;
     if constexpr (!std::is_same_v<typename C::Super, Object>) base = &C::Super::StaticType();
     auto info = std::make_unique<TypeInfo>(StripNamespace(qualifiedName), base);
@@ -195,13 +211,15 @@ template <class C> const TypeInfo& DefineType(const char* qualifiedName) {
 // `type` (a TypeBuilder) and `Self`. The type is registered when its library's module installs it
 // with KORVEL_INSTALL(Class) (see engine/core/install.h), or on first use of StaticType().
 // Use it at namespace scope, in the class's own namespace (not an anonymous one).
-#define KORVEL_REGISTER(Class)                                                                  \
-    const ::engine::TypeInfo& Class::StaticType() {                                             \
-        static const ::engine::TypeInfo& info = ::engine::detail::DefineType<Class>(#Class);    \
-        return info;                                                                            \
-    }                                                                                           \
-    void KorvelInstall_##Class();                                                               \
-    [[maybe_unused]] void KorvelInstall_##Class() { Class::StaticType(); }                      \
+#define KORVEL_REGISTER(Class)                                                               \
+    const ::engine::TypeInfo& Class::StaticType() {                                          \
+        static const ::engine::TypeInfo& info = ::engine::detail::DefineType<Class>(#Class); \
+        return info;                                                                         \
+    }                                                                                        \
+    void KorvelInstall_##Class();                                                            \
+    [[maybe_unused]] void KorvelInstall_##Class() {                                          \
+        Class::StaticType();                                                                 \
+    }                                                                                        \
     void Class::Describe([[maybe_unused]] ::engine::TypeBuilder<Class>& type)
 
 // A field named like its member.

@@ -63,7 +63,9 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == r.byName.end() ? nullptr : it->second;
 }
 
-std::vector<const TypeInfo*> TypeRegistry::All() { return Reg().ordered; }
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    return Reg().ordered;
+}
 
 const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     auto& r = Reg();

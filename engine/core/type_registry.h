@@ -27,25 +27,28 @@
 namespace engine {
 
 class TypeInfo;
-template <class C> class TypeBuilder;
+template <class C>
+class TypeBuilder;
 
 // How a C++ type is read from and written to scene JSON, exchanged as a Value and remapped.
 // Specialised below for scalars, math types, enums and lists, and in engine/scene for references,
 // events and assets. A type without a specialisation cannot be registered as a field.
-template <class T, class Enable = void> struct FieldTraits;
+template <class T, class Enable = void>
+struct FieldTraits;
 // How an operation's argument converts from a Value (specialised like FieldTraits).
-template <class T, class Enable = void> struct ArgConvert;
+template <class T, class Enable = void>
+struct ArgConvert;
 
 // Maps objects of a copied hierarchy to their copies (Instantiate); others map to themselves.
 class ObjectRemap {
-public:
+  public:
     virtual ~ObjectRemap() = default;
     virtual Object* Map(Object* original) const = 0;
 };
 
 // What a field needs while it is read from a scene file. Errors name the JSON path.
 class FieldReader {
-public:
+  public:
     virtual ~FieldReader() = default;
     // Records an error at the current JSON path (the first one wins); always returns false.
     virtual bool Fail(std::string_view message) = 0;
@@ -66,7 +69,7 @@ public:
 
 // What a field needs while it is written out (printing an object, saving).
 class FieldWriter {
-public:
+  public:
     virtual ~FieldWriter() = default;
     // Path of a referenced object as the reader would resolve it.
     virtual std::string PathOf(const Object* target) const = 0;
@@ -74,7 +77,7 @@ public:
 
 // One registered setting of a type.
 class FieldInfo {
-public:
+  public:
     virtual ~FieldInfo() = default;
     const std::string& name() const { return name_; }
     // The kind Get/Set exchange; None for lists, events and assets.
@@ -96,17 +99,17 @@ public:
     // True when the field holds references (worth remapping).
     virtual bool HasReferences() const = 0;
 
-protected:
+  protected:
     FieldInfo(std::string name, ValueKind kind) : name_(std::move(name)), kind_(kind) {}
 
-private:
+  private:
     std::string name_;
     ValueKind kind_;
 };
 
 // One operation callable by name with at most one argument.
 class OperationInfo {
-public:
+  public:
     virtual ~OperationInfo() = default;
     const std::string& name() const { return name_; }
     // Kind of the argument; None for an operation without one.
@@ -116,17 +119,18 @@ public:
     // True when `argument` converts to the parameter (an empty argument fits no-argument ops).
     virtual bool Accepts(const Value& argument) const = 0;
 
-protected:
-    OperationInfo(std::string name, ValueKind argKind) : name_(std::move(name)), argKind_(argKind) {}
+  protected:
+    OperationInfo(std::string name, ValueKind argKind)
+        : name_(std::move(name)), argKind_(argKind) {}
 
-private:
+  private:
     std::string name_;
     ValueKind argKind_;
 };
 
 // A registered type.
 class TypeInfo {
-public:
+  public:
     const std::string& name() const { return name_; }
     const TypeInfo* base() const { return base_; }
     // True when this type is `other` or derives from it.
@@ -153,13 +157,13 @@ public:
     bool executionOrderSet_ = false;
     std::type_index cppType_ = typeid(void);
 
-private:
+  private:
     std::string name_;
     const TypeInfo* base_;
 };
 
 class TypeRegistry {
-public:
+  public:
     // The type registered under `name`, or null.
     static const TypeInfo* Find(std::string_view name);
     // Every registered type, in registration order.
@@ -185,10 +189,12 @@ bool CopyFields(const Object& from, Object& to);
 
 // Declares the registered type inside the class body. `Base` is the registered parent type
 // (engine::Object for the roots).
-#define KORVEL_TYPE(Class, Base)                                                 \
-public:                                                                          \
-    using Self = Class;                                                          \
-    using Super = Base;                                                          \
-    static const ::engine::TypeInfo& StaticType();                               \
-    const ::engine::TypeInfo& Type() const override { return StaticType(); }    \
+#define KORVEL_TYPE(Class, Base)                      \
+  public:                                             \
+    using Self = Class;                               \
+    using Super = Base;                               \
+    static const ::engine::TypeInfo& StaticType();    \
+    const ::engine::TypeInfo& Type() const override { \
+        return StaticType();                          \
+    }                                                 \
     static void Describe(::engine::TypeBuilder<Class>& type)

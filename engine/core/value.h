@@ -11,7 +11,20 @@
 
 namespace engine {
 
-enum class ValueKind { None, Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Color, Rect, Object };
+enum class ValueKind {
+    None,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Rect,
+    Object
+};
 
 using ValueVariant = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4,
                                   Quat, Color, Rect, ObjectRef>;
@@ -22,12 +35,14 @@ struct Value : ValueVariant {
     Value() = default;
     Value(const char* s) : ValueVariant(std::string(s)) {}
     template <class T>
-        requires std::is_base_of_v<Object, T>
-    Value(T* o) : ValueVariant(ObjectRef(o)) {}
+    requires std::is_base_of_v<Object, T> Value(T* o) : ValueVariant(ObjectRef(o)) {}
 
     ValueKind kind() const { return static_cast<ValueKind>(index()); }
     bool empty() const { return index() == 0; }
-    template <class T> const T* get_if() const { return std::get_if<T>(this); }
+    template <class T>
+    const T* get_if() const {
+        return std::get_if<T>(this);
+    }
 };
 
 // "none", "bool", "int", "float", "string", "Vec2", ..., "object".
@@ -37,19 +52,32 @@ std::string ToString(const Value& v);
 
 // Converts a Value to T where that is lossless or the usual widening (int -> float, int -> bool,
 // float with an integral value -> int, Vec4 <-> Color, Vec3 -> Quat as Euler degrees).
-template <class T> std::optional<T> ValueAs(const Value& v);
+template <class T>
+std::optional<T> ValueAs(const Value& v);
 
-template <> std::optional<bool> ValueAs<bool>(const Value& v);
-template <> std::optional<int> ValueAs<int>(const Value& v);
-template <> std::optional<float> ValueAs<float>(const Value& v);
-template <> std::optional<double> ValueAs<double>(const Value& v);
-template <> std::optional<std::string> ValueAs<std::string>(const Value& v);
-template <> std::optional<Vec2> ValueAs<Vec2>(const Value& v);
-template <> std::optional<Vec3> ValueAs<Vec3>(const Value& v);
-template <> std::optional<Vec4> ValueAs<Vec4>(const Value& v);
-template <> std::optional<Quat> ValueAs<Quat>(const Value& v);
-template <> std::optional<Color> ValueAs<Color>(const Value& v);
-template <> std::optional<Rect> ValueAs<Rect>(const Value& v);
-template <> std::optional<ObjectRef> ValueAs<ObjectRef>(const Value& v);
+template <>
+std::optional<bool> ValueAs<bool>(const Value& v);
+template <>
+std::optional<int> ValueAs<int>(const Value& v);
+template <>
+std::optional<float> ValueAs<float>(const Value& v);
+template <>
+std::optional<double> ValueAs<double>(const Value& v);
+template <>
+std::optional<std::string> ValueAs<std::string>(const Value& v);
+template <>
+std::optional<Vec2> ValueAs<Vec2>(const Value& v);
+template <>
+std::optional<Vec3> ValueAs<Vec3>(const Value& v);
+template <>
+std::optional<Vec4> ValueAs<Vec4>(const Value& v);
+template <>
+std::optional<Quat> ValueAs<Quat>(const Value& v);
+template <>
+std::optional<Color> ValueAs<Color>(const Value& v);
+template <>
+std::optional<Rect> ValueAs<Rect>(const Value& v);
+template <>
+std::optional<ObjectRef> ValueAs<ObjectRef>(const Value& v);
 
 }  // namespace engine

@@ -43,7 +43,9 @@ KORVEL_REGISTER(Camera) {
         [](Camera& c, Asset<RenderTexture> a) { c.SetTargetTexture(a.shared()); });
 }
 
-Camera::Camera() : order_(g_nextOrder++) { Registry().push_back(this); }
+Camera::Camera() : order_(g_nextOrder++) {
+    Registry().push_back(this);
+}
 
 Camera::~Camera() {
     std::erase(Registry(), this);
@@ -57,7 +59,9 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-Camera* Camera::current() { return g_currentCamera; }
+Camera* Camera::current() {
+    return g_currentCamera;
+}
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
@@ -94,7 +98,8 @@ float Camera::aspect() const {
 
 Mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();
-    return Mat4::Scale(Vec3{1, 1, -1}) * Inverse(Mat4::TRS(t.position(), t.rotation(), Vec3::One()));
+    return Mat4::Scale(Vec3{1, 1, -1}) *
+           Inverse(Mat4::TRS(t.position(), t.rotation(), Vec3::One()));
 }
 
 Mat4 Camera::projectionMatrix() const {
@@ -106,7 +111,9 @@ Mat4 Camera::projectionMatrix() const {
     return Mat4::Perspective(fieldOfView, a, nearClipPlane, farClipPlane);
 }
 
-Vec3 Camera::forward() const { return transform().forward(); }
+Vec3 Camera::forward() const {
+    return transform().forward();
+}
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
     const Mat4 view = worldToCameraMatrix();

@@ -31,12 +31,12 @@ class Camera : public Behaviour {
     float fieldOfView = 60.0f;      // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
-    Rect rect{0, 0, 1, 1};          // viewport rectangle, normalised
-    float depth = 0.0f;             // drawing order, ascending
+    Rect rect{0, 0, 1, 1};  // viewport rectangle, normalised
+    float depth = 0.0f;     // drawing order, ascending
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
-    int cullingMask = -1;           // bit i set: renderers on layer i are drawn
-    bool isMain = false;            // marks the main camera (tag of the scene)
+    int cullingMask = -1;  // bit i set: renderers on layer i are drawn
+    bool isMain = false;   // marks the main camera (tag of the scene)
 
     std::shared_ptr<RenderTexture> targetTexture() const { return targetTexture_; }
     // Draw into `texture` instead of the screen (nullptr: back to the screen).
@@ -87,7 +87,7 @@ class Camera : public Behaviour {
     // Number of times this camera drew (render phase), for tests and diagnostics.
     long renderCount() const { return renderCount_; }
 
-private:
+  private:
     friend class RenderPipeline;
     std::shared_ptr<RenderTexture> targetTexture_;
     std::shared_ptr<Shader> replacementShader_;

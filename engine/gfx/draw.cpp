@@ -43,8 +43,7 @@ void AddTexture(DrawCall& call, const std::string& name, Texture& texture) {
 }  // namespace
 
 void DrawMeshPassWithShader(Mesh& mesh, int subMesh, const Mat4& model, const Material* material,
-                            Shader& shader, int pass, const FrameUniforms& frame,
-                            bool fullScreen) {
+                            Shader& shader, int pass, const FrameUniforms& frame, bool fullScreen) {
     DrawCall call;
     call.program = shader.Program(pass);
     if (call.program == 0) return;
@@ -66,12 +65,13 @@ void DrawMeshPassWithShader(Mesh& mesh, int subMesh, const Mat4& model, const Ma
     call.uniforms.push_back(Mat("u_ViewProj", viewProj));
     call.uniforms.push_back(Mat("u_MVP", viewProj * model));
     call.uniforms.push_back(Vec("u_CameraPos", Vec4{frame.cameraPosition, 1.0f}));
-    call.uniforms.push_back(Vec("u_Time", Vec4{frame.time, frame.time * 0.5f, frame.time * 2.0f, 0}));
     call.uniforms.push_back(
-        Vec("u_ScreenSize", Vec4{static_cast<float>(frame.targetWidth),
-                                 static_cast<float>(frame.targetHeight),
-                                 1.0f / static_cast<float>(std::max(frame.targetWidth, 1)),
-                                 1.0f / static_cast<float>(std::max(frame.targetHeight, 1))}));
+        Vec("u_Time", Vec4{frame.time, frame.time * 0.5f, frame.time * 2.0f, 0}));
+    call.uniforms.push_back(
+        Vec("u_ScreenSize",
+            Vec4{static_cast<float>(frame.targetWidth), static_cast<float>(frame.targetHeight),
+                 1.0f / static_cast<float>(std::max(frame.targetWidth, 1)),
+                 1.0f / static_cast<float>(std::max(frame.targetHeight, 1))}));
     call.uniforms.push_back(Vec("u_Ambient", frame.ambient.ToVec4()));
     const int lightCount = static_cast<int>(std::min<std::size_t>(frame.lights.size(), 4));
     UniformValue count;
@@ -132,8 +132,10 @@ void DrawMeshPassWithShader(Mesh& mesh, int subMesh, const Mat4& model, const Ma
                     boundTextures.end()) {
                     continue;
                 }
-                if (*t) AddTexture(call, name, **t);
-                else AddTexture(call, name, *Texture2D::Builtin("white"));
+                if (*t)
+                    AddTexture(call, name, **t);
+                else
+                    AddTexture(call, name, *Texture2D::Builtin("white"));
             }
         }
     }
@@ -142,8 +144,8 @@ void DrawMeshPassWithShader(Mesh& mesh, int subMesh, const Mat4& model, const Ma
 
 void DrawMeshPass(Mesh& mesh, int subMesh, const Mat4& model, const Material* material, int pass,
                   const FrameUniforms& frame) {
-    Shader* shader = material && material->shader() ? material->shader().get()
-                                                    : Shader::Fallback().get();
+    Shader* shader =
+        material && material->shader() ? material->shader().get() : Shader::Fallback().get();
     DrawMeshPassWithShader(mesh, subMesh, model, material, *shader, pass, frame);
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/gfx/graphics_device.h"
 #include "engine/core/profiler.h"
+#include "engine/gfx/graphics_device.h"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 namespace engine {
 
 class GlDevice final : public GpuDevice {
-public:
+  public:
     GlDevice();
     ~GlDevice() override;
     GlDevice(const GlDevice&) = delete;
@@ -51,7 +51,7 @@ public:
     void Draw(const DrawCall& call) override;
     void Finish() override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

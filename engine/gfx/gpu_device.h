@@ -36,8 +36,8 @@ struct UniformValue {
     std::string name;
     UniformType type = UniformType::Float;
     float data[16] = {};
-    int count = 1;                     // array length for Vec4 arrays (data holds at most 4)
-    std::vector<float> array;          // used instead of data when count > 1
+    int count = 1;             // array length for Vec4 arrays (data holds at most 4)
+    std::vector<float> array;  // used instead of data when count > 1
 };
 
 // One texture binding of a draw, by sampler name.
@@ -57,7 +57,7 @@ struct DrawCall {
 };
 
 class GpuDevice {
-public:
+  public:
     virtual ~GpuDevice() = default;
     // "gles3" or "null".
     virtual const char* Name() const = 0;

@@ -114,8 +114,12 @@ std::shared_ptr<RenderTexture> Graphics::ScreenTarget() {
     return s.target;
 }
 
-int Graphics::ScreenWidth() { return Screen().width; }
-int Graphics::ScreenHeight() { return Screen().height; }
+int Graphics::ScreenWidth() {
+    return Screen().width;
+}
+int Graphics::ScreenHeight() {
+    return Screen().height;
+}
 
 void Graphics::SetScreenSize(int width, int height) {
     ScreenState& s = Screen();

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Graphics {
-public:
+  public:
     // Draws `source` over the whole of `destination` (nullptr: the screen target). With a
     // material, its "_MainTex" is set to `source` and pass `pass` is used (-1: every pass in
     // order); without one, a plain copy. Reading and writing the same texture goes through a

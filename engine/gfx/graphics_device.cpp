@@ -15,7 +15,9 @@ GpuDevice* g_device = nullptr;
 std::uint64_t g_generation = 1;
 }  // namespace
 
-GpuDevice& GraphicsDevice::Current() { return g_device ? *g_device : DefaultNull(); }
+GpuDevice& GraphicsDevice::Current() {
+    return g_device ? *g_device : DefaultNull();
+}
 
 void GraphicsDevice::Install(GpuDevice* device) {
     RenderTexture::ClearTemporaryPool();
@@ -23,6 +25,8 @@ void GraphicsDevice::Install(GpuDevice* device) {
     ++g_generation;
 }
 
-std::uint64_t GraphicsDevice::Generation() { return g_generation; }
+std::uint64_t GraphicsDevice::Generation() {
+    return g_generation;
+}
 
 }  // namespace engine

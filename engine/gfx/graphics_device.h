@@ -9,7 +9,7 @@
 namespace engine {
 
 class GraphicsDevice {
-public:
+  public:
     // The current device (never null).
     static GpuDevice& Current();
     // Installs `device` (not owned; nullptr goes back to the null device) and bumps the

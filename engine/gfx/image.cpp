@@ -32,8 +32,8 @@ bool DecodeImage(const std::vector<std::uint8_t>& bytes, Image& out, std::string
         return false;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (pixels == nullptr) {
         const char* reason = stbi_failure_reason();
         error = std::string("cannot decode image: ") + (reason ? reason : "unknown format");

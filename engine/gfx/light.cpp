@@ -20,8 +20,12 @@ KORVEL_REGISTER(Light) {
     KORVEL_FIELD(range);
 }
 
-Light::Light() { Registry().push_back(this); }
-Light::~Light() { std::erase(Registry(), this); }
+Light::Light() {
+    Registry().push_back(this);
+}
+Light::~Light() {
+    std::erase(Registry(), this);
+}
 
 std::vector<Light*> Light::activeLights() {
     std::vector<Light*> out;
@@ -31,7 +35,11 @@ std::vector<Light*> Light::activeLights() {
     return out;
 }
 
-Color Light::ambient() { return g_ambient; }
-void Light::SetAmbient(const Color& c) { g_ambient = c; }
+Color Light::ambient() {
+    return g_ambient;
+}
+void Light::SetAmbient(const Color& c) {
+    g_ambient = c;
+}
 
 }  // namespace engine

@@ -24,7 +24,9 @@ void Material::SetShader(std::shared_ptr<Shader> shader) {
     ++version_;
 }
 
-int Material::passCount() const { return shader_ ? shader_->passCount() : 0; }
+int Material::passCount() const {
+    return shader_ ? shader_->passCount() : 0;
+}
 
 void Material::SetFloat(const std::string& name, float value) {
     values_[name] = value;

@@ -15,7 +15,7 @@
 namespace engine {
 
 class Material {
-public:
+  public:
     // A material of `shader`; a null shader draws with the magenta fallback.
     explicit Material(std::shared_ptr<Shader> shader);
     // A copy of `other` (shader and every property), named "<name> (Instance)".
@@ -58,7 +58,7 @@ public:
     // Bumped on every change (lets callers notice edits).
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     std::optional<Value> Find(const std::string& name) const;
     std::shared_ptr<Shader> shader_;
     std::string name_;

@@ -74,5 +74,7 @@ FloatSetter BindMaterialValue(Object& component, std::string_view property) {
 
 }  // namespace
 
-KORVEL_INSTALL_STEP(MaterialBinding) { RegisterPropertyBinder("Renderer", &BindMaterialValue); }
+KORVEL_INSTALL_STEP(MaterialBinding) {
+    RegisterPropertyBinder("Renderer", &BindMaterialValue);
+}
 }  // namespace engine

@@ -145,9 +145,9 @@ std::shared_ptr<Mesh> Mesh::Cube(float size) {
     std::vector<std::uint32_t> idx;
     // Each face: normal, and the face's right and up axes (seen from outside).
     const Vec3 faces[6][3] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
     };
     for (const auto& f : faces) {
         const Vec3 c = f[0] * h, r = f[1] * h, u = f[2] * h;
@@ -177,8 +177,8 @@ void Mesh::Upload() {
         const Vec2 t0 = hasUV ? uv_[i] : Vec2{0, 0};
         const Vec2 t1 = hasUV2 ? uv2_[i] : Vec2{0, 0};
         const Color c = hasC ? colors_[i] : Color::White();
-        data.insert(data.end(), {p.x, p.y, p.z, nn.x, nn.y, nn.z, t0.x, t0.y, t1.x, t1.y, c.r,
-                                 c.g, c.b, c.a});
+        data.insert(data.end(),
+                    {p.x, p.y, p.z, nn.x, nn.y, nn.z, t0.x, t0.y, t1.x, t1.y, c.r, c.g, c.b, c.a});
     }
     std::vector<std::uint32_t> tris;
     ranges_.clear();

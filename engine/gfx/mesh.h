@@ -15,7 +15,7 @@ namespace engine {
 enum class MeshTopology { Triangles, Quads };
 
 class Mesh {
-public:
+  public:
     Mesh() = default;
     ~Mesh();
     Mesh(const Mesh&) = delete;
@@ -67,7 +67,7 @@ public:
     GpuHandle Geometry();
     void SubMeshRange(int subMesh, std::uint32_t& first, std::uint32_t& count);
 
-private:
+  private:
     struct SubMesh {
         std::vector<std::uint32_t> indices;
         MeshTopology topology = MeshTopology::Triangles;

@@ -9,7 +9,9 @@ namespace engine {
 KORVEL_REGISTER(MeshFilter) {
     type.Property(
         "sharedMesh",
-        [](const MeshFilter& f) { return Asset<Mesh>(f.sharedMesh() ? f.sharedMesh()->name() : "", f.sharedMesh()); },
+        [](const MeshFilter& f) {
+            return Asset<Mesh>(f.sharedMesh() ? f.sharedMesh()->name() : "", f.sharedMesh());
+        },
         [](MeshFilter& f, Asset<Mesh> a) { f.SetSharedMesh(a.shared()); });
 }
 KORVEL_REGISTER(MeshRenderer) {}

@@ -15,7 +15,7 @@ class MeshFilter : public Component {
     std::shared_ptr<Mesh> sharedMesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
 
-private:
+  private:
     std::shared_ptr<Mesh> mesh_;
 };
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 class NullDevice final : public GpuDevice {
-public:
+  public:
     const char* Name() const override { return "null"; }
     bool IsNull() const override { return true; }
     std::string Describe() const override { return ""; }
@@ -31,7 +31,8 @@ public:
     }
     void DestroyProgram(GpuHandle) override {}
 
-    GpuHandle CreateGeometry(const std::vector<float>&, const std::vector<std::uint32_t>&) override {
+    GpuHandle CreateGeometry(const std::vector<float>&,
+                             const std::vector<std::uint32_t>&) override {
         return next_++;
     }
     void UpdateGeometry(GpuHandle, const std::vector<float>&,
@@ -44,7 +45,7 @@ public:
 
     long DrawCount() const { return drawCount_; }
 
-private:
+  private:
     GpuHandle next_ = 1;
     long drawCount_ = 0;
 };

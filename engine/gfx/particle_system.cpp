@@ -22,7 +22,9 @@ KORVEL_REGISTER(ParticleSystem) {
     type.Field("texture", &Self::texture);
 }
 
-ParticleSystem::ParticleSystem() : mesh_(std::make_shared<Mesh>()) { mesh_->SetName("Particles"); }
+ParticleSystem::ParticleSystem() : mesh_(std::make_shared<Mesh>()) {
+    mesh_->SetName("Particles");
+}
 
 float ParticleSystem::NextRandom() {
     // xorshift64*: small, fast and the same on every machine.
@@ -37,7 +39,9 @@ void ParticleSystem::OnEnable() {
     emitDebt_ = 0;
 }
 
-void ParticleSystem::OnDisable() { Clear(); }
+void ParticleSystem::OnDisable() {
+    Clear();
+}
 
 void ParticleSystem::Clear() {
     particles_.clear();
@@ -99,7 +103,8 @@ Mesh& ParticleSystem::BuildMesh(const Camera& camera) {
         v.insert(v.end(), {p.position - right - up, p.position - right + up,
                            p.position + right + up, p.position + right - up});
         uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-        const Color col = LerpUnclamped(startColor, endColor, lifetime > 0 ? p.age / lifetime : 1.0f);
+        const Color col =
+            LerpUnclamped(startColor, endColor, lifetime > 0 ? p.age / lifetime : 1.0f);
         c.insert(c.end(), {col, col, col, col});
         idx.insert(idx.end(), {base, base + 1, base + 2, base + 3});
     }

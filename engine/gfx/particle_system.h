@@ -22,11 +22,11 @@ class ParticleSystem : public Renderer {
 
     ParticleSystem();
 
-    float rate = 10.0f;       // particles per second
-    float lifetime = 2.0f;    // seconds
-    float speed = 1.0f;       // world units per second
-    float size = 0.2f;        // quad edge, world units
-    float spread = 25.0f;     // cone half-angle in degrees around the object's up axis
+    float rate = 10.0f;     // particles per second
+    float lifetime = 2.0f;  // seconds
+    float speed = 1.0f;     // world units per second
+    float size = 0.2f;      // quad edge, world units
+    float spread = 25.0f;   // cone half-angle in degrees around the object's up axis
     Color startColor = Color::White();
     Color endColor = Color{1, 1, 1, 0};
     int maxParticles = 500;
@@ -51,12 +51,12 @@ class ParticleSystem : public Renderer {
     // Builds the camera-facing quads for `camera` (used by the render pipeline).
     Mesh& BuildMesh(const Camera& camera);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     void ApplyTexture();
     float NextRandom();
     std::vector<Particle> particles_;

@@ -1,10 +1,9 @@
 #include "engine/gfx/render_assets.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
@@ -78,7 +77,9 @@ bool ReadVec4(const nlohmann::json& j, Vec4& out) {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(RenderAssetsState) { NamedRenderTextures().clear(); }
+KORVEL_STATIC_RESET(RenderAssetsState) {
+    NamedRenderTextures().clear();
+}
 
 std::shared_ptr<Material> ParseMaterial(const std::string& text, const std::string& asset,
                                         std::string& error) {
@@ -153,9 +154,8 @@ void RegisterRenderAssetLoaders() {
     AssetLoaders::Register<Texture>([](const std::string& path, std::string& error) {
         return LoadTextureOrMagenta(path, error);
     });
-    AssetLoaders::Register<RenderTexture>([](const std::string& path, std::string& error) {
-        return LoadRenderTexture(path, error);
-    });
+    AssetLoaders::Register<RenderTexture>(
+        [](const std::string& path, std::string& error) { return LoadRenderTexture(path, error); });
     AssetLoaders::Register<Shader>([](const std::string& name, std::string& error) {
         auto s = Shader::Find(name);
         if (!s) error = "unknown shader \"" + name + "\"";

@@ -14,14 +14,14 @@ class RenderTexture;
 class Camera;
 
 class WillRenderObjectReceiver {
-public:
+  public:
     virtual ~WillRenderObjectReceiver() = default;
     // The renderer on this object is about to draw for Camera::current().
     virtual void OnWillRenderObject() = 0;
 };
 
 class RenderImageReceiver {
-public:
+  public:
     virtual ~RenderImageReceiver() = default;
     // Post-render image hook: read `source`, write `destination` (e.g. with Graphics::Blit).
     virtual void OnRenderImage(const std::shared_ptr<RenderTexture>& source,

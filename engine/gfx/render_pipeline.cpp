@@ -12,12 +12,12 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/mesh_renderer.h"
 #include "engine/gfx/particle_system.h"
-#include "engine/gfx/render_callbacks.h"
 #include "engine/gfx/render_assets.h"
+#include "engine/gfx/render_callbacks.h"
 #include "engine/gfx/ui_bridge.h"
 #include "engine/scene/scene_object.h"
-#include "engine/scene/world.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 
@@ -65,7 +65,8 @@ bool Visible(const Mat4& viewProj, const Bounds& b) {
     return true;
 }
 
-template <class I> std::vector<I*> Receivers(const SceneObject& object) {
+template <class I>
+std::vector<I*> Receivers(const SceneObject& object) {
     std::vector<I*> out;
     for (const auto& c : object.components()) {
         auto* behaviour = dynamic_cast<Behaviour*>(c.get());
@@ -86,7 +87,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     GpuDevice& device = GraphicsDevice::Current();
     std::shared_ptr<RenderTexture> target =
         camera.targetTexture() ? camera.targetTexture() : Graphics::ScreenTarget();
-    const std::vector<RenderImageReceiver*> hooks = Receivers<RenderImageReceiver>(camera.sceneObject());
+    const std::vector<RenderImageReceiver*> hooks =
+        Receivers<RenderImageReceiver>(camera.sceneObject());
     const Rect pixel = camera.pixelRect();
     if (pixel.width <= 0 || pixel.height <= 0) return;
 
@@ -123,7 +125,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     for (Light* l : Light::activeLights()) {
         LightData d;
         d.directional = l->type == LightType::Directional;
-        d.positionOrDirection = d.directional ? l->transform().forward() : l->transform().position();
+        d.positionOrDirection =
+            d.directional ? l->transform().forward() : l->transform().position();
         d.color = l->color;
         d.intensity = l->intensity;
         d.range = l->range;
@@ -131,9 +134,9 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     }
     const Mat4 viewProj = frame.projection * frame.view;
     const Shader* replacement = camera.replacementShader().get();
-    const std::string replacementValue =
-        replacement && !camera.replacementTag().empty()
-            ? replacement->GetTag(camera.replacementTag()) : std::string();
+    const std::string replacementValue = replacement && !camera.replacementTag().empty()
+                                             ? replacement->GetTag(camera.replacementTag())
+                                             : std::string();
 
     std::vector<Item> items;
     std::uint64_t order = 0;
@@ -166,9 +169,9 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         const auto& materials = r->sharedMaterials();
         const int subMeshes = std::max(mesh->subMeshCount(), 1);
         for (int s = 0; s < subMeshes; ++s) {
-            const Material* material =
-                s < static_cast<int>(materials.size()) ? materials[static_cast<std::size_t>(s)].get()
-                                                       : nullptr;
+            const Material* material = s < static_cast<int>(materials.size())
+                                           ? materials[static_cast<std::size_t>(s)].get()
+                                           : nullptr;
             if (s >= static_cast<int>(materials.size()) && s > 0) break;
             Shader* shader = material && material->shader() ? material->shader().get()
                                                             : Shader::Fallback().get();
@@ -212,8 +215,9 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         for (std::size_t i = 0; i < hooks.size(); ++i) {
             const bool last = i + 1 == hooks.size();
             std::shared_ptr<RenderTexture> destination =
-                last && fullTarget ? target
-                                   : RenderTexture::GetTemporary(source->width(), source->height(), 0);
+                last && fullTarget
+                    ? target
+                    : RenderTexture::GetTemporary(source->width(), source->height(), 0);
             hooks[i]->OnRenderImage(source, destination);
             RenderTexture::ReleaseTemporary(source);
             source = destination;
@@ -253,8 +257,12 @@ void RenderPipeline::Install() {
     (void)installed;
 }
 
-void RenderPipeline::SetUiSource(UiSource source) { g_uiSource = std::move(source); }
+void RenderPipeline::SetUiSource(UiSource source) {
+    g_uiSource = std::move(source);
+}
 
-long RenderPipeline::lastDrawCount() { return g_drawCount; }
+long RenderPipeline::lastDrawCount() {
+    return g_drawCount;
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@ struct UiDrawList;
 class Camera;
 
 class RenderPipeline {
-public:
+  public:
     // Renders one frame (the World's rendering phase calls this).
     static void RenderFrame();
     // Makes every World created from now on render in its rendering phase (with the UI's draw

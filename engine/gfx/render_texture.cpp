@@ -32,7 +32,9 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, std::string n
     name_ = std::move(name);
 }
 
-RenderTexture::~RenderTexture() { ReleaseGpu(); }
+RenderTexture::~RenderTexture() {
+    ReleaseGpu();
+}
 
 void RenderTexture::EnsureGpu() {
     if (texture_ != 0 && deviceGeneration_ == GraphicsDevice::Generation()) return;
@@ -116,11 +118,16 @@ void RenderTexture::TickTemporaryPool() {
     for (PoolEntry& e : pool) {
         if (!e.inUse) ++e.idleFrames;
     }
-    std::erase_if(pool, [](const PoolEntry& e) { return !e.inUse && e.idleFrames > kPoolKeepFrames; });
+    std::erase_if(pool,
+                  [](const PoolEntry& e) { return !e.inUse && e.idleFrames > kPoolKeepFrames; });
 }
 
-int RenderTexture::TemporaryPoolSize() { return static_cast<int>(Pool().size()); }
+int RenderTexture::TemporaryPoolSize() {
+    return static_cast<int>(Pool().size());
+}
 
-void RenderTexture::ClearTemporaryPool() { Pool().clear(); }
+void RenderTexture::ClearTemporaryPool() {
+    Pool().clear();
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class RenderTexture : public Texture {
-public:
+  public:
     // A width x height colour target (RGBA 8-bit, the default format); `depthBits` 0 = no depth.
     RenderTexture(int width, int height, int depthBits = 24, std::string name = {});
     ~RenderTexture() override;
@@ -36,7 +36,7 @@ public:
     // Empties the pool (device change, tests).
     static void ClearTemporaryPool();
 
-private:
+  private:
     void EnsureGpu();
     void ReleaseGpu();
     int depthBits_ = 0;

@@ -17,7 +17,10 @@ KORVEL_REGISTER(Renderer) {
     KORVEL_FIELD(layer);
     type.Property(
         "sharedMaterial",
-        [](const Renderer& r) { return Asset<Material>(r.sharedMaterial() ? r.sharedMaterial()->name() : "", r.sharedMaterial()); },
+        [](const Renderer& r) {
+            return Asset<Material>(r.sharedMaterial() ? r.sharedMaterial()->name() : "",
+                                   r.sharedMaterial());
+        },
         [](Renderer& r, Asset<Material> a) { r.SetSharedMaterial(a.shared()); });
     type.Property(
         "sharedMaterials",
@@ -33,11 +36,17 @@ KORVEL_REGISTER(Renderer) {
         });
 }
 
-Renderer::Renderer() { Registry().push_back(this); }
+Renderer::Renderer() {
+    Registry().push_back(this);
+}
 
-Renderer::~Renderer() { std::erase(Registry(), this); }
+Renderer::~Renderer() {
+    std::erase(Registry(), this);
+}
 
-const std::vector<Renderer*>& Renderer::all() { return Registry(); }
+const std::vector<Renderer*>& Renderer::all() {
+    return Registry();
+}
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
     return materials_.empty() ? nullptr : materials_[0];

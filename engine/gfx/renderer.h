@@ -33,10 +33,10 @@ class Renderer : public Behaviour {
     // Every enabled-or-not renderer alive, in creation order (the pipeline filters them).
     static const std::vector<Renderer*>& all();
 
-protected:
+  protected:
     Renderer();
 
-private:
+  private:
     std::vector<std::shared_ptr<Material>> materials_;
     const Material* instanced_ = nullptr;  // the own instance, once made
 };

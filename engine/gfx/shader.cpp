@@ -57,8 +57,8 @@ void LoadLibrary(Library& lib) {
         auto shader = Shader::FromText(text.str(), asset);
         if (!shader) continue;
         if (lib.byName.count(shader->name())) {
-            Log::Error("Shader library: " + asset + " repeats the shader name \"" +
-                       shader->name() + "\"; the first one is kept");
+            Log::Error("Shader library: " + asset + " repeats the shader name \"" + shader->name() +
+                       "\"; the first one is kept");
             continue;
         }
         lib.byName.emplace(shader->name(), shader);
@@ -157,9 +157,8 @@ GpuHandle Shader::Program(int pass) {
     if (program == 0 && !failed_) {
         const ShaderPassSource& p = source_.passes[static_cast<std::size_t>(pass)];
         std::string error;
-        program = GraphicsDevice::Current().CreateProgram(BuildStageSource(source_, p, true),
-                                                          BuildStageSource(source_, p, false),
-                                                          error);
+        program = GraphicsDevice::Current().CreateProgram(
+            BuildStageSource(source_, p, true), BuildStageSource(source_, p, false), error);
         if (program == 0) {
             failed_ = true;
             if (!errorLogged_) {

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Shader {
-public:
+  public:
     // Builds a shader from parsed source; `asset` names it in messages (usually the file path).
     Shader(ShaderSource source, std::string asset);
     ~Shader();
@@ -51,7 +51,7 @@ public:
     // Compiles every pass now; false (after logging) when one fails.
     bool Warm();
 
-private:
+  private:
     ShaderSource source_;
     std::string asset_;
     std::vector<GpuHandle> programs_;

@@ -33,25 +33,49 @@ bool ParseState(const std::vector<std::string>& words, RenderState& state, std::
         }
         const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
         if (key == "blend") {
-            if (value == "off") state.blend = BlendMode::Off;
-            else if (value == "alpha") state.blend = BlendMode::Alpha;
-            else if (value == "add") state.blend = BlendMode::Additive;
-            else if (value == "premultiplied") state.blend = BlendMode::Premultiplied;
-            else { why = "unknown blend '" + value + "'"; return false; }
+            if (value == "off")
+                state.blend = BlendMode::Off;
+            else if (value == "alpha")
+                state.blend = BlendMode::Alpha;
+            else if (value == "add")
+                state.blend = BlendMode::Additive;
+            else if (value == "premultiplied")
+                state.blend = BlendMode::Premultiplied;
+            else {
+                why = "unknown blend '" + value + "'";
+                return false;
+            }
         } else if (key == "ztest") {
-            if (value == "lequal") state.depthTest = CompareFunc::LessEqual;
-            else if (value == "less") state.depthTest = CompareFunc::Less;
-            else if (value == "always") state.depthTest = CompareFunc::Always;
-            else { why = "unknown ztest '" + value + "'"; return false; }
+            if (value == "lequal")
+                state.depthTest = CompareFunc::LessEqual;
+            else if (value == "less")
+                state.depthTest = CompareFunc::Less;
+            else if (value == "always")
+                state.depthTest = CompareFunc::Always;
+            else {
+                why = "unknown ztest '" + value + "'";
+                return false;
+            }
         } else if (key == "zwrite") {
-            if (value == "on") state.depthWrite = true;
-            else if (value == "off") state.depthWrite = false;
-            else { why = "zwrite must be on or off"; return false; }
+            if (value == "on")
+                state.depthWrite = true;
+            else if (value == "off")
+                state.depthWrite = false;
+            else {
+                why = "zwrite must be on or off";
+                return false;
+            }
         } else if (key == "cull") {
-            if (value == "back") state.cull = CullMode::Back;
-            else if (value == "front") state.cull = CullMode::Front;
-            else if (value == "off") state.cull = CullMode::Off;
-            else { why = "unknown cull '" + value + "'"; return false; }
+            if (value == "back")
+                state.cull = CullMode::Back;
+            else if (value == "front")
+                state.cull = CullMode::Front;
+            else if (value == "off")
+                state.cull = CullMode::Off;
+            else {
+                why = "unknown cull '" + value + "'";
+                return false;
+            }
         } else {
             why = "unknown state '" + key + "'";
             return false;
@@ -68,10 +92,16 @@ bool ParseProperty(const std::vector<std::string>& words, ShaderPropertyDecl& p,
     p.name = words[1];
     const std::string& kind = words[2];
     std::size_t expected = 0;
-    if (kind == "float") { p.kind = ShaderPropertyKind::Float; expected = 1; }
-    else if (kind == "vector") { p.kind = ShaderPropertyKind::Vector; expected = 4; }
-    else if (kind == "color") { p.kind = ShaderPropertyKind::Color; expected = 4; }
-    else if (kind == "texture") {
+    if (kind == "float") {
+        p.kind = ShaderPropertyKind::Float;
+        expected = 1;
+    } else if (kind == "vector") {
+        p.kind = ShaderPropertyKind::Vector;
+        expected = 4;
+    } else if (kind == "color") {
+        p.kind = ShaderPropertyKind::Color;
+        expected = 4;
+    } else if (kind == "texture") {
         p.kind = ShaderPropertyKind::Texture;
         p.textureDefault = words.size() > 3 ? words[3] : "white";
         if (p.textureDefault != "white" && p.textureDefault != "black" &&

@@ -29,7 +29,9 @@ int FullChainLength(int width, int height) {
 
 }  // namespace
 
-Color32 ToColor32(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+Color32 ToColor32(const Color& c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 Color ToColor(const Color32& c) {
     return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
@@ -65,7 +67,9 @@ Texture2D::Texture2D(int width, int height, bool mipChain) {
     if (count > 1) filter_ = FilterMode::Trilinear;
 }
 
-Texture2D::~Texture2D() { ReleaseGpu(); }
+Texture2D::~Texture2D() {
+    ReleaseGpu();
+}
 
 std::shared_ptr<Texture2D> Texture2D::FromImage(const Image& image, bool mipChain) {
     if (image.Empty()) return nullptr;
@@ -99,11 +103,16 @@ std::shared_ptr<Texture2D> Texture2D::Builtin(const std::string& which) {
     auto& slot = cache[which];
     if (slot) return slot;
     Color32 c{255, 255, 255, 255};
-    if (which == "black") c = {0, 0, 0, 255};
-    else if (which == "gray") c = {128, 128, 128, 255};
-    else if (which == "bump") c = {128, 128, 255, 255};
-    else if (which == "magenta") c = {255, 0, 255, 255};
-    else if (which == "clear") c = {0, 0, 0, 0};
+    if (which == "black")
+        c = {0, 0, 0, 255};
+    else if (which == "gray")
+        c = {128, 128, 128, 255};
+    else if (which == "bump")
+        c = {128, 128, 255, 255};
+    else if (which == "magenta")
+        c = {255, 0, 255, 255};
+    else if (which == "clear")
+        c = {0, 0, 0, 0};
     slot = std::make_shared<Texture2D>(4, 4, false);
     slot->SetPixels32(std::vector<Color32>(16, c));
     slot->Apply(false);
@@ -209,8 +218,10 @@ void Texture2D::Apply(bool updateMipmaps) {
             Level& dst = levels_[i];
             for (int y = 0; y < dst.height; ++y) {
                 for (int x = 0; x < dst.width; ++x) {
-                    const int x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
-                    const int y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
+                    const int x0 = std::min(2 * x, src.width - 1),
+                              x1 = std::min(2 * x + 1, src.width - 1);
+                    const int y0 = std::min(2 * y, src.height - 1),
+                              y1 = std::min(2 * y + 1, src.height - 1);
                     for (int c = 0; c < 4; ++c) {
                         auto at = [&](int sx, int sy) {
                             return static_cast<int>(
@@ -232,8 +243,8 @@ void Texture2D::Apply(bool updateMipmaps) {
         samplerDirty_ = true;
     }
     for (std::size_t i = 0; i < levels_.size(); ++i) {
-        device.UploadTextureLevel(handle_, static_cast<int>(i), levels_[i].width,
-                                  levels_[i].height, levels_[i].rgba.data());
+        device.UploadTextureLevel(handle_, static_cast<int>(i), levels_[i].width, levels_[i].height,
+                                  levels_[i].rgba.data());
     }
     dirty_ = false;
 }

@@ -24,7 +24,7 @@ Color ToColor(const Color32& c);
 
 // Base of every texture the renderer can sample (Texture2D and RenderTexture).
 class Texture {
-public:
+  public:
     virtual ~Texture() = default;
     int width() const { return width_; }
     int height() const { return height_; }
@@ -39,7 +39,7 @@ public:
     // The value of "<name>_TexelSize": (1 / width, 1 / height, width, height).
     Vec4 TexelSize() const;
 
-protected:
+  protected:
     int width_ = 0;
     int height_ = 0;
     std::string name_;
@@ -50,7 +50,7 @@ protected:
 
 // A picture texture with CPU pixels per mip level.
 class Texture2D : public Texture {
-public:
+  public:
     // A texture of width x height, with a full mip chain when `mipChain` (else one level), cleared
     // to transparent black.
     Texture2D(int width, int height, bool mipChain = true);
@@ -88,7 +88,7 @@ public:
 
     GpuHandle NativeHandle() override;
 
-private:
+  private:
     struct Level {
         int width = 0, height = 0;
         std::vector<std::uint8_t> rgba;

@@ -42,7 +42,8 @@ void InstallUiBridge() {
         // World lays its canvases out at the real screen size from its first Awake.
         StaticReset::Register(&MatchCanvasScreen);
         // Before input and Start, so hit tests and layouts of the frame use the current size.
-        World::AddGlobalHook(FramePhase::Time, [](World&) { MatchCanvasScreen(); }, -1000);
+        World::AddGlobalHook(
+            FramePhase::Time, [](World&) { MatchCanvasScreen(); }, -1000);
         MatchCanvasScreen();
         return true;
     }();

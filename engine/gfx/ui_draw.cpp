@@ -17,7 +17,7 @@ namespace {
 
 // Glyph images packed in rows into one coverage texture (white, alpha = coverage).
 class GlyphAtlas {
-public:
+  public:
     static constexpr int kSize = 1024;
     struct Entry {
         Vec2 uvMin, uvMax;
@@ -73,7 +73,7 @@ public:
         return texture_;
     }
 
-private:
+  private:
     std::shared_ptr<Texture2D> texture_;
     std::vector<Color32> pixels_;
     std::map<std::tuple<const Font*, char32_t, int>, Entry> entries_;
@@ -110,15 +110,16 @@ struct Batch {
 };
 
 class UiPainter {
-public:
+  public:
     UiPainter(const FrameUniforms& frame, bool overlay) : frame_(frame), overlay_(overlay) {
         defaultMaterial_ = Material::FromShaderName("UI/Default");
         textMaterial_ = Material::FromShaderName("UI/Text");
     }
     void Add(const UiQuad& q) {
-        std::shared_ptr<Texture> tex = q.texture
-            ? std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, const_cast<Texture*>(q.texture))
-            : nullptr;
+        std::shared_ptr<Texture> tex =
+            q.texture ? std::shared_ptr<Texture>(std::shared_ptr<Texture>{},
+                                                 const_cast<Texture*>(q.texture))
+                      : nullptr;
         Begin(tex, q.material, q.clip, false);
         batch_.Quad(q.corners, q.uv, q.uv1, q.color);
     }
@@ -132,13 +133,13 @@ public:
             const float inv = 1.0f / std::max(run.pixelScale, 1e-6f);
             const float x0 = g.origin.x + e->left * inv, x1 = x0 + e->width * inv;
             const float y1 = g.origin.y + e->top * inv, y0 = y1 - e->height * inv;
-            const std::array<Vec3, 4> corners = {
-                run.localToWorld.MultiplyPoint3x4({x0, y0, 0}),
-                run.localToWorld.MultiplyPoint3x4({x0, y1, 0}),
-                run.localToWorld.MultiplyPoint3x4({x1, y1, 0}),
-                run.localToWorld.MultiplyPoint3x4({x1, y0, 0})};
-            const std::array<Vec2, 4> uvs = {Vec2{e->uvMin.x, e->uvMin.y}, Vec2{e->uvMin.x, e->uvMax.y},
-                                             Vec2{e->uvMax.x, e->uvMax.y}, Vec2{e->uvMax.x, e->uvMin.y}};
+            const std::array<Vec3, 4> corners = {run.localToWorld.MultiplyPoint3x4({x0, y0, 0}),
+                                                 run.localToWorld.MultiplyPoint3x4({x0, y1, 0}),
+                                                 run.localToWorld.MultiplyPoint3x4({x1, y1, 0}),
+                                                 run.localToWorld.MultiplyPoint3x4({x1, y0, 0})};
+            const std::array<Vec2, 4> uvs = {
+                Vec2{e->uvMin.x, e->uvMin.y}, Vec2{e->uvMin.x, e->uvMax.y},
+                Vec2{e->uvMax.x, e->uvMax.y}, Vec2{e->uvMax.x, e->uvMin.y}};
             Begin(nullptr, run.material, run.clip, true);
             batch_.Quad(corners, uvs, Vec2{}, run.ColorOf(g));
         }
@@ -148,8 +149,9 @@ public:
         GpuDevice& device = GraphicsDevice::Current();
         if (batch_.clip && overlay_) {
             const Rect& r = *batch_.clip;
-            device.SetScissor(true, static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-                              static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height)));
+            device.SetScissor(
+                true, static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height)));
         }
         mesh_.Clear();
         mesh_.SetVertices(std::move(batch_.v));
@@ -161,9 +163,12 @@ public:
                                          : (batch_.text ? *textMaterial_ : *defaultMaterial_);
         // The texture of the item goes on a per-batch copy so the shared material stays as set.
         Material drawMaterial(base);
-        if (batch_.text) drawMaterial.SetTexture("_MainTex", Atlas().Texture());
-        else if (batch_.texture) drawMaterial.SetTexture("_MainTex", batch_.texture);
-        else if (!batch_.material) drawMaterial.SetTexture("_MainTex", Texture2D::Builtin("white"));
+        if (batch_.text)
+            drawMaterial.SetTexture("_MainTex", Atlas().Texture());
+        else if (batch_.texture)
+            drawMaterial.SetTexture("_MainTex", batch_.texture);
+        else if (!batch_.material)
+            drawMaterial.SetTexture("_MainTex", Texture2D::Builtin("white"));
         Shader& shader = drawMaterial.shader() ? *drawMaterial.shader() : *Shader::Fallback();
         for (int p = 0; p < shader.passCount(); ++p) {
             DrawMeshPassWithShader(mesh_, 0, Mat4::Identity(), &drawMaterial, shader, p, frame_);
@@ -172,15 +177,14 @@ public:
         batch_ = Batch{};
     }
 
-private:
+  private:
     void Begin(std::shared_ptr<Texture> texture, const Material* material,
                const std::optional<Rect>& clip, bool text) {
-        const bool same = batch_.texture.get() == texture.get() && batch_.material == material &&
-                          batch_.text == text &&
-                          batch_.clip.has_value() == clip.has_value() &&
-                          (!clip || (batch_.clip->x == clip->x && batch_.clip->y == clip->y &&
-                                     batch_.clip->width == clip->width &&
-                                     batch_.clip->height == clip->height));
+        const bool same =
+            batch_.texture.get() == texture.get() && batch_.material == material &&
+            batch_.text == text && batch_.clip.has_value() == clip.has_value() &&
+            (!clip || (batch_.clip->x == clip->x && batch_.clip->y == clip->y &&
+                       batch_.clip->width == clip->width && batch_.clip->height == clip->height));
         if (!same) Flush();
         batch_.texture = std::move(texture);
         batch_.material = material;
@@ -202,14 +206,15 @@ void RenderPipeline::DrawUi(const UiDrawList& list) {
         FrameUniforms frame;
         std::shared_ptr<RenderTexture> target = Graphics::ScreenTarget();
         const bool overlay = canvas.renderMode == CanvasRenderMode::ScreenOverlay ||
-                             (canvas.renderMode == CanvasRenderMode::ScreenCamera && !canvas.camera &&
-                              !Camera::main());
-        Rect viewport{0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())};
+                             (canvas.renderMode == CanvasRenderMode::ScreenCamera &&
+                              !canvas.camera && !Camera::main());
+        Rect viewport{0, 0, static_cast<float>(target->width()),
+                      static_cast<float>(target->height())};
         if (overlay) {
             frame.projection = Mat4::Ortho(0, viewport.width, 0, viewport.height, -1000, 1000);
         } else {
-            const Camera* camera = canvas.camera ? dynamic_cast<const Camera*>(canvas.camera)
-                                                 : Camera::main();
+            const Camera* camera =
+                canvas.camera ? dynamic_cast<const Camera*>(canvas.camera) : Camera::main();
             if (!camera) continue;
             if (camera->targetTexture()) target = camera->targetTexture();
             viewport = camera->pixelRect();

@@ -26,13 +26,13 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& erro
     EGLDisplay display = EGL_NO_DISPLAY;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     bool surfaceless = false;
-    if (clientExtensions && std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") !=
-                                std::string::npos) {
+    if (clientExtensions &&
+        std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") != std::string::npos) {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay) {
-            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                         nullptr);
+            display =
+                getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             surfaceless = display != EGL_NO_DISPLAY;
         }
     }
@@ -51,12 +51,18 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& erro
         error = EglErrorText("eglBindAPI(GL ES)");
         return nullptr;
     }
-    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                    EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
-                                    EGL_RED_SIZE,        8,
-                                    EGL_GREEN_SIZE,      8,
-                                    EGL_BLUE_SIZE,       8,
-                                    EGL_ALPHA_SIZE,      8,
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES3_BIT,
+                                    EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
                                     EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;

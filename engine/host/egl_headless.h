@@ -10,7 +10,7 @@
 namespace engine::host {
 
 class EglHeadlessContext final : public GraphicsContext {
-public:
+  public:
     // Creates and makes current a context; nullptr with `error` set when EGL cannot start.
     static std::unique_ptr<EglHeadlessContext> Create(std::string& error);
     ~EglHeadlessContext() override;
@@ -23,7 +23,7 @@ public:
         height = 0;
     }
 
-private:
+  private:
     EglHeadlessContext() = default;
     void* display_ = nullptr;
     void* context_ = nullptr;

@@ -8,7 +8,7 @@
 namespace engine::host {
 
 class GraphicsContext {
-public:
+  public:
     virtual ~GraphicsContext() = default;
     // "egl-headless" or "sdl-window".
     virtual const char* Name() const = 0;

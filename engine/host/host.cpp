@@ -30,7 +30,8 @@ bool ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out, std::s
         if (used != colon || !(s >= 0) || s > 1e7) throw std::invalid_argument("range");
         out.seconds = s;
     } catch (...) {
-        error = "screenshot time must be a number of seconds >= 0, got \"" + spec.substr(0, colon) + "\"";
+        error = "screenshot time must be a number of seconds >= 0, got \"" + spec.substr(0, colon) +
+                "\"";
         return false;
     }
     out.file = spec.substr(colon + 1);
@@ -96,8 +97,9 @@ std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& erro
         host->device_ = std::make_unique<NullDevice>();
     } else if (want == "window") {
         if (!hasDisplay) {
-            error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
-                    "use --headless to render without one";
+            error =
+                "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                "use --headless to render without one";
             return nullptr;
         }
         std::string why;
@@ -138,9 +140,13 @@ Host::~Host() {
 
 void Host::Attach(World& world) {
     if (auto* window = dynamic_cast<SdlWindowContext*>(context_.get())) {
-        world.AddHook(FramePhase::Input, [this, window](World&) {
-            if (!window->PumpEvents(Graphics::ScreenWidth(), Graphics::ScreenHeight())) open_ = false;
-        }, -100);
+        world.AddHook(
+            FramePhase::Input,
+            [this, window](World&) {
+                if (!window->PumpEvents(Graphics::ScreenWidth(), Graphics::ScreenHeight()))
+                    open_ = false;
+            },
+            -100);
     }
     world.AddHook(FramePhase::Present, [this](World&) { Present(Time::GetTime()); });
 }
@@ -163,8 +169,8 @@ void Host::Present(double frameTime) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFb));
-        glBlitFramebuffer(0, 0, screen->width(), screen->height(), box.x, box.y,
-                          box.x + box.width, box.y + box.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, screen->width(), screen->height(), box.x, box.y, box.x + box.width,
+                          box.y + box.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(readFb));
         window->SwapBuffers();
     }

@@ -15,7 +15,7 @@
 namespace engine {
 class World;
 class GpuDevice;
-}
+}  // namespace engine
 
 namespace engine::host {
 
@@ -29,9 +29,9 @@ struct ScreenshotRequest {
 };
 
 struct HostOptions {
-    bool headless = false;          // never open a window
-    std::string backend;            // "", "window", "headless" or "null"
-    int width = 720;                // screen size (portrait phone by default)
+    bool headless = false;  // never open a window
+    std::string backend;    // "", "window", "headless" or "null"
+    int width = 720;        // screen size (portrait phone by default)
     int height = 1280;
     std::string title = "Korvel";
     std::vector<ScreenshotRequest> screenshots;
@@ -49,7 +49,7 @@ Vec2 WindowToScreenPoint(Vec2 window, int windowWidth, int windowHeight, int scr
                          int screenHeight);
 
 class Host {
-public:
+  public:
     // Starts the backend the options ask for; nullptr with `error` set when none can start.
     static std::unique_ptr<Host> Create(const HostOptions& options, std::string& error);
     ~Host();
@@ -77,7 +77,7 @@ public:
     // Screenshots that were due but could not be written.
     int failedScreenshots() const { return failedScreenshots_; }
 
-private:
+  private:
     Host() = default;
     bool WriteScreenshot(ScreenshotRequest& request);
     HostOptions options_;

@@ -1,7 +1,5 @@
 #include "engine/host/sdl_window.h"
 
-#include "engine/host/host.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/host/host.h"
 #include "engine/input/input.h"
 #include "engine/sdl/calls.h"
 
@@ -16,21 +15,34 @@ namespace engine::host {
 namespace {
 
 Key MapKey(SDL_Keycode code) {
-    if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
-    if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Alpha0) + (code - SDLK_0));
+    if (code >= SDLK_a && code <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    if (code >= SDLK_0 && code <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Alpha0) + (code - SDLK_0));
     switch (code) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_DELETE: return Key::Delete;
-        case SDLK_LEFT: return Key::LeftArrow;
-        case SDLK_RIGHT: return Key::RightArrow;
-        case SDLK_UP: return Key::UpArrow;
-        case SDLK_DOWN: return Key::DownArrow;
-        default: return Key::None;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_LEFT:
+            return Key::LeftArrow;
+        case SDLK_RIGHT:
+            return Key::RightArrow;
+        case SDLK_UP:
+            return Key::UpArrow;
+        case SDLK_DOWN:
+            return Key::DownArrow;
+        default:
+            return Key::None;
     }
 }
 
@@ -88,9 +100,9 @@ std::unique_ptr<SdlWindowContext> SdlWindowContext::Create(int width, int height
         w = static_cast<int>(static_cast<float>(w) * k);
         h = static_cast<int>(static_cast<float>(h) * k);
     }
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -150,29 +162,37 @@ bool SdlWindowContext::PumpEvents(int screenWidth, int screenHeight) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat && MapKey(e.key.keysym.sym) != Key::None) {
                     Input::QueueKeyDown(MapKey(e.key.keysym.sym));
                 }
                 break;
             case SDL_KEYUP:
-                if (MapKey(e.key.keysym.sym) != Key::None) Input::QueueKeyUp(MapKey(e.key.keysym.sym));
+                if (MapKey(e.key.keysym.sym) != Key::None)
+                    Input::QueueKeyUp(MapKey(e.key.keysym.sym));
                 break;
-            case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+            case SDL_TEXTINPUT:
+                Input::QueueText(e.text.text);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    Input::QueuePointerDown(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    Input::QueuePointerDown(
+                        toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    Input::QueuePointerUp(toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    Input::QueuePointerUp(
+                        toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                    Input::QueuePointerMove(toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                    Input::QueuePointerMove(
+                        toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -186,7 +206,8 @@ bool SdlWindowContext::PumpEvents(int screenWidth, int screenHeight) {
                                            e.tfinger.y * static_cast<float>(wh)));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return open;

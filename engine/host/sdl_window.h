@@ -13,7 +13,7 @@
 namespace engine::host {
 
 class SdlWindowContext final : public GraphicsContext {
-public:
+  public:
     // Opens the window and its context; nullptr with `error` set (no display, no GL ES 3).
     static std::unique_ptr<SdlWindowContext> Create(int width, int height, const std::string& title,
                                                     std::string& error);
@@ -29,7 +29,7 @@ public:
     // `screenWidth` x `screenHeight` is the frame size pointer positions are mapped to.
     bool PumpEvents(int screenWidth, int screenHeight);
 
-private:
+  private:
     SdlWindowContext() = default;
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext

@@ -143,10 +143,13 @@ bool Apply(const Event& e) {
 
 // Every World polls input in frame phase 2, after the hooks that feed device events (order 0).
 KORVEL_INSTALL_STEP(InputPoll) {
-    World::AddGlobalHook(FramePhase::Input, [](World&) { Input::NewFrame(); }, 1000);
+    World::AddGlobalHook(
+        FramePhase::Input, [](World&) { Input::NewFrame(); }, 1000);
 }
 
-KORVEL_STATIC_RESET(InputState) { Input::Reset(); }
+KORVEL_STATIC_RESET(InputState) {
+    Input::Reset();
+}
 
 void Input::NewFrame() {
     auto& s = S();

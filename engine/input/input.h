@@ -3,10 +3,11 @@
 //
 // Everything arrives as queued events: a window backend feeds real device events, tests and
 // scenarios queue their own, through the same Queue* calls. Every World calls NewFrame() once per
-// frame (phase 2, through a global hook registered here), which applies the queued events, so that "went down this frame" holds for the
-// whole frame. Each transition is seen for at least one frame: when a key, the pointer or a
-// finger would change twice in one poll (a press and release queued together), the second change
-// and every event after it wait for the next poll, keeping their order.
+// frame (phase 2, through a global hook registered here), which applies the queued events, so that
+// "went down this frame" holds for the whole frame. Each transition is seen for at least one frame:
+// when a key, the pointer or a finger would change twice in one poll (a press and release queued
+// together), the second change and every event after it wait for the next poll, keeping their
+// order.
 //
 // Screen coordinates are pixels with the origin at the bottom-left corner, y up.
 // Reading is main-thread only; the Queue* calls may come from any thread.

@@ -31,8 +31,9 @@ class Folders {
     static std::filesystem::path MediaPath(std::string_view relative);
 
     // The persistent data folder, created on demand (with its parents). Default:
-    // $KORVEL_DATA_DIR, else $XDG_DATA_HOME/korvel, else ~/.local/share/korvel. A folder that cannot be created is
-    // logged as an error once per path; the path is returned anyway and later writes fail.
+    // $KORVEL_DATA_DIR, else $XDG_DATA_HOME/korvel, else ~/.local/share/korvel. A folder that
+    // cannot be created is logged as an error once per path; the path is returned anyway and later
+    // writes fail.
     static std::filesystem::path PersistentDataPath();
     // Where the persistent data folder is, without creating it (tools that only read it).
     static std::filesystem::path PersistentDataLocation();

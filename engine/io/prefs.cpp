@@ -96,7 +96,9 @@ json::const_iterator Find(const Store& store, std::string_view key) {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(PrefsState) { Prefs::Reload(); }
+KORVEL_STATIC_RESET(PrefsState) {
+    Prefs::Reload();
+}
 
 bool Prefs::HasKey(std::string_view key) {
     const Store& store = Loaded();

@@ -12,11 +12,17 @@ struct Mat4 {
     std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     static constexpr Mat4 Identity() { return {}; }
-    static constexpr Mat4 Zero() { Mat4 r; r.m.fill(0.0f); return r; }
+    static constexpr Mat4 Zero() {
+        Mat4 r;
+        r.m.fill(0.0f);
+        return r;
+    }
     // Element at row r, column c.
     constexpr float& operator()(int r, int c) { return m[c * 4 + r]; }
     constexpr float operator()(int r, int c) const { return m[c * 4 + r]; }
-    constexpr Vec4 Column(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }
+    constexpr Vec4 Column(int c) const {
+        return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]};
+    }
     constexpr Vec4 Row(int r) const { return {m[r], m[4 + r], m[8 + r], m[12 + r]}; }
     const float* data() const { return m.data(); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Scalar helpers shared by the math types. Interpolations clamp their factor unless named Unclamped.
+// Scalar helpers shared by the math types. Interpolations clamp their factor unless named
+// Unclamped.
 #include <algorithm>
 #include <cmath>
 
@@ -11,14 +12,24 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 inline constexpr float kEpsilon = 1e-6f;
 
 // Limits v to [lo, hi].
-inline constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline constexpr float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline constexpr int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 // Limits v to [0, 1].
-inline constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline constexpr float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
 // a + (b - a) * t with t clamped to [0, 1].
-inline constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 // a + (b - a) * t for any t.
-inline constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline constexpr float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Where v lies between a and b, clamped to [0, 1]; 0 when a == b.
 inline constexpr float InverseLerp(float a, float b, float v) {
     return a == b ? 0.0f : Clamp01((v - a) / (b - a));

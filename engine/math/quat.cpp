@@ -147,7 +147,9 @@ Quat SlerpUnclamped(const Quat& a, const Quat& bIn, float t) {
         .normalized();
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quat Lerp(const Quat& a, const Quat& bIn, float t) {
     t = Clamp01(t);

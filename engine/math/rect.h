@@ -25,7 +25,9 @@ struct Rect {
     constexpr Vec2 min() const { return {x, y}; }
     constexpr Vec2 max() const { return {x + width, y + height}; }
     // True when p lies inside, the minimum edges included and the maximum edges excluded.
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     // True when the two rectangles share some area.
     constexpr bool Overlaps(const Rect& o) const {
         return o.xMax() > xMin() && o.xMin() < xMax() && o.yMax() > yMin() && o.yMin() < yMax();

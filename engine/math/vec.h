@@ -20,9 +20,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float& operator[](int i) { return i == 0 ? x : y; }
     float operator[](int i) const { return i == 0 ? x : y; }
@@ -30,14 +42,30 @@ struct Vec2 {
     float length() const { return std::sqrt(x * x + y * y); }
     constexpr float sqrLength() const { return x * x + y * y; }
     // Unit vector in the same direction; zero for a (near) zero vector.
-    Vec2 normalized() const { float l = length(); return l > 1e-5f ? *this / l : Zero(); }
+    Vec2 normalized() const {
+        float l = length();
+        return l > 1e-5f ? *this / l : Zero();
+    }
 };
-inline constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
-inline constexpr float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float Distance(Vec2 a, Vec2 b) { return (a - b).length(); }
-inline constexpr Vec2 Scale(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
-inline constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { t = Clamp01(t); return a + (b - a) * t; }
-inline constexpr Vec2 LerpUnclamped(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+inline constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
+inline constexpr float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float Distance(Vec2 a, Vec2 b) {
+    return (a - b).length();
+}
+inline constexpr Vec2 Scale(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+inline constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+    t = Clamp01(t);
+    return a + (b - a) * t;
+}
+inline constexpr Vec2 LerpUnclamped(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -60,10 +88,30 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vec3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vec3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
@@ -72,25 +120,41 @@ struct Vec3 {
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     constexpr float sqrLength() const { return x * x + y * y + z * z; }
     // Unit vector in the same direction; zero for a (near) zero vector.
-    Vec3 normalized() const { float l = length(); return l > 1e-5f ? *this / l : Zero(); }
+    Vec3 normalized() const {
+        float l = length();
+        return l > 1e-5f ? *this / l : Zero();
+    }
 };
-inline constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-inline constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+inline constexpr float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 // Cross product; in the left-handed frame Cross(Up, Forward) == Right.
 inline constexpr Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+inline float Distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
 // Component-wise product.
-inline constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline constexpr Vec3 Scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 inline constexpr Vec3 Min(Vec3 a, Vec3 b) {
     return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
 }
 inline constexpr Vec3 Max(Vec3 a, Vec3 b) {
     return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
 }
-inline constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { t = Clamp01(t); return a + (b - a) * t; }
-inline constexpr Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    t = Clamp01(t);
+    return a + (b - a) * t;
+}
+inline constexpr Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 // Unsigned angle in degrees between two directions (0 when either is zero).
 inline float Angle(Vec3 a, Vec3 b) {
     float d = std::sqrt(a.sqrLength() * b.sqrLength());
@@ -125,7 +189,13 @@ struct Vec4 {
     constexpr Vec4 operator-() const { return {-x, -y, -z, -w}; }
     constexpr Vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
     constexpr Vec4 operator/(float s) const { return {x / s, y / s, z / s, w / s}; }
-    constexpr Vec4& operator+=(Vec4 o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
+    constexpr Vec4& operator+=(Vec4 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
     constexpr bool operator==(const Vec4&) const = default;
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
@@ -133,11 +203,23 @@ struct Vec4 {
 
     float length() const { return std::sqrt(x * x + y * y + z * z + w * w); }
     constexpr float sqrLength() const { return x * x + y * y + z * z + w * w; }
-    Vec4 normalized() const { float l = length(); return l > 1e-5f ? *this / l : Zero(); }
+    Vec4 normalized() const {
+        float l = length();
+        return l > 1e-5f ? *this / l : Zero();
+    }
 };
-inline constexpr Vec4 operator*(float s, Vec4 v) { return v * s; }
-inline constexpr float Dot(Vec4 a, Vec4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline constexpr Vec4 Lerp(Vec4 a, Vec4 b, float t) { t = Clamp01(t); return a + (b - a) * t; }
-inline constexpr Vec4 LerpUnclamped(Vec4 a, Vec4 b, float t) { return a + (b - a) * t; }
+inline constexpr Vec4 operator*(float s, Vec4 v) {
+    return v * s;
+}
+inline constexpr float Dot(Vec4 a, Vec4 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline constexpr Vec4 Lerp(Vec4 a, Vec4 b, float t) {
+    t = Clamp01(t);
+    return a + (b - a) * t;
+}
+inline constexpr Vec4 LerpUnclamped(Vec4 a, Vec4 b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace engine

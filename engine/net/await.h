@@ -20,21 +20,22 @@ inline Until Done(RequestHandle handle) {
 
 // Owns a request for a routine's lifetime: aborts it on destruction when it has not ended.
 class ScopedRequest {
-public:
+  public:
     explicit ScopedRequest(RequestHandle handle) : handle_(std::move(handle)) {}
     ~ScopedRequest() { handle_.Abort(); }
     ScopedRequest(const ScopedRequest&) = delete;
     ScopedRequest& operator=(const ScopedRequest&) = delete;
     const RequestHandle& handle() const { return handle_; }
 
-private:
+  private:
     RequestHandle handle_;
 };
 
 // Makes every World poll the main session once per frame, before routines run (in the input
 // phase). engine::InstallNet installs it; later calls do nothing.
 inline void InstallFrameHook() {
-    static const int id = World::AddGlobalHook(FramePhase::Input, [](World&) { Poll(); }, 100);
+    static const int id = World::AddGlobalHook(
+        FramePhase::Input, [](World&) { Poll(); }, 100);
     (void)id;
 }
 

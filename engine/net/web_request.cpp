@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <string_view>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/fault.h"
@@ -96,7 +96,9 @@ namespace {
 std::atomic<int> gLoopbackOnly{-1};  // -1: not set yet, read from the environment on first use
 }  // namespace
 
-void SetLoopbackOnly(bool on) { gLoopbackOnly = on ? 1 : 0; }
+void SetLoopbackOnly(bool on) {
+    gLoopbackOnly = on ? 1 : 0;
+}
 
 bool LoopbackOnly() {
     if (gLoopbackOnly < 0) {
@@ -124,7 +126,9 @@ void SetDefaultTimeout(std::chrono::milliseconds timeout) {
     gDefaultTimeoutMs = timeout.count() > 0 ? timeout.count() : 30000;
 }
 
-std::chrono::milliseconds DefaultTimeout() { return std::chrono::milliseconds(gDefaultTimeoutMs.load()); }
+std::chrono::milliseconds DefaultTimeout() {
+    return std::chrono::milliseconds(gDefaultTimeoutMs.load());
+}
 
 // One transfer: its easy handle, buffers and the caller's callback.
 struct RequestHandle::State {
@@ -181,7 +185,8 @@ struct Session::Impl {
             r.body.clear();
             r.headers.clear();
             if (state->tooLarge)
-                r.error = "response body larger than " + std::to_string(kMaxResponseBytes) + " bytes";
+                r.error =
+                    "response body larger than " + std::to_string(kMaxResponseBytes) + " bytes";
             else if (state->errorBuffer[0])
                 r.error = std::string(curl_easy_strerror(code)) + ": " + state->errorBuffer;
             else
@@ -230,7 +235,9 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-bool RequestHandle::IsDone() const { return state_ && state_->result.done; }
+bool RequestHandle::IsDone() const {
+    return state_ && state_->result.done;
+}
 
 const WebResult& RequestHandle::Result() const {
     static const WebResult empty;
@@ -305,7 +312,8 @@ RequestHandle Session::Send(Request request, Callback onDone) {
     if (req.method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(req.body.size()));
     }
     for (const auto& [name, value] : req.headers) {
         std::string line = name + ": " + value;
@@ -354,7 +362,9 @@ WebResult Session::Perform(Request request) {
     return handle.Result();
 }
 
-int Session::Running() const { return static_cast<int>(impl_->running.size()); }
+int Session::Running() const {
+    return static_cast<int>(impl_->running.size());
+}
 
 Session& MainSession() {
     static Session session;
@@ -365,6 +375,8 @@ RequestHandle Send(Request request, Callback onDone) {
     return MainSession().Send(std::move(request), std::move(onDone));
 }
 
-void Poll() { MainSession().Poll(); }
+void Poll() {
+    MainSession().Poll();
+}
 
 }  // namespace engine::net

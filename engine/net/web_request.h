@@ -44,7 +44,7 @@ struct Request {
     std::string method = "GET";
     std::string url;
     std::string body;
-    Headers headers;                                 // extra request headers
+    Headers headers;                                   // extra request headers
     std::optional<std::chrono::milliseconds> timeout;  // whole transfer; default: DefaultTimeout()
 
     // GET of `url`.
@@ -80,7 +80,7 @@ class Session;
 // A weak-ish handle on a sent request: tells whether it is done and what came back. Copies
 // share the same request. Dropping every handle does not abort the request.
 class RequestHandle {
-public:
+  public:
     RequestHandle() = default;
     // True once the request has ended (answer, network error or abort).
     bool IsDone() const;
@@ -92,7 +92,7 @@ public:
 
     struct State;
 
-private:
+  private:
     friend class Session;
     explicit RequestHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
     std::shared_ptr<State> state_;
@@ -102,7 +102,7 @@ using Callback = std::function<void(const WebResult&)>;
 
 // One curl multi handle and its transfers. Use from one thread at a time.
 class Session {
-public:
+  public:
     Session();
     ~Session();  // aborts what still runs, without running their callbacks
     Session(const Session&) = delete;
@@ -125,7 +125,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class RequestHandle;
     std::unique_ptr<Impl> impl_;
 };

@@ -18,9 +18,13 @@ void AssetLoaders::RegisterErased(std::type_index type, ErasedLoader loader) {
     Loaders()[type] = std::move(loader);
 }
 
-bool AssetLoaders::HasLoader(std::type_index type) { return Loaders().count(type) != 0; }
+bool AssetLoaders::HasLoader(std::type_index type) {
+    return Loaders().count(type) != 0;
+}
 
-void AssetLoaders::Unregister(std::type_index type) { Loaders().erase(type); }
+void AssetLoaders::Unregister(std::type_index type) {
+    Loaders().erase(type);
+}
 
 std::shared_ptr<void> AssetLoaders::LoadErased(std::type_index type, const std::string& path,
                                                std::string& error, bool& registered) {
@@ -45,8 +49,10 @@ bool ReadAssetPath(std::string& path, const nlohmann::json& j, FieldReader& r) {
 }
 
 void WriteAssetPath(const std::string& path, nlohmann::json& j) {
-    if (path.empty()) j = nullptr;
-    else j = path;
+    if (path.empty())
+        j = nullptr;
+    else
+        j = path;
 }
 
 void LogAssetError(const std::string& path, const std::string& error) {

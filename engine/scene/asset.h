@@ -12,17 +12,20 @@
 namespace engine {
 
 class AssetLoaders {
-public:
+  public:
     // Loader of T: returns the asset, or null after filling `error`.
     template <class T>
     using Loader = std::function<std::shared_ptr<T>(const std::string& path, std::string& error)>;
 
-    template <class T> static void Register(Loader<T> loader) {
-        RegisterErased(typeid(T), [loader](const std::string& p, std::string& e) -> std::shared_ptr<void> {
-            return loader(p, e);
-        });
+    template <class T>
+    static void Register(Loader<T> loader) {
+        RegisterErased(typeid(T),
+                       [loader](const std::string& p, std::string& e) -> std::shared_ptr<void> {
+                           return loader(p, e);
+                       });
     }
-    template <class T> static std::shared_ptr<T> Load(const std::string& path, std::string& error) {
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& path, std::string& error) {
         bool registered = false;
         return std::static_pointer_cast<T>(LoadErased(typeid(T), path, error, registered));
     }
@@ -37,8 +40,9 @@ public:
 };
 
 // A reference to an asset of type T: its resource path and, once loaded, the asset.
-template <class T> class Asset {
-public:
+template <class T>
+class Asset {
+  public:
     Asset() = default;
     explicit Asset(std::string path, std::shared_ptr<T> ptr = nullptr)
         : path_(std::move(path)), ptr_(std::move(ptr)) {}
@@ -50,7 +54,7 @@ public:
     // Loads through the registered loader when not loaded yet; false (logged) on failure.
     bool Resolve();
 
-private:
+  private:
     std::string path_;
     std::shared_ptr<T> ptr_;
 };
@@ -61,7 +65,8 @@ void WriteAssetPath(const std::string& path, nlohmann::json& j);
 void LogAssetError(const std::string& path, const std::string& error);
 }  // namespace detail
 
-template <class T> bool Asset<T>::Resolve() {
+template <class T>
+bool Asset<T>::Resolve() {
     if (ptr_ || path_.empty()) return ptr_ != nullptr;
     std::string error;
     ptr_ = AssetLoaders::Load<T>(path_, error);
@@ -70,7 +75,8 @@ template <class T> bool Asset<T>::Resolve() {
 }
 
 // Scene form: the resource path as a string, or null.
-template <class T> struct FieldTraits<Asset<T>> {
+template <class T>
+struct FieldTraits<Asset<T>> {
     static constexpr ValueKind kKind = ValueKind::None;
     static constexpr bool kHasReferences = false;
     static std::string TypeName() { return "asset path"; }

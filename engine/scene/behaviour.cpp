@@ -5,7 +5,9 @@
 
 namespace engine {
 
-KORVEL_REGISTER(Behaviour) { type.Property("enabled", &Self::enabled, &Self::SetEnabled); }
+KORVEL_REGISTER(Behaviour) {
+    type.Property("enabled", &Self::enabled, &Self::SetEnabled);
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -26,7 +28,8 @@ void Behaviour::StopRoutine(const RoutineHandle& handle) {
 }
 
 void Behaviour::StopAllRoutines() {
-    if (Lifecycle::IsAttached(*this) && routineCount_ > 0) sceneObject().world().routines().StopAllOf(*this);
+    if (Lifecycle::IsAttached(*this) && routineCount_ > 0)
+        sceneObject().world().routines().StopAllOf(*this);
 }
 
 }  // namespace engine

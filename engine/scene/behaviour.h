@@ -31,7 +31,7 @@ class Behaviour : public Component {
     // Stops every routine this behaviour started.
     void StopAllRoutines();
 
-protected:
+  protected:
     Behaviour() = default;
 
     virtual void Awake() {}
@@ -47,7 +47,7 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
 
-private:
+  private:
     friend struct Lifecycle;
     static constexpr uint8_t kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4;
 

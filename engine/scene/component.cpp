@@ -7,10 +7,16 @@ namespace engine {
 
 KORVEL_REGISTER(Component) {}
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-const std::string& Component::name() const { return object_->name(); }
+const std::string& Component::name() const {
+    return object_->name();
+}
 
-void Component::Destroy() { engine::Destroy(this); }
+void Component::Destroy() {
+    engine::Destroy(this);
+}
 
 }  // namespace engine

@@ -22,18 +22,19 @@ class Component : public Object {
     // The object's name.
     const std::string& name() const;
     // The first component of type T on the same object, or null (defined in scene_object.h).
-    template <class T> T* GetComponent() const;
+    template <class T>
+    T* GetComponent() const;
     // Requests destruction of this component at the end of the frame.
     void Destroy();
     // True once Destroy was requested (the component still works until the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
 
-protected:
+  protected:
     Component() = default;
     // Called on a transform's components when its parent changed.
     virtual void OnTransformParentChanged() {}
 
-private:
+  private:
     friend struct Lifecycle;
     SceneObject* object_ = nullptr;
     bool destroyRequested_ = false;

@@ -23,12 +23,18 @@ namespace {
 
 // A fixed argument from JSON: null, bool, integer, number or string.
 bool ReadArgument(const nlohmann::json& j, Value& out, FieldReader& r) {
-    if (j.is_null()) out = Value();
-    else if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer()) out = static_cast<int>(j.get<int64_t>());
-    else if (j.is_number()) out = j.get<float>();
-    else if (j.is_string()) out = j.get<std::string>();
-    else return r.Fail("expected an argument: null, a bool, a number or a string");
+    if (j.is_null())
+        out = Value();
+    else if (j.is_boolean())
+        out = j.get<bool>();
+    else if (j.is_number_integer())
+        out = static_cast<int>(j.get<int64_t>());
+    else if (j.is_number())
+        out = j.get<float>();
+    else if (j.is_string())
+        out = j.get<std::string>();
+    else
+        return r.Fail("expected an argument: null, a bool, a number or a string");
     return true;
 }
 
@@ -47,10 +53,12 @@ bool ReadWired(std::vector<WiredListener>& out, const nlohmann::json& j, FieldRe
             FieldReader& r;
             ~Pop() { r.Pop(); }
         } pop{r};
-        if (!item.is_object()) return r.Fail("expected a listener {\"target\", \"operation\", ...}");
+        if (!item.is_object())
+            return r.Fail("expected a listener {\"target\", \"operation\", ...}");
         for (auto it = item.begin(); it != item.end(); ++it) {
             const std::string& k = it.key();
-            if (k != "target" && k != "component" && k != "operation" && k != "argument" && k != "dynamic") {
+            if (k != "target" && k != "component" && k != "operation" && k != "argument" &&
+                k != "dynamic") {
                 r.Push(k);
                 r.Fail("unknown key '" + k + "'");
                 r.Pop();
@@ -122,7 +130,8 @@ bool ReadWired(std::vector<WiredListener>& out, const nlohmann::json& j, FieldRe
                         break;
                     }
                 if (!found)
-                    return rr.Fail("no component of '" + so.PathName() + "' has an operation '" + w.operation + "'");
+                    return rr.Fail("no component of '" + so.PathName() + "' has an operation '" +
+                                   w.operation + "'");
             }
             const OperationInfo* info = found->Type().FindOperation(w.operation);
             if (!w.passEventValue && !info->Accepts(w.argument))
@@ -147,15 +156,22 @@ void WriteWired(const std::vector<WiredListener>& in, nlohmann::json& j, const F
         auto* c = dynamic_cast<Component*>(t);
         // A listener whose target is gone is written with a null target (never a string made
         // from a null pointer).
-        if (c) item["target"] = w.PathOf(&c->sceneObject());
-        else item["target"] = nullptr;
+        if (c)
+            item["target"] = w.PathOf(&c->sceneObject());
+        else
+            item["target"] = nullptr;
         if (t) item["component"] = t->Type().name();
         item["operation"] = l.operation;
-        if (l.passEventValue) item["dynamic"] = true;
-        else if (auto b = l.argument.get_if<bool>()) item["argument"] = *b;
-        else if (auto i = l.argument.get_if<int>()) item["argument"] = *i;
-        else if (auto f = l.argument.get_if<float>()) item["argument"] = *f;
-        else if (auto s = l.argument.get_if<std::string>()) item["argument"] = *s;
+        if (l.passEventValue)
+            item["dynamic"] = true;
+        else if (auto b = l.argument.get_if<bool>())
+            item["argument"] = *b;
+        else if (auto i = l.argument.get_if<int>())
+            item["argument"] = *i;
+        else if (auto f = l.argument.get_if<float>())
+            item["argument"] = *f;
+        else if (auto s = l.argument.get_if<std::string>())
+            item["argument"] = *s;
         j.push_back(std::move(item));
     }
 }

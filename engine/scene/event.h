@@ -14,9 +14,9 @@
 namespace engine {
 
 struct WiredListener {
-    ObjectRef target;         // the component whose operation is called
+    ObjectRef target;  // the component whose operation is called
     std::string operation;
-    Value argument;           // fixed argument (empty: none)
+    Value argument;               // fixed argument (empty: none)
     bool passEventValue = false;  // call with the event's own value instead
 };
 
@@ -29,10 +29,11 @@ void WriteWired(const std::vector<WiredListener>& in, nlohmann::json& j, const F
 void RemapWired(std::vector<WiredListener>& in, const ObjectRemap& m);
 }  // namespace detail
 
-template <class... Args> class BasicEvent {
+template <class... Args>
+class BasicEvent {
     static_assert(sizeof...(Args) <= 1, "events carry at most one value");
 
-public:
+  public:
     using Callback = std::function<void(Args...)>;
 
     BasicEvent() = default;
@@ -64,7 +65,8 @@ public:
     // Calls wired listeners, then run-time ones (a listener added meanwhile runs next time).
     void Invoke(Args... args) const {
         if constexpr (sizeof...(Args) == 0) {
-            for (const auto& w : std::vector<WiredListener>(wired_)) detail::InvokeWired(w, nullptr);
+            for (const auto& w : std::vector<WiredListener>(wired_))
+                detail::InvokeWired(w, nullptr);
         } else {
             Value v{args...};
             for (const auto& w : std::vector<WiredListener>(wired_)) detail::InvokeWired(w, &v);
@@ -73,7 +75,7 @@ public:
         for (auto& l : snapshot) l.second(args...);
     }
 
-private:
+  private:
     std::vector<WiredListener> wired_;
     std::vector<std::pair<int, Callback>> listeners_;
     int nextId_ = 0;
@@ -82,15 +84,19 @@ private:
 using Event = BasicEvent<>;
 
 namespace detail {
-template <class... Args> constexpr ValueKind EventValueKind() {
-    if constexpr (sizeof...(Args) == 0) return ValueKind::None;
-    else return ArgConvert<std::decay_t<Args>...>::kKind;
+template <class... Args>
+constexpr ValueKind EventValueKind() {
+    if constexpr (sizeof...(Args) == 0)
+        return ValueKind::None;
+    else
+        return ArgConvert<std::decay_t<Args>...>::kKind;
 }
 }  // namespace detail
 
 // Scene form: a list of {"target": path, "component": type, "operation": name,
 // "argument": value} or {"target", "component", "operation", "dynamic": true}.
-template <class... Args> struct FieldTraits<BasicEvent<Args...>> {
+template <class... Args>
+struct FieldTraits<BasicEvent<Args...>> {
     static constexpr ValueKind kKind = ValueKind::None;
     static constexpr bool kHasReferences = true;
     static std::string TypeName() { return "event"; }
@@ -102,7 +108,9 @@ template <class... Args> struct FieldTraits<BasicEvent<Args...>> {
     }
     static bool ToValue(const BasicEvent<Args...>&, Value&) { return false; }
     static bool FromValue(BasicEvent<Args...>&, const Value&) { return false; }
-    static void Remap(BasicEvent<Args...>& v, const ObjectRemap& m) { detail::RemapWired(v.wired(), m); }
+    static void Remap(BasicEvent<Args...>& v, const ObjectRemap& m) {
+        detail::RemapWired(v.wired(), m);
+    }
 };
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 class MapRemap : public ObjectRemap {
-public:
+  public:
     std::unordered_map<Object*, Object*> map;
     Object* Map(Object* o) const override {
         auto it = map.find(o);
@@ -38,7 +38,8 @@ SceneObject* CopyTree(World& w, const SceneObject& src, Transform* parent, MapRe
     for (auto& [from, to] : pairs)
         if (&to->sceneObject() == dst && to != &dst->transform()) CopyFields(*from, *to);
     dst->SetActive(src.activeSelf());
-    for (Transform* child : st.children()) CopyTree(w, child->sceneObject(), &dst->transform(), remap, pairs);
+    for (Transform* child : st.children())
+        CopyTree(w, child->sceneObject(), &dst->transform(), remap, pairs);
     return dst;
 }
 
@@ -57,7 +58,8 @@ SceneObject* Instantiate(const SceneObject& original, Transform* parent, bool wo
                 if (f->HasReferences()) f->Remap(*to, remap);
     }
     if (worldPositionStays) {
-        root->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
+        root->transform().SetPositionAndRotation(original.transform().position(),
+                                                 original.transform().rotation());
         root->transform().SetLocalScale(original.transform().lossyScale());
     }
     if (parent) root->transform().SetParent(parent, worldPositionStays);

@@ -12,7 +12,8 @@ namespace engine {
 SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr,
                          bool worldPositionStays = false);
 // Copies the object of `component` and returns the matching component of the copy.
-template <class T> T* Instantiate(const T& component, Transform* parent = nullptr) {
+template <class T>
+T* Instantiate(const T& component, Transform* parent = nullptr) {
     SceneObject* copy = Instantiate(component.sceneObject(), parent);
     if (!copy) return nullptr;
     const auto& src = component.sceneObject().components();
@@ -26,7 +27,8 @@ SceneObject* InstantiateTemplate(World& world, std::string_view name, Transform*
 // Adds a new component of the source's type to `destination` and copies every registered field
 // of the source into it. Null (logged) when the type cannot be created.
 Component* CopyComponent(SceneObject& destination, const Component& source);
-template <class T> T* CopyComponent(SceneObject& destination, const T& source) {
+template <class T>
+T* CopyComponent(SceneObject& destination, const T& source) {
     return static_cast<T*>(CopyComponent(destination, static_cast<const Component&>(source)));
 }
 

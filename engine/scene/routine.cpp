@@ -4,8 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/profiler.h"
-#include "engine/scene/routine_scheduler.h"
 #include "engine/scene/lifecycle.h"
+#include "engine/scene/routine_scheduler.h"
 
 namespace engine {
 
@@ -35,7 +35,8 @@ void Routine::promise_type::unhandled_exception() noexcept {
         what = e.what();
     } catch (...) {
     }
-    std::string owner = state.ownerObject ? "'" + state.ownerObject->name() + "'" : "a routine owner";
+    std::string owner =
+        state.ownerObject ? "'" + state.ownerObject->name() + "'" : "a routine owner";
     Log::Error("Routine: a routine of " + owner + " threw and was ended: " + what);
 }
 
@@ -85,7 +86,9 @@ bool HandleAwaiter::await_suspend(std::coroutine_handle<>) noexcept {
     return state->scheduler->WaitOn(*state, slot, id);
 }
 
-bool NestedAwaiter::await_ready() noexcept { return !child; }
+bool NestedAwaiter::await_ready() noexcept {
+    return !child;
+}
 
 bool NestedAwaiter::await_suspend(std::coroutine_handle<>) noexcept {
     if (!state->scheduler->StartNested(*state, child, slot, id)) return false;
@@ -124,9 +127,11 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     if (!h) return {};
     SceneObject& obj = owner.sceneObject();
     const bool tearingDown = Lifecycle::State(world_).tearingDown;
-    if (tearingDown || !obj.activeInHierarchy() || Lifecycle::Dying(owner) || owner.destroyRequested()) {
+    if (tearingDown || !obj.activeInHierarchy() || Lifecycle::Dying(owner) ||
+        owner.destroyRequested()) {
         if (!tearingDown)
-            Log::Warning("StartRoutine(): '" + obj.name() + "' is inactive; the routine was not started");
+            Log::Warning("StartRoutine(): '" + obj.name() +
+                         "' is inactive; the routine was not started");
         h.destroy();
         return {};
     }
@@ -194,14 +199,17 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
     if (handle.scheduler_ != id_) return;
     detail::RoutineState* st = Lookup(handle.slot_, handle.id_);
     if (!st) return;
-    if (st->running) st->stopRequested = true;  // ends when it next suspends
-    else Finish(*st);
+    if (st->running)
+        st->stopRequested = true;  // ends when it next suspends
+    else
+        Finish(*st);
 }
 
 void RoutineScheduler::StopAllOf(const Behaviour& owner) {
     std::vector<RoutineHandle> list;
     for (uint32_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].state && entries_[i].state->owner == &owner) list.push_back(RoutineHandle(id_, i, entries_[i].id));
+        if (entries_[i].state && entries_[i].state->owner == &owner)
+            list.push_back(RoutineHandle(id_, i, entries_[i].id));
     for (auto& h : list) Stop(h);
 }
 
@@ -216,8 +224,10 @@ void RoutineScheduler::StopAllOf(const SceneObject& object) {
 void RoutineScheduler::StopAll() {
     for (uint32_t i = 0; i < entries_.size(); ++i)
         if (detail::RoutineState* st = entries_[i].state) {
-            if (st->running) st->stopRequested = true;
-            else Finish(*st);
+            if (st->running)
+                st->stopRequested = true;
+            else
+                Finish(*st);
         }
 }
 
@@ -241,13 +251,19 @@ void RoutineScheduler::Suspend(detail::RoutineState& st, detail::WaitKind kind, 
         case detail::WaitKind::Until:
             frameQueue_.push_back(ticket);
             break;
-        case detail::WaitKind::EndOfFrame: endOfFrameQueue_.push_back(ticket); break;
-        case detail::WaitKind::FixedStep: fixedQueue_.push_back(ticket); break;
-        default: break;
+        case detail::WaitKind::EndOfFrame:
+            endOfFrameQueue_.push_back(ticket);
+            break;
+        case detail::WaitKind::FixedStep:
+            fixedQueue_.push_back(ticket);
+            break;
+        default:
+            break;
     }
 }
 
-detail::HandleAwaiter RoutineScheduler::AwaitHandle(detail::RoutineState& waiter, const RoutineHandle& h) {
+detail::HandleAwaiter RoutineScheduler::AwaitHandle(detail::RoutineState& waiter,
+                                                    const RoutineHandle& h) {
     return {&waiter, h.slot_, h.id_};
 }
 
@@ -282,9 +298,13 @@ void RoutineScheduler::ResumeAll(std::vector<Ticket>& queue, detail::WaitKind ki
             if (st->wait == kind && !st->running) Resume(*st);
 }
 
-void RoutineScheduler::RunFixedStep() { ResumeAll(fixedQueue_, detail::WaitKind::FixedStep); }
+void RoutineScheduler::RunFixedStep() {
+    ResumeAll(fixedQueue_, detail::WaitKind::FixedStep);
+}
 
-void RoutineScheduler::RunEndOfFrame() { ResumeAll(endOfFrameQueue_, detail::WaitKind::EndOfFrame); }
+void RoutineScheduler::RunEndOfFrame() {
+    ResumeAll(endOfFrameQueue_, detail::WaitKind::EndOfFrame);
+}
 
 void RoutineScheduler::RunFrameWaits() {
     if (frameQueue_.empty()) return;
@@ -298,9 +318,13 @@ void RoutineScheduler::RunFrameWaits() {
         bool ready = false;
         if (st->waitFrame < t.frameCount) {
             switch (st->wait) {
-                case detail::WaitKind::NextFrame: ready = true; break;
+                case detail::WaitKind::NextFrame:
+                    ready = true;
+                    break;
                 // A small tolerance absorbs the rounding of float durations and summed steps.
-                case detail::WaitKind::Seconds: ready = t.time + 1e-5 >= st->deadline; break;
+                case detail::WaitKind::Seconds:
+                    ready = t.time + 1e-5 >= st->deadline;
+                    break;
                 case detail::WaitKind::SecondsRealtime:
                     ready = t.realtimeSinceStartup + 1e-5 >= st->deadline;
                     break;
@@ -313,11 +337,14 @@ void RoutineScheduler::RunFrameWaits() {
                         continue;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
-        if (ready) Resume(*st);
-        else scratch_.push_back({slot, id});
+        if (ready)
+            Resume(*st);
+        else
+            scratch_.push_back({slot, id});
     }
     // Still waiting: ahead of the ones that began waiting during this pass.
     scratch_.insert(scratch_.end(), frameQueue_.begin(), frameQueue_.end());

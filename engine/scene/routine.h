@@ -46,19 +46,26 @@ struct Until {
 // A flag another module sets when a result is ready (any thread); a routine awaits it with
 // `co_await *completion` and resumes in the main thread's routine phase after it is set.
 class Completion {
-public:
+  public:
     void Set() { done_.store(true, std::memory_order_release); }
     bool IsSet() const { return done_.load(std::memory_order_acquire); }
     void Reset() { done_.store(false, std::memory_order_release); }
 
-private:
+  private:
     std::atomic<bool> done_{false};
 };
 
 namespace detail {
 
 enum class WaitKind : uint8_t {
-    None, NextFrame, EndOfFrame, FixedStep, Seconds, SecondsRealtime, Until, Routine
+    None,
+    NextFrame,
+    EndOfFrame,
+    FixedStep,
+    Seconds,
+    SecondsRealtime,
+    Until,
+    Routine
 };
 
 // State of one running routine; lives in the coroutine frame.
@@ -74,8 +81,8 @@ struct RoutineState {
     int64_t waitFrame = 0;  // frame in which the wait began
     std::function<bool()> condition;
     std::vector<std::pair<uint32_t, uint64_t>> waiters;  // routines waiting on this one
-    bool running = false;        // on the call stack right now
-    bool stopRequested = false;  // stop once it suspends
+    bool running = false;                                // on the call stack right now
+    bool stopRequested = false;                          // stop once it suspends
     bool finished = false;
 };
 
@@ -115,7 +122,7 @@ struct NestedAwaiter {
 
 // The coroutine type of frame routines. Move-only; a Routine never started is destroyed unrun.
 class Routine {
-public:
+  public:
     struct promise_type {
         detail::RoutineState state;
 
@@ -160,7 +167,8 @@ public:
         }
         detail::NestedAwaiter await_transform(Routine&& r);
         // Anything else cannot be awaited in a frame routine (it would resume off the schedule).
-        template <class T> void await_transform(T&&) = delete;
+        template <class T>
+        void await_transform(T&&) = delete;
     };
 
     Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
@@ -177,7 +185,7 @@ public:
     }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
     std::coroutine_handle<promise_type> handle_;
 };
@@ -185,7 +193,7 @@ private:
 // Weak handle to a started routine: it can be stopped, waited on, or asked whether it runs.
 // Empty (never running) when the start was refused.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     // True while the routine has neither finished nor been stopped.
     bool running() const;
@@ -194,7 +202,7 @@ public:
     explicit operator bool() const { return id_ != 0; }
     bool operator==(const RoutineHandle&) const = default;
 
-private:
+  private:
     friend class RoutineScheduler;
     RoutineHandle(uint32_t scheduler, uint32_t slot, uint64_t id)
         : scheduler_(scheduler), slot_(slot), id_(id) {}

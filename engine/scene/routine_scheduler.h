@@ -9,7 +9,7 @@
 namespace engine {
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(World& world);
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -30,7 +30,7 @@ public:
 
     // Frame phases (called by World).
     void RunFixedStep();
-    void RunFrameWaits();   // next frame, seconds, realtime seconds, conditions
+    void RunFrameWaits();  // next frame, seconds, realtime seconds, conditions
     void RunEndOfFrame();
 
     // The scheduler with this id, or null when its World is gone.
@@ -49,14 +49,15 @@ public:
     bool WaitOn(detail::RoutineState& waiter, uint32_t slot, uint64_t id);
     detail::RoutineState* Lookup(uint32_t slot, uint64_t id) const;
 
-private:
+  private:
     struct Entry {
         detail::RoutineState* state = nullptr;
         uint64_t id = 0;
     };
     using Ticket = std::pair<uint32_t, uint64_t>;
 
-    RoutineHandle Launch(Behaviour& owner, std::coroutine_handle<> handle, detail::RoutineState& st);
+    RoutineHandle Launch(Behaviour& owner, std::coroutine_handle<> handle,
+                         detail::RoutineState& st);
     void Resume(detail::RoutineState& st);
     void AfterRun(detail::RoutineState& st);
     void Finish(detail::RoutineState& st);

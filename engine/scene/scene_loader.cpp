@@ -35,7 +35,9 @@ void WriteReference(json& j, const Object* target, const FieldWriter& w) {
     j = w.PathOf(so);
 }
 
-std::string ComponentTypeName(const TypeInfo* type) { return type ? type->name() : "component"; }
+std::string ComponentTypeName(const TypeInfo* type) {
+    return type ? type->name() : "component";
+}
 
 }  // namespace detail
 
@@ -56,7 +58,7 @@ struct BuiltScene::Parts {
 
 // Builds a scene file into a World; on any error everything built is discarded unrun.
 class SceneLoaderImpl : public FieldReader {
-public:
+  public:
     SceneLoaderImpl(World& world, std::string file) : world_(world), file_(std::move(file)) {}
 
     // Parses and builds the whole file asleep; on any fault discards what it built.
@@ -100,7 +102,9 @@ public:
 
     // FieldReader ---------------------------------------------------------------------------
     bool Fail(std::string_view message) override {
-        if (error_.empty()) error_ = file_ + ": " + (overridePath_.empty() ? Pointer() : overridePath_) + ": " + std::string(message);
+        if (error_.empty())
+            error_ = file_ + ": " + (overridePath_.empty() ? Pointer() : overridePath_) + ": " +
+                     std::string(message);
         return false;
     }
     void Push(std::string_view segment) override { path_.emplace_back(segment); }
@@ -108,7 +112,8 @@ public:
     void ResolveLater(const std::string& path, Apply apply) override {
         fixups_.push_back({Pointer(), current_, path, std::move(apply)});
     }
-    std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path, bool& failed) override {
+    std::shared_ptr<void> LoadAsset(std::type_index type, const std::string& path,
+                                    bool& failed) override {
         std::string err;
         bool registered = false;
         auto p = AssetLoaders::LoadErased(type, path, err, registered);
@@ -117,7 +122,7 @@ public:
         return p;
     }
 
-private:
+  private:
     struct Fixup {
         std::string jsonPath;
         SceneObject* from;
@@ -137,9 +142,12 @@ private:
         for (const auto& p : path_) {
             s += '/';
             for (char c : p) {
-                if (c == '~') s += "~0";
-                else if (c == '/') s += "~1";
-                else s += c;
+                if (c == '~')
+                    s += "~0";
+                else if (c == '/')
+                    s += "~1";
+                else
+                    s += c;
             }
         }
         return s;
@@ -154,7 +162,8 @@ private:
     bool BuildDocument(const json& doc) {
         if (!doc.is_object()) return Fail("expected an object with \"objects\" and \"templates\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects" && it.key() != "templates" && it.key() != "name" && it.key() != "version") {
+            if (it.key() != "objects" && it.key() != "templates" && it.key() != "name" &&
+                it.key() != "version") {
                 Scope s(*this, it.key());
                 return Fail("unknown key '" + it.key() + "'");
             }
@@ -208,8 +217,8 @@ private:
             Fail("expected an object");
             return nullptr;
         }
-        static const std::set<std::string> kKeys = {"name", "active", "persistent", "transform",
-                                                    "components", "children", "template"};
+        static const std::set<std::string> kKeys = {
+            "name", "active", "persistent", "transform", "components", "children", "template"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!kKeys.count(it.key())) {
                 Scope s(*this, it.key());
@@ -228,7 +237,8 @@ private:
         } else {
             obj = world_.CreateObject("Object", parent);  // named below
         }
-        if (auto n = j.find("name"); n != j.end() && n->is_string()) obj->SetName(n->get<std::string>());
+        if (auto n = j.find("name"); n != j.end() && n->is_string())
+            obj->SetName(n->get<std::string>());
         else if (n != j.end()) {
             Scope s(*this, "name");
             Fail("expected a string");
@@ -332,7 +342,8 @@ private:
             if (!t->is_string()) return Fail("expected a type name");
             const TypeInfo* type = TypeRegistry::Find(t->get<std::string>());
             if (!type) return Fail("unknown type '" + t->get<std::string>() + "'");
-            if (!type->IsA(Transform::StaticType())) return Fail("'" + type->name() + "' is not a transform type");
+            if (!type->IsA(Transform::StaticType()))
+                return Fail("'" + type->name() + "' is not a transform type");
             if (type != &obj.transform().Type()) {
                 if (!type->CanCreate()) return Fail("'" + type->name() + "' cannot be created");
                 obj.AddComponent(*type);
@@ -351,7 +362,8 @@ private:
             if (!t->is_string()) return Fail("expected a type name");
             type = TypeRegistry::Find(t->get<std::string>());
             if (!type) return Fail("unknown component type '" + t->get<std::string>() + "'");
-            if (type->IsA(Transform::StaticType())) return Fail("set transforms with the object's \"transform\"");
+            if (type->IsA(Transform::StaticType()))
+                return Fail("set transforms with the object's \"transform\"");
             if (!type->IsA(Component::StaticType()) || !type->CanCreate())
                 return Fail("'" + type->name() + "' is not a component type that can be created");
         }
@@ -418,17 +430,21 @@ private:
             r.remove_prefix(9);
             auto s = r.find('/');
             std::string name(r.substr(0, s));
-            std::string_view rest = s == std::string_view::npos ? std::string_view{} : r.substr(s + 1);
+            std::string_view rest =
+                s == std::string_view::npos ? std::string_view{} : r.substr(s + 1);
             SceneObject* root = nullptr;
-            if (auto it = templateRoots_.find(name); it != templateRoots_.end()) root = it->second;
-            else root = world_.FindTemplate(name);
+            if (auto it = templateRoots_.find(name); it != templateRoots_.end())
+                root = it->second;
+            else
+                root = world_.FindTemplate(name);
             return Descend(root, rest);
         }
         if (!r.empty() && r.front() == '/') {
             r.remove_prefix(1);
             auto s = r.find('/');
             std::string_view first = r.substr(0, s);
-            std::string_view rest = s == std::string_view::npos ? std::string_view{} : r.substr(s + 1);
+            std::string_view rest =
+                s == std::string_view::npos ? std::string_view{} : r.substr(s + 1);
             SceneObject* root = RootByName(first);
             return root ? Descend(root, rest) : nullptr;
         }
@@ -482,7 +498,9 @@ BuiltScene::BuiltScene(BuiltScene&&) noexcept = default;
 BuiltScene& BuiltScene::operator=(BuiltScene&&) noexcept = default;
 BuiltScene::~BuiltScene() = default;
 
-bool BuiltScene::ok() const { return parts_ && parts_->ok; }
+bool BuiltScene::ok() const {
+    return parts_ && parts_->ok;
+}
 
 const std::string& BuiltScene::error() const {
     static const std::string kNone;
@@ -494,7 +512,8 @@ SceneLoadResult BuiltScene::Start() {
     if (!parts_) return result;
     result.error = parts_->error;
     if (!parts_->ok) return result;
-    std::vector<Ref<SceneObject>> templates = std::move(parts_->templates), roots = std::move(parts_->roots);
+    std::vector<Ref<SceneObject>> templates = std::move(parts_->templates),
+                                  roots = std::move(parts_->roots);
     World& world = *parts_->world;
     parts_.reset();  // started: nothing left to discard
     for (const Ref<SceneObject>& t : templates)
@@ -520,21 +539,25 @@ BuiltScene SceneLoader::Build(World& world, const std::string& path) {
     return BuildText(world, text, path);
 }
 
-BuiltScene SceneLoader::BuildText(World& world, std::string_view json, const std::string& fileName) {
+BuiltScene SceneLoader::BuildText(World& world, std::string_view json,
+                                  const std::string& fileName) {
     SceneLoaderImpl impl(world, fileName);
     return impl.Build(json);
 }
 
-SceneLoadResult SceneLoader::LoadFile(World& world, const std::string& path) { return Build(world, path).Start(); }
+SceneLoadResult SceneLoader::LoadFile(World& world, const std::string& path) {
+    return Build(world, path).Start();
+}
 
-SceneLoadResult SceneLoader::LoadText(World& world, std::string_view json, const std::string& fileName) {
+SceneLoadResult SceneLoader::LoadText(World& world, std::string_view json,
+                                      const std::string& fileName) {
     return BuildText(world, json, fileName).Start();
 }
 
 namespace {
 
 class PathWriter : public FieldWriter {
-public:
+  public:
     std::string PathOf(const Object* target) const override {
         auto* so = dynamic_cast<const SceneObject*>(target);
         if (!so)
@@ -549,7 +572,8 @@ json DumpTree(const SceneObject& o, const PathWriter& w) {
     if (!o.activeSelf()) j["active"] = false;
     json t = json::object();
     t["type"] = o.transform().Type().name();
-    for (const FieldInfo* f : o.transform().Type().AllFields()) f->Write(o.transform(), t[f->name()], w);
+    for (const FieldInfo* f : o.transform().Type().AllFields())
+        f->Write(o.transform(), t[f->name()], w);
     j["transform"] = t;
     json comps = json::array();
     for (const auto& c : o.components()) {

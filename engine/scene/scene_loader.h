@@ -41,7 +41,7 @@ struct SceneLoadResult {
 // it; destroyed unstarted, it discards what it built without calling into it. Nothing else
 // should change the World in between.
 class BuiltScene {
-public:
+  public:
     struct Parts;  // what the loader built (defined by it)
     explicit BuiltScene(std::unique_ptr<Parts> parts);
     BuiltScene(BuiltScene&&) noexcept;
@@ -56,12 +56,12 @@ public:
     // object (Start runs in the next frame). Once; a failed or repeated start returns not ok.
     SceneLoadResult Start();
 
-private:
+  private:
     std::unique_ptr<Parts> parts_;
 };
 
 class SceneLoader {
-public:
+  public:
     // Reads `path` and builds it into `world` without starting it; on failure nothing is kept
     // and the error is logged. Lets a caller refuse a bad file before it starts anything else.
     static BuiltScene Build(World& world, const std::string& path);
@@ -69,7 +69,8 @@ public:
     static BuiltScene BuildText(World& world, std::string_view json, const std::string& fileName);
     // Build and Start in one: the scene runs from the next frame.
     static SceneLoadResult LoadFile(World& world, const std::string& path);
-    static SceneLoadResult LoadText(World& world, std::string_view json, const std::string& fileName);
+    static SceneLoadResult LoadText(World& world, std::string_view json,
+                                    const std::string& fileName);
 };
 
 // The object and everything below it as scene JSON (fields by their registered names).

@@ -19,11 +19,14 @@ void SceneObject::SetActive(bool active) {
     Lifecycle::RefreshActive(*this);
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> c) { return Lifecycle::Attach(*this, std::move(c)); }
+Component* SceneObject::Attach(std::unique_ptr<Component> c) {
+    return Lifecycle::Attach(*this, std::move(c));
+}
 
 Component* SceneObject::AddComponent(const TypeInfo& type) {
     if (!type.IsA(Component::StaticType()) || !type.CanCreate()) {
-        Log::Error("SceneObject::AddComponent(): '" + type.name() + "' is not a component type that can be created");
+        Log::Error("SceneObject::AddComponent(): '" + type.name() +
+                   "' is not a component type that can be created");
         return nullptr;
     }
     std::unique_ptr<Object> o = type.Create();
@@ -36,7 +39,9 @@ Component* SceneObject::GetComponent(const TypeInfo& type) const {
     return nullptr;
 }
 
-void SceneObject::Destroy() { engine::Destroy(this); }
+void SceneObject::Destroy() {
+    engine::Destroy(this);
+}
 
 bool SceneObject::persistent() const {
     const Transform* t = transform_;
@@ -44,7 +49,9 @@ bool SceneObject::persistent() const {
     return t->sceneObject().persistent_;
 }
 
-void SceneObject::SetPersistent(bool persistent) { transform_->root().sceneObject().persistent_ = persistent; }
+void SceneObject::SetPersistent(bool persistent) {
+    transform_->root().sceneObject().persistent_ = persistent;
+}
 
 std::string SceneObject::PathName() const {
     if (!transform_->parent()) return name_;

@@ -87,8 +87,10 @@ void Transform::Translate(Vec3 delta, bool local) {
 
 void Transform::Rotate(Vec3 eulerDegrees, bool world) {
     Quat r = Quat::Euler(eulerDegrees);
-    if (world) SetRotation(r * rotation());
-    else SetLocalRotation(localRotation_ * r);
+    if (world)
+        SetRotation(r * rotation());
+    else
+        SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
@@ -113,7 +115,8 @@ int Transform::GetSiblingIndex() const {
 }
 
 namespace {
-template <class T> void MoveWithin(std::vector<T*>& v, T* item, int index) {
+template <class T>
+void MoveWithin(std::vector<T*>& v, T* item, int index) {
     auto it = std::find(v.begin(), v.end(), item);
     if (it == v.end()) return;
     v.erase(it);
@@ -123,8 +126,10 @@ template <class T> void MoveWithin(std::vector<T*>& v, T* item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
-    if (parent_) MoveWithin(parent_->children_, this, index);
-    else MoveWithin(Lifecycle::State(sceneObject().world()).roots, &sceneObject(), index);
+    if (parent_)
+        MoveWithin(parent_->children_, this, index);
+    else
+        MoveWithin(Lifecycle::State(sceneObject().world()).roots, &sceneObject(), index);
     Lifecycle::HierarchyChanged(sceneObject().world());
 }
 
@@ -191,15 +196,18 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     DetachFromParent();
     parent_ = parent;
-    if (parent) parent->children_.push_back(this);
-    else Lifecycle::State(sceneObject().world()).roots.push_back(&sceneObject());
+    if (parent)
+        parent->children_.push_back(this);
+    else
+        Lifecycle::State(sceneObject().world()).roots.push_back(&sceneObject());
     if (worldPositionStays) {
         localPosition_ = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
         localRotation_ = parent ? (Inverse(parent->rotation()) * worldRot).normalized() : worldRot;
         if (parent) {
             Vec3 ps = parent->lossyScale();
             auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y),
+                           div(worldScale.z, ps.z)};
         } else {
             localScale_ = worldScale;
         }

@@ -91,14 +91,14 @@ class Transform : public Component {
     // Set whenever the local pose or the parent changes; users clear it.
     bool hasChanged = false;
 
-protected:
+  protected:
     // Lets a subclass (the UI rectangle) react to pose or hierarchy changes.
     virtual void OnLocalPoseChanged() {}
     virtual void OnParentChanged() {}
     // Copies parent, children, sibling order and local pose from the transform being replaced.
     void TakeOver(Transform& old);
 
-private:
+  private:
     friend struct Lifecycle;
     void MarkDirty();
     void DetachFromParent();

@@ -40,20 +40,34 @@ KORVEL_REGISTER(RoutineRunner) {}
 
 const char* FramePhaseName(FramePhase phase) {
     switch (phase) {
-        case FramePhase::None: return "none";
-        case FramePhase::Time: return "time";
-        case FramePhase::Input: return "input";
-        case FramePhase::Start: return "start";
-        case FramePhase::FixedUpdate: return "fixed update";
-        case FramePhase::ArUpdate: return "AR update";
-        case FramePhase::Update: return "update";
-        case FramePhase::Routines: return "routines";
-        case FramePhase::Animation: return "animation";
-        case FramePhase::LateUpdate: return "late update";
-        case FramePhase::Rendering: return "rendering";
-        case FramePhase::EndOfFrame: return "end of frame";
-        case FramePhase::Destroy: return "destroy";
-        case FramePhase::Present: return "present";
+        case FramePhase::None:
+            return "none";
+        case FramePhase::Time:
+            return "time";
+        case FramePhase::Input:
+            return "input";
+        case FramePhase::Start:
+            return "start";
+        case FramePhase::FixedUpdate:
+            return "fixed update";
+        case FramePhase::ArUpdate:
+            return "AR update";
+        case FramePhase::Update:
+            return "update";
+        case FramePhase::Routines:
+            return "routines";
+        case FramePhase::Animation:
+            return "animation";
+        case FramePhase::LateUpdate:
+            return "late update";
+        case FramePhase::Rendering:
+            return "rendering";
+        case FramePhase::EndOfFrame:
+            return "end of frame";
+        case FramePhase::Destroy:
+            return "destroy";
+        case FramePhase::Present:
+            return "present";
     }
     return "?";
 }
@@ -77,14 +91,20 @@ World::~World() {
     auto& live = LiveWorlds();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (current == this) {
-        if (live.empty()) MakeCurrent(nullptr, nullptr);
-        else MakeCurrent(live.back(), &live.back()->time_);
+        if (live.empty())
+            MakeCurrent(nullptr, nullptr);
+        else
+            MakeCurrent(live.back(), &live.back()->time_);
     }
 }
 
-uint64_t World::hierarchyVersion() const { return impl_->hierarchyVersion; }
+uint64_t World::hierarchyVersion() const {
+    return impl_->hierarchyVersion;
+}
 
-World* World::Current() { return current; }
+World* World::Current() {
+    return current;
+}
 
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
     return Lifecycle::NewObject(*this, std::move(name), parent);
@@ -92,7 +112,9 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 
 namespace {
 
-bool Matches(const SceneObject& o, std::string_view name) { return o.name() == name; }
+bool Matches(const SceneObject& o, std::string_view name) {
+    return o.name() == name;
+}
 
 void SplitPath(std::string_view path, std::vector<std::string_view>& out) {
     while (true) {
@@ -138,7 +160,8 @@ SceneObject* World::Find(std::string_view path) const {
             for (size_t i = 1; t && i < segs.size(); ++i) {
                 Transform* next = nullptr;
                 for (Transform* c : t->children())
-                    if (c->sceneObject().activeInHierarchy() && c->sceneObject().name() == segs[i]) {
+                    if (c->sceneObject().activeInHierarchy() &&
+                        c->sceneObject().name() == segs[i]) {
                         next = c;
                         break;
                     }
@@ -211,7 +234,8 @@ void World::RemoveHook(int id) {
     for (auto& h : impl_->hooks)
         if (h.id == id) h.fn = nullptr;
     auto& in = impl_->incomingHooks;
-    in.erase(std::remove_if(in.begin(), in.end(), [id](const HookEntry& h) { return h.id == id; }), in.end());
+    in.erase(std::remove_if(in.begin(), in.end(), [id](const HookEntry& h) { return h.id == id; }),
+             in.end());
     impl_->hooksDirty = true;
 }
 
@@ -223,7 +247,8 @@ int World::AddGlobalHook(FramePhase phase, Hook hook, int order) {
 
 void World::RemoveGlobalHook(int id) {
     auto& g = GlobalHooks();
-    g.erase(std::remove_if(g.begin(), g.end(), [id](const HookEntry& h) { return h.id == id; }), g.end());
+    g.erase(std::remove_if(g.begin(), g.end(), [id](const HookEntry& h) { return h.id == id; }),
+            g.end());
 }
 
 void World::SetApplicationPaused(bool paused) {
@@ -243,7 +268,8 @@ void RunHooks(World& w, std::vector<HookEntry>& hooks, FramePhase phase) {
         try {
             h.fn(w);
         } catch (const std::exception& e) {
-            Log::Error(std::string("World::Step(): a ") + FramePhaseName(phase) + " hook threw: " + e.what());
+            Log::Error(std::string("World::Step(): a ") + FramePhaseName(phase) +
+                       " hook threw: " + e.what());
         } catch (...) {
             Log::Error(std::string("World::Step(): a ") + FramePhaseName(phase) + " hook threw");
         }

@@ -2,9 +2,10 @@
 // The World: the loaded scene. It owns every scene object and runs the frame, in this order:
 //   1 time advances          2 input is polled            3 pending Start calls
 //   4 fixed steps (FixedUpdate, then routines waiting for a fixed step; zero or more per frame)
-//   5 AR update (hook)       6 Update                      7 routines: next frame, seconds, conditions
-//   8 animation (hook)       9 LateUpdate                 10 rendering (hook)
-//  11 routines waiting for the end of the frame           12 deferred destruction   13 present (hook)
+//   5 AR update (hook)       6 Update                      7 routines: next frame, seconds,
+//   conditions 8 animation (hook)       9 LateUpdate                 10 rendering (hook)
+//  11 routines waiting for the end of the frame           12 deferred destruction   13 present
+//  (hook)
 // The tree is never changed under a walk: components added during a phase start next frame and
 // destruction waits for phase 12.
 #include <functional>
@@ -39,7 +40,7 @@ enum class FramePhase : int {
 const char* FramePhaseName(FramePhase phase);
 
 class World {
-public:
+  public:
     using Hook = std::function<void(World&)>;
 
     // A World paced by `clock` (default: a fixed step of 1/60 s). Becomes the current World and
@@ -121,7 +122,7 @@ public:
     // Private state (defined only inside the scene library).
     struct Impl;
 
-private:
+  private:
     friend struct Lifecycle;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Clock> clock_;

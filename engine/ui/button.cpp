@@ -7,6 +7,8 @@ void Button::Press() {
     onClick_.Invoke();
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // A button: a click (pointer released over it, or Press by name) raises onClick when the button
 // is interactable. Scene-wired calls stay when the run-time listeners are replaced.
-#include "engine/ui/selectable.h"
 #include "engine/scene/event.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ class Button : public Selectable, public IPointerClickHandler {
     void Press();
     void OnPointerClick(PointerEventData& e) override;
 
-private:
+  private:
     BasicEvent<> onClick_;
 };
 

@@ -37,17 +37,25 @@ std::vector<int> ScenePath(const Transform& t) {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(CanvasState) { ResetCanvases(); }
+KORVEL_STATIC_RESET(CanvasState) {
+    ResetCanvases();
+}
 
-Canvas::~Canvas() { ForgetCanvasCache(*this); }
+Canvas::~Canvas() {
+    ForgetCanvasCache(*this);
+}
 
-void Canvas::OnEnable() { State().enabled.push_back(this); }
+void Canvas::OnEnable() {
+    State().enabled.push_back(this);
+}
 void Canvas::OnDisable() {
     std::erase(State().enabled, this);
     ForgetCanvasCache(*this);
 }
 
-const std::vector<Canvas*>& Canvas::All() { return State().enabled; }
+const std::vector<Canvas*>& Canvas::All() {
+    return State().enabled;
+}
 
 void Canvas::UpdateAllLayouts() {
     const auto roots = RootsInDrawOrder();
@@ -60,7 +68,8 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     for (Canvas* c : State().enabled)
         if (c->isRootCanvas()) roots.emplace_back(c, ScenePath(c->transform()));
     std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
-        if (a.first->sortOrder() != b.first->sortOrder()) return a.first->sortOrder() < b.first->sortOrder();
+        if (a.first->sortOrder() != b.first->sortOrder())
+            return a.first->sortOrder() < b.first->sortOrder();
         return a.second < b.second;
     });
     std::vector<Canvas*> out;
@@ -69,8 +78,12 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     return out;
 }
 
-Vec2 Canvas::ScreenSize() { return State().screen; }
-void Canvas::SetScreenSize(Vec2 size) { State().screen = size; }
+Vec2 Canvas::ScreenSize() {
+    return State().screen;
+}
+void Canvas::SetScreenSize(Vec2 size) {
+    State().screen = size;
+}
 void Canvas::SetCameraViewResolver(CameraViewResolver resolver) {
     State().resolver = std::move(resolver);
 }
@@ -84,11 +97,14 @@ std::optional<UiCameraView> Canvas::cameraView() const {
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
-        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
+        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled())
+            return false;
     return true;
 }
 
-UIRect* Canvas::rect() const { return dynamic_cast<UIRect*>(&transform()); }
+UIRect* Canvas::rect() const {
+    return dynamic_cast<UIRect*>(&transform());
+}
 
 void Canvas::UpdateLayout() {
     UIRect* r = rect();
@@ -113,7 +129,8 @@ void Canvas::UpdateLayout() {
             const Vec3 ls = r->lossyScale();
             const Vec3 local = r->localScale();
             // Scale so that one canvas unit spans k world units.
-            r->SetLocalScale({local.x * k / std::max(1e-9f, ls.x), local.y * k / std::max(1e-9f, ls.y),
+            r->SetLocalScale({local.x * k / std::max(1e-9f, ls.x),
+                              local.y * k / std::max(1e-9f, ls.y),
                               local.z * k / std::max(1e-9f, ls.z)});
         } else {
             // Only touch the pose when it differs: a write marks the whole hierarchy dirty.
@@ -130,14 +147,16 @@ void Canvas::UpdateLayout() {
 
 Canvas* FindCanvas(const SceneObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return c;
+        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled())
+            return c;
     return nullptr;
 }
 
 Canvas* FindRootCanvas(const SceneObject& object) {
     Canvas* root = nullptr;
     for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled()) root = c;
+        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled())
+            root = c;
     return root;
 }
 

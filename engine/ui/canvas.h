@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/scene/scene_object.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/rect_math.h"
 
@@ -71,7 +71,7 @@ class Canvas : public Behaviour {
     int sortOrder_ = 0;
     float planeDistance_ = 100;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 };

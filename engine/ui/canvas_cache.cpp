@@ -26,7 +26,9 @@ CacheRegistry& Registry() {
     return *r;
 }
 
-std::uint64_t NextId() { return Registry().nextId++; }
+std::uint64_t NextId() {
+    return Registry().nextId++;
+}
 
 bool Drawn(float colorAlpha, float rendererAlpha, float groupAlpha) {
     return colorAlpha * rendererAlpha > 0 && groupAlpha > 0;
@@ -34,7 +36,9 @@ bool Drawn(float colorAlpha, float rendererAlpha, float groupAlpha) {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(CanvasCacheState) { Registry().caches.clear(); }
+KORVEL_STATIC_RESET(CanvasCacheState) {
+    Registry().caches.clear();
+}
 
 CanvasCache& CanvasCacheFor(const Canvas& canvas) {
     auto& caches = Registry().caches;
@@ -67,7 +71,8 @@ void CanvasCache::Refresh() {
         for (auto it = above.rbegin(); it != above.rend(); ++it) {
             GroupNode n{{}, node};
             for (const auto& c : (*it)->components())
-                if (auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get())); g && g->isActiveAndEnabled())
+                if (auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get()));
+                    g && g->isActiveAndEnabled())
                     n.groups.push_back(g);
             if (n.groups.empty()) continue;
             nodes_.push_back(std::move(n));
@@ -86,7 +91,8 @@ void CanvasCache::Walk(const Transform& t, int node, bool plainAbove) {
     const bool plain = plainAbove || (!rect && &t != &canvas_->transform());
     GroupNode own{{}, node};
     for (const auto& c : o.components())
-        if (auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get())); g && g->isActiveAndEnabled())
+        if (auto* g = As<GroupOpacity>(static_cast<const Object*>(c.get()));
+            g && g->isActiveAndEnabled())
             own.groups.push_back(g);
     if (!own.groups.empty()) {
         nodes_.push_back(std::move(own));
@@ -181,8 +187,10 @@ void CanvasCache::UpdateItems(std::vector<UiDrawItem>& items) {
     if (groupsMoved) drawSeen_.groups = states_;
     const bool valid = itemsValid_;
     itemsValid_ = false;  // stays so when a graphic throws half way: the next call starts over
-    if (valid) PatchItems(items, moved, groupsMoved);
-    else FillItems(items);
+    if (valid)
+        PatchItems(items, moved, groupsMoved);
+    else
+        FillItems(items);
     itemsValid_ = true;
 }
 
@@ -208,7 +216,8 @@ void CanvasCache::PatchItems(std::vector<UiDrawItem>& items, bool moved, bool gr
         if (k == e.key) return;
         e.key = k;
         const std::size_t first = scratch_.size();
-        if (Drawn(k.color.a, k.rendererAlpha, k.groupAlpha)) e.graphic->AppendDrawItems(scratch_, k.groupAlpha);
+        if (Drawn(k.color.a, k.rendererAlpha, k.groupAlpha))
+            e.graphic->AppendDrawItems(scratch_, k.groupAlpha);
         const std::size_t count = scratch_.size() - first;
         sameCounts = sameCounts && count == e.count;
         changes_.push_back({i, first, count});
@@ -221,7 +230,8 @@ void CanvasCache::PatchItems(std::vector<UiDrawItem>& items, bool moved, bool gr
         // entries hold, plus those checked every time.
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const Entry& e = entries_[i];
-            if (!e.announced || (e.text && !caching) || StateOf(e).alpha != e.key.groupAlpha) check(i);
+            if (!e.announced || (e.text && !caching) || StateOf(e).alpha != e.key.groupAlpha)
+                check(i);
         }
     } else {
         for (std::size_t i : caching ? unannounced_ : unannouncedOrText_) check(i);

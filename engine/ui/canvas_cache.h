@@ -28,7 +28,7 @@ class UIRect;
 struct CanvasGraphic;
 
 class CanvasCache {
-public:
+  public:
     explicit CanvasCache(const Canvas& canvas);
 
     const Canvas& canvas() const { return *canvas_; }
@@ -45,7 +45,7 @@ public:
     // The topmost touch target of this canvas under a screen point, or null.
     Graphic* Raycast(Vec2 screen, const UiCameraView* camera);
 
-private:
+  private:
     // What a graphic's draw items were built from.
     struct DrawKey {
         Mat4 toWorld;
@@ -60,17 +60,17 @@ private:
     struct Entry {
         Graphic* graphic = nullptr;
         const Transform* transform = nullptr;
-        const UIRect* rect = nullptr;        // null: a plain transform (empty rectangle)
-        int node = -1;                       // innermost group node above it, -1: none
-        std::size_t first = 0, count = 0;    // its items in the canvas list
+        const UIRect* rect = nullptr;      // null: a plain transform (empty rectangle)
+        int node = -1;                     // innermost group node above it, -1: none
+        std::size_t first = 0, count = 0;  // its items in the canvas list
         DrawKey key;
-        bool hitValid = false;               // hitMatrix/hitRect/bounds are set
-        std::uint64_t hitEpoch = 0;          // bounds known good while this equals hitEpoch_
+        bool hitValid = false;       // hitMatrix/hitRect/bounds are set
+        std::uint64_t hitEpoch = 0;  // bounds known good while this equals hitEpoch_
         Mat4 hitMatrix;
         Rect hitRect;
         float minX = 0, minY = 0, maxX = 0, maxY = 0;  // screen bounds of the rectangle (overlay)
-        bool announced = true;               // every transform up to the canvas is a UI rectangle
-        bool text = false;                   // a Text (laid out every frame with caching off)
+        bool announced = true;  // every transform up to the canvas is a UI rectangle
+        bool text = false;      // a Text (laid out every frame with caching off)
     };
     // The groups on one object, and the node of the next object up that has groups.
     struct GroupNode {

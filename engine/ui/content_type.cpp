@@ -5,27 +5,36 @@
 namespace engine {
 namespace {
 
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // True when `c` may follow `text` in a field of `type`.
 bool Accepts(ContentType type, std::string_view text, char32_t c) {
     switch (type) {
         case ContentType::Standard:
-        case ContentType::Password: return c >= 0x20 && c != 0x7F;
-        case ContentType::Pin: return IsDigit(c);
-        case ContentType::IntegerNumber: return IsDigit(c) || (c == '-' && text.empty());
+        case ContentType::Password:
+            return c >= 0x20 && c != 0x7F;
+        case ContentType::Pin:
+            return IsDigit(c);
+        case ContentType::IntegerNumber:
+            return IsDigit(c) || (c == '-' && text.empty());
         case ContentType::DecimalNumber:
             return IsDigit(c) || (c == '-' && text.empty()) ||
                    (c == '.' && text.find('.') == std::string_view::npos);
-        case ContentType::Alphanumeric: return IsDigit(c) || IsAsciiLetter(c);
+        case ContentType::Alphanumeric:
+            return IsDigit(c) || IsAsciiLetter(c);
         case ContentType::Name:
             return c == ' ' || c == '\'' || c == '-' || IsAsciiLetter(c) ||
                    (c >= 0xC0 && c != 0xD7 && c != 0xF7);
         case ContentType::EmailAddress: {
             if (c == '@') return text.find('@') == std::string_view::npos;
             static constexpr std::string_view kAllowed = "!#$%&'*+-/=?^_`{|}~.";
-            return IsDigit(c) || IsAsciiLetter(c) || (c < 0x80 && kAllowed.find(static_cast<char>(c)) != std::string_view::npos);
+            return IsDigit(c) || IsAsciiLetter(c) ||
+                   (c < 0x80 && kAllowed.find(static_cast<char>(c)) != std::string_view::npos);
         }
     }
     return false;

@@ -8,14 +8,14 @@
 namespace engine {
 
 enum class ContentType {
-    Standard,      // anything
-    IntegerNumber, // digits, with one leading minus
-    DecimalNumber, // digits, one leading minus and one decimal point
-    Alphanumeric,  // letters a-z, A-Z and digits
-    Name,          // letters, spaces, apostrophes and hyphens
-    EmailAddress,  // letters, digits and !#$%&'*+-/=?^_`{|}~.@ (one @)
-    Pin,           // digits only
-    Password,      // anything, shown masked
+    Standard,       // anything
+    IntegerNumber,  // digits, with one leading minus
+    DecimalNumber,  // digits, one leading minus and one decimal point
+    Alphanumeric,   // letters a-z, A-Z and digits
+    Name,           // letters, spaces, apostrophes and hyphens
+    EmailAddress,   // letters, digits and !#$%&'*+-/=?^_`{|}~.@ (one @)
+    Pin,            // digits only
+    Password,       // anything, shown masked
 };
 
 // Appends the typed text to `text`, dropping characters the content type refuses, line breaks

@@ -29,11 +29,11 @@ enum class CanvasRenderMode { ScreenOverlay, ScreenCamera, WorldSpace };
 struct UiQuad {
     std::array<Vec3, 4> corners;
     std::array<Vec2, 4> uv{Vec2{0, 0}, Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0}};  // same corner order
-    Vec2 uv1;                             // second texture coordinates, equal on all corners
-    Color color = Color::White();         // multiplies the texture; alpha is the effective alpha
-    const Texture* texture = nullptr;     // null: plain white
-    const Material* material = nullptr;   // null: the UI default material
-    std::optional<Rect> clip;             // canvas-space xy rectangle outside which nothing shows
+    Vec2 uv1;                            // second texture coordinates, equal on all corners
+    Color color = Color::White();        // multiplies the texture; alpha is the effective alpha
+    const Texture* texture = nullptr;    // null: plain white
+    const Material* material = nullptr;  // null: the UI default material
+    std::optional<Rect> clip;            // canvas-space xy rectangle outside which nothing shows
 };
 
 // The glyphs of one text element. Glyph origins are in the text's local space; `localToWorld`
@@ -42,9 +42,9 @@ struct UiGlyphRun {
     std::shared_ptr<const Font> font;
     std::shared_ptr<const TextLayout> layout;  // layout->glyphs are the glyphs to draw
     Mat4 localToWorld;
-    float pixelScale = 1;                 // screen pixels per local unit (exact for overlays)
-    Color color = Color::White();         // the element's colour with the effective alpha
-    const Material* material = nullptr;   // null: the UI default text material
+    float pixelScale = 1;                // screen pixels per local unit (exact for overlays)
+    Color color = Color::White();        // the element's colour with the effective alpha
+    const Material* material = nullptr;  // null: the UI default text material
     std::optional<Rect> clip;
 
     // Colour of one glyph: its rich-text colour (alpha multiplied by the run's) or the run's.

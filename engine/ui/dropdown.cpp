@@ -41,7 +41,8 @@ void Dropdown::SetValue(int v) {
 void Dropdown::RefreshShownValue() {
     Text* caption = captionText_.get();
     if (!caption) return;
-    caption->SetText(value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[value_] : "");
+    caption->SetText(value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[value_]
+                                                                               : "");
 }
 
 void Dropdown::Show() {

@@ -50,11 +50,11 @@ class Dropdown : public Selectable, public IPointerClickHandler {
     Ref<Text> captionText_;
     Ref<UIRect> template_;
 
-protected:
+  protected:
     void OnEnable() override { RefreshShownValue(); }
     void OnDisable() override { Hide(); }
 
-private:
+  private:
     std::vector<Toggle*> items_;
     std::vector<Ref<SceneObject>> itemObjects_;
     bool expanded_ = false;

@@ -1,16 +1,16 @@
-#include "engine/ui/type_cast.h"
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
 #include <array>
 
 #include "engine/core/static_reset.h"
-#include "engine/ui/rect_math.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_cache.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/group_opacity.h"
+#include "engine/ui/rect_math.h"
+#include "engine/ui/type_cast.h"
 
 namespace engine {
 namespace {
@@ -21,7 +21,8 @@ std::vector<EventSystem*>& Systems() {
 }
 
 // Runs H's handler on every active component of `target` that implements it.
-template <class H, class F> void Execute(SceneObject* target, F&& call) {
+template <class H, class F>
+void Execute(SceneObject* target, F&& call) {
     if (!target) return;
     std::vector<H*> handlers;
     for (const auto& c : target->components()) {
@@ -37,14 +38,17 @@ template <class H, class F> void Execute(SceneObject* target, F&& call) {
 // change it for the handlers after it (a drag delta converted to canvas units); the next event
 // starts again from the pointer's own values, so no change is applied twice.
 template <class H>
-void Send(SceneObject* target, const PointerEventData& pointer, void (H::*handler)(PointerEventData&)) {
+void Send(SceneObject* target, const PointerEventData& pointer,
+          void (H::*handler)(PointerEventData&)) {
     PointerEventData data = pointer;
     Execute<H>(target, [&](H& h) { (h.*handler)(data); });
 }
 
 }  // namespace
 
-KORVEL_STATIC_RESET(EventSystemState) { Systems().clear(); }
+KORVEL_STATIC_RESET(EventSystemState) {
+    Systems().clear();
+}
 
 void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out) {
     CanvasCacheFor(canvas).Collect(out);
@@ -64,15 +68,22 @@ Graphic* RaycastUi(Vec2 screen) {
     const auto roots = Canvas::RootsInDrawOrder();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
         const auto view = (*it)->cameraView();
-        if (Graphic* hit = CanvasCacheFor(**it).Raycast(screen, view ? &*view : nullptr)) return hit;
+        if (Graphic* hit = CanvasCacheFor(**it).Raycast(screen, view ? &*view : nullptr))
+            return hit;
     }
     return nullptr;
 }
 
-EventSystem* EventSystem::current() { return Systems().empty() ? nullptr : Systems().back(); }
+EventSystem* EventSystem::current() {
+    return Systems().empty() ? nullptr : Systems().back();
+}
 
-void EventSystem::OnEnable() { Systems().push_back(this); }
-void EventSystem::OnDisable() { std::erase(Systems(), this); }
+void EventSystem::OnEnable() {
+    Systems().push_back(this);
+}
+void EventSystem::OnDisable() {
+    std::erase(Systems(), this);
+}
 
 void EventSystem::SetSelected(SceneObject* object) {
     SceneObject* old = selected_.get();

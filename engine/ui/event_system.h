@@ -37,12 +37,12 @@ class EventSystem : public Behaviour {
     // Registered field.
     float dragThreshold_ = 10;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     PointerEventData pointer_;
     Vec2 lastPosition_;
     bool pressed_ = false;
@@ -62,18 +62,21 @@ void CollectCanvasGraphics(const Canvas& canvas, std::vector<CanvasGraphic>& out
 Graphic* RaycastUi(Vec2 screen);
 
 // The first object from `start` upward with an active handler of type H (null when none).
-template <class H> SceneObject* FindEventHandler(SceneObject* start);
+template <class H>
+SceneObject* FindEventHandler(SceneObject* start);
 
 }  // namespace engine
 
 #include "engine/scene/scene_object.h"
 
 namespace engine {
-template <class H> SceneObject* FindEventHandler(SceneObject* start) {
+template <class H>
+SceneObject* FindEventHandler(SceneObject* start) {
     for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
         for (const auto& c : t->sceneObject().components()) {
             if (!dynamic_cast<H*>(c.get())) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled())
+                continue;
             return &t->sceneObject();
         }
     }

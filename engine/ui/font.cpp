@@ -1,8 +1,8 @@
 #include "engine/ui/font.h"
 
-#include <algorithm>
-
 #include <ft2build.h>
+
+#include <algorithm>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
@@ -120,8 +120,8 @@ bool Font::Open(std::string* error) {
     FT_Face face = nullptr;
     {
         std::lock_guard lock(LibraryMutex());
-        if (FT_New_Memory_Face(lib, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0,
-                               &face) != 0) {
+        if (FT_New_Memory_Face(lib, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0, &face) !=
+            0) {
             if (error) *error = "not a readable font: " + name_;
             return false;
         }
@@ -203,7 +203,8 @@ GlyphBitmap Font::Rasterize(char32_t codePoint, int pixelSize) const {
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
     for (int y = 0; y < out.height; ++y) {
         const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-        std::copy(row, row + out.width, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
+        std::copy(row, row + out.width,
+                  out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
     }
     return out;
 }
@@ -233,8 +234,10 @@ std::vector<std::string> SystemFontDirs() {
     std::error_code ec;
     for (const char* format : {"truetype", "opentype"}) {
         std::vector<std::string> families;
-        for (const auto& e : std::filesystem::directory_iterator(std::string(kSystemFontRoot) + "/" + format, ec))
-            if (e.is_directory(ec) && e.path() != kSystemFontDir) families.push_back(e.path().string());
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::string(kSystemFontRoot) + "/" + format, ec))
+            if (e.is_directory(ec) && e.path() != kSystemFontDir)
+                families.push_back(e.path().string());
         std::sort(families.begin(), families.end());
         dirs.insert(dirs.end(), families.begin(), families.end());
     }

@@ -30,7 +30,7 @@ struct GlyphBitmap {
 };
 
 class Font {
-public:
+  public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -62,7 +62,7 @@ public:
     // Rasterises one glyph at an integral pixel size (empty bitmap for the built-in font).
     GlyphBitmap Rasterize(char32_t codePoint, int pixelSize) const;
 
-private:
+  private:
     Font() = default;
     bool Open(std::string* error);
 
@@ -85,7 +85,7 @@ private:
 // An unknown or unreadable font logs one error naming it and the fallback, and the default font
 // (DejaVuSans) is used in its place; without any readable file the built-in font is used.
 class FontLibrary {
-public:
+  public:
     static constexpr const char* kDefaultFont = "DejaVuSans";
 
     // The font called `name` (a bare name, a file name or a path); never null.
@@ -98,7 +98,8 @@ public:
     static void Reset();
 };
 
-// Decodes one UTF-8 code point at `i` (advancing it); invalid bytes decode as U+FFFD, one byte each.
+// Decodes one UTF-8 code point at `i` (advancing it); invalid bytes decode as U+FFFD, one byte
+// each.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i);
 
 }  // namespace engine

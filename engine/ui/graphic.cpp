@@ -1,9 +1,9 @@
-#include "engine/ui/type_cast.h"
 #include "engine/ui/graphic.h"
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/group_opacity.h"
+#include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -14,14 +14,20 @@ void Graphic::SetColor(Color c) {
     SetVerticesDirty();
 }
 
-float Graphic::InheritedAlpha() const { return EffectiveGroupState(sceneObject()).alpha; }
+float Graphic::InheritedAlpha() const {
+    return EffectiveGroupState(sceneObject()).alpha;
+}
 
 Color Graphic::DrawColor() const {
     return color_.WithAlpha(color_.a * rendererAlpha_ * InheritedAlpha());
 }
 
-UIRect* Graphic::rectTransform() const { return As<UIRect>(&transform()); }
-Canvas* Graphic::canvas() const { return FindCanvas(sceneObject()); }
+UIRect* Graphic::rectTransform() const {
+    return As<UIRect>(&transform());
+}
+Canvas* Graphic::canvas() const {
+    return FindCanvas(sceneObject());
+}
 
 Rect Graphic::localRect() const {
     if (UIRect* r = rectTransform()) return r->rect();
@@ -80,8 +86,8 @@ void UIImage::OnPopulateMesh(UiMesh& mesh) {
         if (area.width <= 0 || area.height <= 0) return;
         UiQuad q;
         q.corners = WorldCorners(Mat4::Identity(), area);
-        q.uv = {Vec2{tex.xMin(), tex.yMin()}, Vec2{tex.xMin(), tex.yMax()}, Vec2{tex.xMax(), tex.yMax()},
-                Vec2{tex.xMax(), tex.yMin()}};
+        q.uv = {Vec2{tex.xMin(), tex.yMin()}, Vec2{tex.xMin(), tex.yMax()},
+                Vec2{tex.xMax(), tex.yMax()}, Vec2{tex.xMax(), tex.yMin()}};
         q.color = color_;
         q.texture = texture_.get();
         mesh.quads.push_back(q);
@@ -105,13 +111,14 @@ void UIImage::OnPopulateMesh(UiMesh& mesh) {
     }
     const float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
     const float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
-    const float us[4] = {uv.xMin(), uv.xMin() + borderUv_.x * uv.width, uv.xMax() - borderUv_.z * uv.width,
-                         uv.xMax()};
-    const float vs[4] = {uv.yMin(), uv.yMin() + borderUv_.y * uv.height, uv.yMax() - borderUv_.w * uv.height,
-                         uv.yMax()};
+    const float us[4] = {uv.xMin(), uv.xMin() + borderUv_.x * uv.width,
+                         uv.xMax() - borderUv_.z * uv.width, uv.xMax()};
+    const float vs[4] = {uv.yMin(), uv.yMin() + borderUv_.y * uv.height,
+                         uv.yMax() - borderUv_.w * uv.height, uv.yMax()};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            addQuad(Rect::MinMax(xs[i], ys[j], xs[i + 1], ys[j + 1]), Rect::MinMax(us[i], vs[j], us[i + 1], vs[j + 1]));
+            addQuad(Rect::MinMax(xs[i], ys[j], xs[i + 1], ys[j + 1]),
+                    Rect::MinMax(us[i], vs[j], us[i + 1], vs[j + 1]));
 }
 
 }  // namespace engine

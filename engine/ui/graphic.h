@@ -11,8 +11,8 @@
 
 #include "engine/math/color.h"
 #include "engine/scene/asset.h"
-#include "engine/scene/scene_object.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/ui_change.h"
@@ -95,11 +95,11 @@ class Graphic : public Behaviour {
     bool touchTarget_ = true;
     float rendererAlpha_ = 1;
 
-protected:
+  protected:
     // Builds the geometry in local space; the default builds nothing.
     virtual void OnPopulateMesh(UiMesh& mesh) { mesh.Clear(); }
 
-private:
+  private:
     UiMesh mesh_;
     Rect meshRect_;
     bool verticesDirty_ = true;
@@ -119,22 +119,31 @@ class UIImage : public Graphic {
     }
     // Part of the texture shown (normalised; default the whole texture).
     Rect uvRect() const { return uvRect_; }
-    void SetUvRect(Rect r) { uvRect_ = r; SetVerticesDirty(); }
+    void SetUvRect(Rect r) {
+        uvRect_ = r;
+        SetVerticesDirty();
+    }
     // Nine-slice borders (left, bottom, right, top) in local units: the corners keep this size,
     // the edges stretch along one axis and the middle along both. Zero: one stretched quad.
     Vec4 border() const { return border_; }
-    void SetBorder(Vec4 b) { border_ = b; SetVerticesDirty(); }
+    void SetBorder(Vec4 b) {
+        border_ = b;
+        SetVerticesDirty();
+    }
     // The same borders as fractions of the texture (left, bottom, right, top), so a picture with
     // 24 px corners of 64 gives 0.375; zero takes the corners of the uv rectangle as they are.
     Vec4 borderUv() const { return borderUv_; }
-    void SetBorderUv(Vec4 b) { borderUv_ = b; SetVerticesDirty(); }
+    void SetBorderUv(Vec4 b) {
+        borderUv_ = b;
+        SetVerticesDirty();
+    }
 
     Asset<Texture> texture_;
     Rect uvRect_{0, 0, 1, 1};
     Vec4 border_;
     Vec4 borderUv_;
 
-protected:
+  protected:
     void OnPopulateMesh(UiMesh& mesh) override;
 };
 

@@ -1,13 +1,15 @@
-#include "engine/ui/type_cast.h"
 #include "engine/ui/group_opacity.h"
 
 #include <algorithm>
 
 #include "engine/scene/scene_object.h"
+#include "engine/ui/type_cast.h"
 
 namespace engine {
 
-void GroupOpacity::SetAlpha(float a) { alpha_ = std::clamp(a, 0.0f, 1.0f); }
+void GroupOpacity::SetAlpha(float a) {
+    alpha_ = std::clamp(a, 0.0f, 1.0f);
+}
 
 GroupState EffectiveGroupState(const SceneObject& object) {
     GroupState s;

@@ -2,8 +2,8 @@
 // Group opacity: an alpha applied to a UI element and everything below it, with the flags that
 // let its controls be used (interactable) and let it take touches (blocks input). The effective
 // values multiply / combine down the hierarchy up to a group that ignores its parents.
-#include "engine/scene/scene_object.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -44,7 +44,9 @@ void InputField::DeactivateInputField() {
     onEndEdit_.Invoke(text_);
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::OnDeselect() {
     Selectable::OnDeselect();

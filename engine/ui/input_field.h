@@ -2,8 +2,8 @@
 // The standard input field: a single-line text with a character limit and a content type. While
 // it is focused (activated by a click or ActivateInputField), the text typed this frame and
 // Backspace from engine/input edit it; Return ends the edit. Keys typed in the frame focus arrives
-// in were typed before it came and stay with the field that had it. The text shows in its text component
-// and the placeholder shows while the text is empty.
+// in were typed before it came and stay with the field that had it. The text shows in its text
+// component and the placeholder shows while the text is empty.
 #include <cstdint>
 #include <string>
 
@@ -47,14 +47,14 @@ class InputField : public Selectable, public IPointerClickHandler {
     Ref<Text> textComponent_;
     Ref<Graphic> placeholder_;
 
-protected:
+  protected:
     void OnEnable() override { ShowText(); }
     void OnDisable() override { focused_ = false; }
     void Update() override;
     // Called when focus arrives (the mobile control opens its keyboard here).
     virtual void OnFocus() {}
 
-private:
+  private:
     void ShowText();
     bool focused_ = false;
     std::int64_t focusFrame_ = -1;  // the frame focus arrived in

@@ -37,8 +37,9 @@ Vec2 SizeDeltaFor(Vec2 parentSize, const RectLayout& l, Vec2 size) {
 }
 
 std::array<Vec3, 4> WorldCorners(const Mat4& m, const Rect& r) {
-    return {m.MultiplyPoint3x4({r.xMin(), r.yMin(), 0}), m.MultiplyPoint3x4({r.xMin(), r.yMax(), 0}),
-            m.MultiplyPoint3x4({r.xMax(), r.yMax(), 0}), m.MultiplyPoint3x4({r.xMax(), r.yMin(), 0})};
+    return {
+        m.MultiplyPoint3x4({r.xMin(), r.yMin(), 0}), m.MultiplyPoint3x4({r.xMin(), r.yMax(), 0}),
+        m.MultiplyPoint3x4({r.xMax(), r.yMax(), 0}), m.MultiplyPoint3x4({r.xMax(), r.yMin(), 0})};
 }
 
 std::optional<Vec3> WorldToScreenPoint(const UiCameraView& c, Vec3 world) {

@@ -26,9 +26,9 @@ struct RectLayout {
 
 // A camera as the UI sees it: world to clip space and the viewport in screen pixels.
 struct UiCameraView {
-    Mat4 worldToClip;      // projection x view
-    Rect pixelRect;        // viewport in screen pixels (origin bottom-left)
-    Vec3 forward{0, 0, 1}; // the camera's viewing direction in world space
+    Mat4 worldToClip;       // projection x view
+    Rect pixelRect;         // viewport in screen pixels (origin bottom-left)
+    Vec3 forward{0, 0, 1};  // the camera's viewing direction in world space
 };
 
 // The rectangle's size for a parent rectangle of `parentSize`.

@@ -115,10 +115,18 @@ std::vector<Tag> FindTags(std::string_view raw) {
 
 void Apply(TextStyle& style, const Tag& tag) {
     switch (tag.kind) {
-        case TagKind::Color: style.color = tag.color; break;
-        case TagKind::Size: style.size = tag.size; break;
-        case TagKind::Bold: style.bold = true; break;
-        case TagKind::Italic: style.italic = true; break;
+        case TagKind::Color:
+            style.color = tag.color;
+            break;
+        case TagKind::Size:
+            style.size = tag.size;
+            break;
+        case TagKind::Bold:
+            style.bold = true;
+            break;
+        case TagKind::Italic:
+            style.italic = true;
+            break;
     }
 }
 
@@ -131,15 +139,21 @@ std::optional<Color> ParseRichTextColor(std::string_view value) {
         for (char c : hex)
             if (HexDigit(c) < 0) return std::nullopt;
         auto channel = [&](std::size_t i, std::size_t width) {
-            int v = width == 1 ? HexDigit(hex[i]) * 17 : HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1]);
+            int v =
+                width == 1 ? HexDigit(hex[i]) * 17 : HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1]);
             return static_cast<float>(v) / 255.0f;
         };
         switch (hex.size()) {
-            case 3: return Color{channel(0, 1), channel(1, 1), channel(2, 1), 1};
-            case 4: return Color{channel(0, 1), channel(1, 1), channel(2, 1), channel(3, 1)};
-            case 6: return Color{channel(0, 2), channel(2, 2), channel(4, 2), 1};
-            case 8: return Color{channel(0, 2), channel(2, 2), channel(4, 2), channel(6, 2)};
-            default: return std::nullopt;
+            case 3:
+                return Color{channel(0, 1), channel(1, 1), channel(2, 1), 1};
+            case 4:
+                return Color{channel(0, 1), channel(1, 1), channel(2, 1), channel(3, 1)};
+            case 6:
+                return Color{channel(0, 2), channel(2, 2), channel(4, 2), 1};
+            case 8:
+                return Color{channel(0, 2), channel(2, 2), channel(4, 2), channel(6, 2)};
+            default:
+                return std::nullopt;
         }
     }
     struct Named {
@@ -147,12 +161,12 @@ std::optional<Color> ParseRichTextColor(std::string_view value) {
         std::uint32_t rgb;
     };
     static constexpr Named kNames[] = {
-        {"aqua", 0x00FFFF},  {"black", 0x000000},    {"blue", 0x0000FF},     {"brown", 0xA52A2A},
-        {"cyan", 0x00FFFF},  {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF},  {"green", 0x008000},
-        {"grey", 0x808080},  {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},    {"magenta", 0xFF00FF},
-        {"maroon", 0x800000}, {"navy", 0x000080},    {"olive", 0x808000},    {"orange", 0xFFA500},
-        {"purple", 0x800080}, {"red", 0xFF0000},     {"silver", 0xC0C0C0},   {"teal", 0x008080},
-        {"white", 0xFFFFFF}, {"yellow", 0xFFFF00},
+        {"aqua", 0x00FFFF},   {"black", 0x000000},     {"blue", 0x0000FF},    {"brown", 0xA52A2A},
+        {"cyan", 0x00FFFF},   {"darkblue", 0x0000A0},  {"fuchsia", 0xFF00FF}, {"green", 0x008000},
+        {"grey", 0x808080},   {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},    {"magenta", 0xFF00FF},
+        {"maroon", 0x800000}, {"navy", 0x000080},      {"olive", 0x808000},   {"orange", 0xFFA500},
+        {"purple", 0x800080}, {"red", 0xFF0000},       {"silver", 0xC0C0C0},  {"teal", 0x008080},
+        {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
     };
     for (const auto& n : kNames) {
         if (value == n.name) {

@@ -22,7 +22,10 @@ class Scrollbar : public Selectable, public IDragHandler {
     float size() const { return size_; }
     void SetSize(float s);
     UIRect* handleRect() const { return handleRect_.get(); }
-    void SetHandleRect(UIRect* r) { handleRect_ = r; UpdateHandle(); }
+    void SetHandleRect(UIRect* r) {
+        handleRect_ = r;
+        UpdateHandle();
+    }
     ScrollDirection direction() const { return direction_; }
     BasicEvent<float>& onValueChanged() { return onValueChanged_; }
     void OnDrag(PointerEventData& e) override;
@@ -33,10 +36,10 @@ class Scrollbar : public Selectable, public IDragHandler {
     ScrollDirection direction_ = ScrollDirection::BottomToTop;
     Ref<UIRect> handleRect_;
 
-protected:
+  protected:
     void OnEnable() override { UpdateHandle(); }
 
-private:
+  private:
     void UpdateHandle();
     BasicEvent<float> onValueChanged_;
 };

@@ -20,6 +20,8 @@ void Selectable::OnPointerDown(PointerEventData&) {
     Select();
 }
 
-void Selectable::OnPointerUp(PointerEventData&) { pressed_ = false; }
+void Selectable::OnPointerUp(PointerEventData&) {
+    pressed_ = false;
+}
 
 }  // namespace engine

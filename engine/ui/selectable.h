@@ -1,15 +1,17 @@
 #pragma once
 // The base of the controls: whether it can be used (its own flag and the interactable flags of
 // every group above it) and the graphic that shows its state.
-#include "engine/scene/scene_object.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_event.h"
 
 namespace engine {
 
-class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler,
+class Selectable : public Behaviour,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
                    public ISelectHandler {
     KORVEL_TYPE(Selectable, Behaviour);
 
@@ -36,7 +38,7 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
     bool interactable_ = true;
     Ref<Graphic> targetGraphic_;
 
-private:
+  private:
     bool pressed_ = false;
     bool selected_ = false;
 };

@@ -8,8 +8,12 @@ namespace {
 bool gCaching = true;
 }
 
-void Text::SetLayoutCaching(bool on) { gCaching = on; }
-bool Text::LayoutCaching() { return gCaching; }
+void Text::SetLayoutCaching(bool on) {
+    gCaching = on;
+}
+bool Text::LayoutCaching() {
+    return gCaching;
+}
 
 std::uint64_t Text::contentVersion() {
     if (!gCaching) ++forcedLayouts_;  // a new number without announcing a change to every canvas
@@ -62,8 +66,12 @@ std::shared_ptr<const TextLayout> Text::layout() {
     return layout_;
 }
 
-float Text::preferredWidth() { return PreferredTextSize(text_, settings()).x; }
-float Text::preferredHeight() { return PreferredTextSize(text_, settings()).y; }
+float Text::preferredWidth() {
+    return PreferredTextSize(text_, settings()).x;
+}
+float Text::preferredHeight() {
+    return PreferredTextSize(text_, settings()).y;
+}
 
 void Text::AppendDrawItems(std::vector<UiDrawItem>& out, float groupAlpha) {
     auto l = layout();

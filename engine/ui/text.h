@@ -21,17 +21,35 @@ class Text : public Graphic {
     // Picks a font by name; an unknown one logs once and falls back to the default font.
     void SetFontName(std::string name);
     float fontSize() const { return fontSize_; }
-    void SetFontSize(float size) { fontSize_ = size; SetVerticesDirty(); }
+    void SetFontSize(float size) {
+        fontSize_ = size;
+        SetVerticesDirty();
+    }
     TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor a) { alignment_ = a; SetVerticesDirty(); }
+    void SetAlignment(TextAnchor a) {
+        alignment_ = a;
+        SetVerticesDirty();
+    }
     bool richText() const { return richText_; }
-    void SetRichText(bool v) { richText_ = v; SetVerticesDirty(); }
+    void SetRichText(bool v) {
+        richText_ = v;
+        SetVerticesDirty();
+    }
     HorizontalOverflow horizontalOverflow() const { return horizontalOverflow_; }
-    void SetHorizontalOverflow(HorizontalOverflow v) { horizontalOverflow_ = v; SetVerticesDirty(); }
+    void SetHorizontalOverflow(HorizontalOverflow v) {
+        horizontalOverflow_ = v;
+        SetVerticesDirty();
+    }
     VerticalOverflow verticalOverflow() const { return verticalOverflow_; }
-    void SetVerticalOverflow(VerticalOverflow v) { verticalOverflow_ = v; SetVerticesDirty(); }
+    void SetVerticalOverflow(VerticalOverflow v) {
+        verticalOverflow_ = v;
+        SetVerticesDirty();
+    }
     float lineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float v) { lineSpacing_ = v; SetVerticesDirty(); }
+    void SetLineSpacing(float v) {
+        lineSpacing_ = v;
+        SetVerticesDirty();
+    }
 
     const std::shared_ptr<Font>& font();
     // The settings the layout uses now.
@@ -63,11 +81,11 @@ class Text : public Graphic {
     VerticalOverflow verticalOverflow_ = VerticalOverflow::Truncate;
     float lineSpacing_ = 1;
 
-protected:
+  protected:
     // Called after every new layout (links over text rebuild their rectangles here).
     virtual void OnLayoutRebuilt(const TextLayout& layout) { (void)layout; }
 
-private:
+  private:
     std::shared_ptr<Font> font_;
     std::string loadedFontName_;
     std::shared_ptr<const TextLayout> layout_;

@@ -42,7 +42,8 @@ std::vector<Item> BuildItems(std::string_view text, const std::vector<RichTextSp
             const std::size_t begin = i;
             const char32_t cp = DecodeUtf8(text.substr(0, span.end), i);
             Item item{begin, i, cp, false, 0, size, &span.style};
-            if (cp != '\n') item.advance = font.Advance(cp == '\t' ? ' ' : cp, size) * (cp == '\t' ? 4 : 1);
+            if (cp != '\n')
+                item.advance = font.Advance(cp == '\t' ? ' ' : cp, size) * (cp == '\t' ? 4 : 1);
             items.push_back(item);
         }
     }
@@ -115,21 +116,31 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, float maxWidth, boo
 
 float HorizontalFactor(TextAnchor a) {
     switch (a) {
-        case TextAnchor::UpperCenter: case TextAnchor::MiddleCenter: case TextAnchor::LowerCenter:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::LowerCenter:
             return 0.5f;
-        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight:
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight:
             return 1.0f;
-        default: return 0.0f;
+        default:
+            return 0.0f;
     }
 }
 
 float VerticalFactor(TextAnchor a) {
     switch (a) {
-        case TextAnchor::MiddleLeft: case TextAnchor::MiddleCenter: case TextAnchor::MiddleRight:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::MiddleRight:
             return 0.5f;
-        case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight:
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight:
             return 1.0f;
-        default: return 0.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -175,8 +186,8 @@ TextLayout GenerateText(std::string_view text, const TextSettings& s) {
         const bool drawn = s.verticalOverflow == VerticalOverflow::Overflow ||
                            lineTop - heights[li] >= bottom - 1e-3f;
         float x = left + (w - line.width) * HorizontalFactor(s.alignment);
-        const std::size_t firstUnit = line.firstItem < items.size() ? items[line.firstItem].begin
-                                                                    : text.size();
+        const std::size_t firstUnit =
+            line.firstItem < items.size() ? items[line.firstItem].begin : text.size();
         out.lines.push_back({static_cast<int>(firstUnit), heights[li], lineTop});
         for (std::size_t j = line.firstItem; j < line.endItem; ++j) {
             const Item& it = items[j];
@@ -224,7 +235,10 @@ std::size_t HashOf(std::string_view text, const TextSettings& s) {
     mix(static_cast<std::size_t>(s.richText) | static_cast<std::size_t>(s.alignment) << 1 |
         static_cast<std::size_t>(s.horizontalOverflow) << 5 |
         static_cast<std::size_t>(s.verticalOverflow) << 6);
-    f(s.extents.x); f(s.extents.y); f(s.pivot.x); f(s.pivot.y);
+    f(s.extents.x);
+    f(s.extents.y);
+    f(s.pivot.x);
+    f(s.pivot.y);
     return h;
 }
 

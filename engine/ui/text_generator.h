@@ -19,9 +19,15 @@ namespace engine {
 
 // Where a block of text sits in its rectangle.
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // Long lines wrap at word boundaries (a word longer than the line breaks between characters) or
@@ -85,7 +91,7 @@ Vec2 PreferredTextSize(std::string_view text, const TextSettings& settings);
 // Keeps recent layouts by text and settings so that unchanged texts are not laid out again.
 // Main thread only.
 class TextLayoutCache {
-public:
+  public:
     explicit TextLayoutCache(std::size_t capacity = 1024) : capacity_(capacity) {}
     // The layout of `text` with `settings`, computed on a miss.
     std::shared_ptr<const TextLayout> Get(std::string_view text, const TextSettings& settings);
@@ -95,7 +101,7 @@ public:
     // The cache shared by the text components.
     static TextLayoutCache& Shared();
 
-private:
+  private:
     struct Entry {
         std::string text;
         TextSettings settings;

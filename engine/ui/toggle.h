@@ -1,7 +1,7 @@
 #pragma once
 // A toggle: on or off; a click flips it. Its graphic shows while it is on (renderer alpha 1 or 0).
-#include "engine/ui/selectable.h"
 #include "engine/scene/event.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 
@@ -14,7 +14,10 @@ class Toggle : public Selectable, public IPointerClickHandler {
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
     Graphic* graphic() const { return graphic_.get(); }
-    void SetGraphic(Graphic* g) { graphic_ = g; ShowState(); }
+    void SetGraphic(Graphic* g) {
+        graphic_ = g;
+        ShowState();
+    }
     BasicEvent<bool>& onValueChanged() { return onValueChanged_; }
     void OnPointerClick(PointerEventData& e) override;
 
@@ -22,10 +25,10 @@ class Toggle : public Selectable, public IPointerClickHandler {
     bool isOn_ = true;
     Ref<Graphic> graphic_;
 
-protected:
+  protected:
     void OnEnable() override { ShowState(); }
 
-private:
+  private:
     void ShowState();
     BasicEvent<bool> onValueChanged_;
 };

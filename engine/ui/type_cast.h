@@ -5,10 +5,12 @@
 
 namespace engine {
 
-template <class T> T* As(Object* o) {
+template <class T>
+T* As(Object* o) {
     return o && o->Type().IsA(T::StaticType()) ? static_cast<T*>(o) : nullptr;
 }
-template <class T> const T* As(const Object* o) {
+template <class T>
+const T* As(const Object* o) {
     return o && o->Type().IsA(T::StaticType()) ? static_cast<const T*>(o) : nullptr;
 }
 

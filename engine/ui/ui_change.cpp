@@ -5,7 +5,11 @@ namespace {
 std::uint64_t gUiChanges = 1;
 }
 
-std::uint64_t UiChangeVersion() { return gUiChanges; }
-void MarkUiChanged() { ++gUiChanges; }
+std::uint64_t UiChangeVersion() {
+    return gUiChanges;
+}
+void MarkUiChanged() {
+    ++gUiChanges;
+}
 
 }  // namespace engine

@@ -1,6 +1,6 @@
-#include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
 
+#include "engine/ui/type_cast.h"
 #include "engine/ui/ui_change.h"
 
 namespace engine {
@@ -15,17 +15,27 @@ void LayoutChanged() {
     ++gLayoutVersion;
     MarkUiChanged();
 }
-const UIRect* UiParent(const Transform& t) { return As<UIRect>(static_cast<const Object*>(t.parent())); }
+const UIRect* UiParent(const Transform& t) {
+    return As<UIRect>(static_cast<const Object*>(t.parent()));
+}
 }  // namespace
 
 UIRect::UIRect() {
     gLayoutPending = true;
     LayoutChanged();
 }
-UIRect::~UIRect() { LayoutChanged(); }
-std::uint64_t UIRect::LayoutVersion() { return gLayoutVersion; }
-bool UIRect::LayoutPending() { return gLayoutPending; }
-void UIRect::ClearLayoutPending() { gLayoutPending = false; }
+UIRect::~UIRect() {
+    LayoutChanged();
+}
+std::uint64_t UIRect::LayoutVersion() {
+    return gLayoutVersion;
+}
+bool UIRect::LayoutPending() {
+    return gLayoutPending;
+}
+void UIRect::ClearLayoutPending() {
+    gLayoutPending = false;
+}
 
 Rect UIRect::parentRect() const {
     if (const UIRect* p = UiParent(*this)) return p->rect();
@@ -46,7 +56,7 @@ Rect UIRect::rect() const {
 
 void UIRect::PlaceSelf() {
     if (hasRootSize_ && !UiParent(*this)) return;  // the canvas places its root itself
-    if (!UiParent(*this)) return;                   // nothing to anchor to
+    if (!UiParent(*this)) return;                  // nothing to anchor to
     const Vec2 p = PivotPosition(parentRect(), layout_);
     const Vec3 lp = localPosition();
     if (lp.x == p.x && lp.y == p.y) return;
@@ -90,7 +100,10 @@ void UIRect::SetAnchorMax(Vec2 v) {
     ApplyLayout();
 }
 // The size does not depend on the anchored position: rectangles keep their copies.
-void UIRect::SetAnchoredPosition(Vec2 v) { layout_.anchoredPosition = v; PlaceSelf(); }
+void UIRect::SetAnchoredPosition(Vec2 v) {
+    layout_.anchoredPosition = v;
+    PlaceSelf();
+}
 void UIRect::SetSizeDelta(Vec2 v) {
     layout_.sizeDelta = v;
     LayoutChanged();
@@ -109,8 +122,10 @@ void UIRect::SetPivot(Vec2 v) {
 
 void UIRect::SetSizeWithCurrentAnchors(int axis, float size) {
     const Vec2 parent = parentRect().size();
-    if (axis == 0) layout_.sizeDelta.x = size - parent.x * (layout_.anchorMax.x - layout_.anchorMin.x);
-    else layout_.sizeDelta.y = size - parent.y * (layout_.anchorMax.y - layout_.anchorMin.y);
+    if (axis == 0)
+        layout_.sizeDelta.x = size - parent.x * (layout_.anchorMax.x - layout_.anchorMin.x);
+    else
+        layout_.sizeDelta.y = size - parent.y * (layout_.anchorMax.y - layout_.anchorMin.y);
     LayoutChanged();
     ApplyLayout();
 }

@@ -56,11 +56,11 @@ class UIRect : public Transform {
     // units for screen canvases).
     void SetRootSize(Vec2 size);
 
-protected:
+  protected:
     void OnLocalPoseChanged() override;
     void OnParentChanged() override;
 
-private:
+  private:
     void PlaceSelf();
     void ApplyChildren();
 
@@ -68,7 +68,7 @@ private:
     Vec2 rootSize_{0, 0};
     bool hasRootSize_ = false;
     bool placing_ = false;
-    mutable Rect rect_;                   // rect() as of rectVersion_
+    mutable Rect rect_;  // rect() as of rectVersion_
     mutable std::uint64_t rectVersion_ = 0;
 };
 

@@ -121,6 +121,8 @@ KORVEL_REGISTER(InputField) {
     type.Operation("ActivateInputField", &Self::ActivateInputField);
 }
 
-KORVEL_REGISTER(EventSystem) { type.Field("dragThreshold", &Self::dragThreshold_); }
+KORVEL_REGISTER(EventSystem) {
+    type.Field("dragThreshold", &Self::dragThreshold_);
+}
 
 }  // namespace engine

@@ -53,8 +53,10 @@ void AgeGatePage::Initialize() {
     d1 = input ? Utils::FindComponent<MobileTextInput>(input, "Day") : nullptr;
     y1 = input ? Utils::FindComponent<MobileTextInput>(input, "Year") : nullptr;
     title = Utils::FindComponent<engine::Text>(this, "Title");
-    sorryText = sorryGroup ? Utils::FindComponent<engine::Text>(sorryGroup.get(), "Instructions") : nullptr;
-    ErrorText = errorGroup ? Utils::FindComponent<engine::Text>(errorGroup.get(), "Instructions") : nullptr;
+    sorryText =
+        sorryGroup ? Utils::FindComponent<engine::Text>(sorryGroup.get(), "Instructions") : nullptr;
+    ErrorText =
+        errorGroup ? Utils::FindComponent<engine::Text>(errorGroup.get(), "Instructions") : nullptr;
     Subscribe();
     if (title) titleSrcText = title->text();
     if (sorryText) sorrySrcText = sorryText->text();
@@ -68,11 +70,13 @@ void AgeGatePage::Initialize() {
 
 void AgeGatePage::Subscribe() {
     if (MobileTextInput* f = m1.get())
-        monthListener = f->onValueChanged().AddListener([this](const std::string&) { HandleMonth(); });
+        monthListener =
+            f->onValueChanged().AddListener([this](const std::string&) { HandleMonth(); });
     if (MobileTextInput* f = d1.get())
         dayListener = f->onValueChanged().AddListener([this](const std::string&) { HandleDay(); });
     if (MobileTextInput* f = y1.get())
-        yearListener = f->onValueChanged().AddListener([this](const std::string&) { HandleYear(); });
+        yearListener =
+            f->onValueChanged().AddListener([this](const std::string&) { HandleYear(); });
 }
 
 // A second Initialize (the manager enabled again) must not add the handlers twice.
@@ -118,7 +122,8 @@ void AgeGatePage::HandleMonth() {
     MobileTextInput* month = m1.get();
     if (!month) return;
     switch (CheckMonth(month->text())) {
-        case FieldVerdict::Incomplete: return;
+        case FieldVerdict::Incomplete:
+            return;
         case FieldVerdict::Accept:
             if (MobileTextInput* dayField = d1.get()) dayField->ActivateInputField();
             return;
@@ -134,7 +139,8 @@ void AgeGatePage::HandleDay() {
     if (!dayField) return;
     // The typed digits are part of the user's birth date: never logged.
     switch (CheckDay(dayField->text(), TextOf(m1))) {
-        case FieldVerdict::Incomplete: return;
+        case FieldVerdict::Incomplete:
+            return;
         case FieldVerdict::Accept:
             if (MobileTextInput* yearField = y1.get()) yearField->ActivateInputField();
             return;
@@ -169,11 +175,15 @@ void AgeGatePage::HandleYear() {
 // meanwhile must not open the next page twice or undo the fail.
 void AgeGatePage::Decide(AgeDecision decision) {
     if (failed || nextPageCR.running()) return;
-    if (decision == AgeDecision::Pass) nextPageCR = StartRoutine(AgeCheckPass());
-    else AgeCheckFail();
+    if (decision == AgeDecision::Pass)
+        nextPageCR = StartRoutine(AgeCheckPass());
+    else
+        AgeCheckFail();
 }
 
-void AgeGatePage::ShowError() { ErrorCR = StartRoutine(ErrorMessage()); }
+void AgeGatePage::ShowError() {
+    ErrorCR = StartRoutine(ErrorMessage());
+}
 
 engine::Routine AgeGatePage::AgeCheckPass() {
     const std::string age = std::to_string(Today().year - year);

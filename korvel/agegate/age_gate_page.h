@@ -52,11 +52,11 @@ class AgeGatePage : public Page {
     // The date the page decides against (set by Initialize).
     CalendarDate latestBirthDate() const { return latestBirthDate_; }
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void Subscribe();
     void Unsubscribe();
     void ShowError();

@@ -15,9 +15,13 @@ int& LocalAge() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(AgeGateUtilsState) { LocalAge() = 0; }
+KORVEL_STATIC_RESET(AgeGateUtilsState) {
+    LocalAge() = 0;
+}
 
-int AgeGateUtils::LegalDrinkingAge(const std::string& countryCode) { return LookUpLegalAge(countryCode); }
+int AgeGateUtils::LegalDrinkingAge(const std::string& countryCode) {
+    return LookUpLegalAge(countryCode);
+}
 
 int AgeGateUtils::SetLegalDrinkingAgeFromRegion(const std::string& regionCode) {
     const std::string code = regionCode.empty() ? RegionUtils::CountryCode() : regionCode;
@@ -25,6 +29,8 @@ int AgeGateUtils::SetLegalDrinkingAgeFromRegion(const std::string& regionCode) {
     return LocalAge();
 }
 
-int AgeGateUtils::LocalLegalDrinkingAge() { return LocalAge(); }
+int AgeGateUtils::LocalLegalDrinkingAge() {
+    return LocalAge();
+}
 
 }  // namespace korvel

@@ -7,7 +7,7 @@
 namespace korvel {
 
 class AgeGateUtils {
-public:
+  public:
     // The age for the code from the table; 21 for an empty, lower-case or unlisted code.
     static int LegalDrinkingAge(const std::string& countryCode);
     // Sets LocalLegalDrinkingAge from the table and returns it; an empty code means a read of

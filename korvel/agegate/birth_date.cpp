@@ -19,9 +19,13 @@ std::optional<CalendarDate>& TodayOverride() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(BirthDateState) { TodayOverride().reset(); }
+KORVEL_STATIC_RESET(BirthDateState) {
+    TodayOverride().reset();
+}
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 CalendarDate SubtractYears(CalendarDate date, int years) {
     date.year -= years;
@@ -37,9 +41,13 @@ CalendarDate Today() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-void SetTodayForTesting(std::optional<CalendarDate> today) { TodayOverride() = today; }
+void SetTodayForTesting(std::optional<CalendarDate> today) {
+    TodayOverride() = today;
+}
 
-std::optional<int> ParseDigits(std::string_view text) { return engine::ParseInt(text); }
+std::optional<int> ParseDigits(std::string_view text) {
+    return engine::ParseInt(text);
+}
 
 FieldVerdict CheckMonth(std::string_view month) {
     if (month.size() != 2) return FieldVerdict::Incomplete;

@@ -24,7 +24,9 @@ engine::Ref<GeoIp>& InstanceRef() {
 }
 }  // namespace
 
-KORVEL_STATIC_RESET(GeoIpState) { InstanceRef().reset(); }
+KORVEL_STATIC_RESET(GeoIpState) {
+    InstanceRef().reset();
+}
 
 KORVEL_REGISTER(GeoIp) {}
 
@@ -97,7 +99,9 @@ std::string GeoIp::ExtractJSONStringValue(std::string_view json, std::string_vie
     return std::string(json.substr(open + 1, close - open - 1));
 }
 
-std::string GeoIp::UnescapeJSON(std::string_view text) { return JSONParser::UnescapeJSON(text); }
+std::string GeoIp::UnescapeJSON(std::string_view text) {
+    return JSONParser::UnescapeJSON(text);
+}
 
 std::string GeoIp::EncodePathSegment(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -105,8 +109,9 @@ std::string GeoIp::EncodePathSegment(std::string_view text) {
     out.reserve(text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_' || c == '~' || c == ':';
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                          c == ':';
         if (keep) {
             out.push_back(ch);
         } else {

@@ -32,7 +32,7 @@ class GeoIp : public engine::Behaviour {
     // Starts the country routine; returns at once. The callback is not called on failure.
     static void GetGeoIp(GeoIpCallback callback);
 
-private:
+  private:
     friend struct GeoIpTestAccess;
 
     engine::Routine GetIpCR(IpCallback callback);

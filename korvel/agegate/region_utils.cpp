@@ -42,7 +42,9 @@ struct RegionUtilsStatics {
     }
 };
 
-KORVEL_STATIC_RESET(RegionUtilsState) { RegionUtilsStatics::Reset(); }
+KORVEL_STATIC_RESET(RegionUtilsState) {
+    RegionUtilsStatics::Reset();
+}
 std::string RegionUtils::CountryCode() {
     if (_countryCode && !_countryCode->empty()) return *_countryCode;
     _countryCode = CurrentLocaleCountry() ? CurrentLocaleCountry()() : std::string();
@@ -50,13 +52,17 @@ std::string RegionUtils::CountryCode() {
     return *_countryCode;
 }
 
-void RegionUtils::SetCountryCode(std::string code) { _countryCode = std::move(code); }
+void RegionUtils::SetCountryCode(std::string code) {
+    _countryCode = std::move(code);
+}
 
 void RegionUtils::GetGeoIpCallback(const std::string& countryCode) {
     if (!countryCode.empty()) _countryCode = countryCode;
 }
 
-void RegionUtils::SetLookUp(LookUp lookUp) { CurrentLookUp() = std::move(lookUp); }
+void RegionUtils::SetLookUp(LookUp lookUp) {
+    CurrentLookUp() = std::move(lookUp);
+}
 
 void RegionUtils::SetLocaleCountry(std::function<std::string()> localeCountry) {
     CurrentLocaleCountry() = std::move(localeCountry);

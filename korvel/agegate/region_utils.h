@@ -10,7 +10,7 @@
 namespace korvel {
 
 class RegionUtils {
-public:
+  public:
     // Starts a country look-up that later calls back with the code it found (not on failure).
     using LookUp = std::function<void(std::function<void(const std::string&)> callback)>;
 
@@ -28,7 +28,7 @@ public:
     // The locale query used by CountryCode (I18NUtils::GetLocaleCountryCode unless replaced).
     static void SetLocaleCountry(std::function<std::string()> localeCountry);
 
-private:
+  private:
     friend struct RegionUtilsStatics;
     static std::optional<std::string> _countryCode;
 };

@@ -41,9 +41,11 @@ void AboutPage::Initialize() {
     const engine::SceneObject* cropped = Utils::FindSceneObject(&transform(), "DragCropped");
     drag = cropped ? Utils::FindComponent<UIDrag>(&cropped->transform(), "DragPanel") : nullptr;
     if (UIDrag* d = drag.get())
-        dragListener_ = d->onDrag.AddListener([this](engine::PointerEventData& e) { OnDragCard(e); });
+        dragListener_ =
+            d->onDrag.AddListener([this](engine::PointerEventData& e) { OnDragCard(e); });
 
-    if (engine::Scrollbar* old = scroll.get()) old->onValueChanged().RemoveListener(scrollListener_);
+    if (engine::Scrollbar* old = scroll.get())
+        old->onValueChanged().RemoveListener(scrollListener_);
     scroll = Utils::FindComponent<engine::Scrollbar>(this, "ScrollBar");
     if (engine::Scrollbar* s = scroll.get())
         scrollListener_ = s->onValueChanged().AddListener([this](float value) { ScrollTo(value); });
@@ -72,11 +74,17 @@ void AboutPage::ResetPage() {
     if (engine::Scrollbar* s = scroll.get()) s->SetValue(0);
 }
 
-void AboutPage::HandleBackButton() { PageManager::PreviousPage(); }
+void AboutPage::HandleBackButton() {
+    PageManager::PreviousPage();
+}
 
-void AboutPage::HandleMenuButton() { PageManager::ShowModalPopup("MenuPage"); }
+void AboutPage::HandleMenuButton() {
+    PageManager::ShowModalPopup("MenuPage");
+}
 
-void AboutPage::HandlePlayButton() { PageManager::PageTransition("ScanOverlay"); }
+void AboutPage::HandlePlayButton() {
+    PageManager::PageTransition("ScanOverlay");
+}
 
 void AboutPage::HandleWebButton() {
     const std::string url = AppAddresses::Current().ContactPage();
@@ -84,7 +92,9 @@ void AboutPage::HandleWebButton() {
     platform::android::OpenUrl(url);
 }
 
-void AboutPage::OnDragCard(engine::PointerEventData& pointerEvent) { dragY_ += pointerEvent.delta.y; }
+void AboutPage::OnDragCard(engine::PointerEventData& pointerEvent) {
+    dragY_ += pointerEvent.delta.y;
+}
 
 void AboutPage::OnBackKey() {
     backPressed_ = true;

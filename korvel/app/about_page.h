@@ -54,11 +54,11 @@ class AboutPage : public Page {
     // Drag movement collected since the last fixed step.
     float dragY() const { return dragY_; }
 
-protected:
+  protected:
     void OnEnable() override;
     void FixedUpdate() override;
 
-private:
+  private:
     engine::UIRect* card() const;
 
     engine::Vec2 startPos_;

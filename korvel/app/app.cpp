@@ -27,31 +27,45 @@ void SetFlag(const char* key, bool value) {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(AppState) { Registered().reset(); }
+KORVEL_STATIC_RESET(AppState) {
+    Registered().reset();
+}
 
 KORVEL_REGISTER(App) {
     KORVEL_FIELD(buildVersion);
     type.ExecutionOrder(kExecutionOrder);
 }
 
-App* App::Instance() { return Registered().get(); }
+App* App::Instance() {
+    return Registered().get();
+}
 
 int App::BuildVersion() {
     App* app = Instance();
     return app ? app->buildVersion : 0;
 }
 
-bool App::AgeCheck() { return engine::Prefs::HasKey(kAgeCheckKey); }
-void App::SetAgeCheck(bool value) { SetFlag(kAgeCheckKey, value); }
-bool App::FormCompleted() { return engine::Prefs::HasKey(kFormCompleted); }
-void App::SetFormCompleted(bool value) { SetFlag(kFormCompleted, value); }
+bool App::AgeCheck() {
+    return engine::Prefs::HasKey(kAgeCheckKey);
+}
+void App::SetAgeCheck(bool value) {
+    SetFlag(kAgeCheckKey, value);
+}
+bool App::FormCompleted() {
+    return engine::Prefs::HasKey(kFormCompleted);
+}
+void App::SetFormCompleted(bool value) {
+    SetFlag(kFormCompleted, value);
+}
 
 void App::Awake() {
     Registered() = this;
     Initialize();
 }
 
-void App::Initialize() { PushNotifications::Initialize(); }
+void App::Initialize() {
+    PushNotifications::Initialize();
+}
 
 void App::Start() {
     const char* first = "ScanOverlay";

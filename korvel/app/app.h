@@ -33,7 +33,7 @@ class App : public engine::Behaviour {
     static bool FormCompleted();
     static void SetFormCompleted(bool value);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     // Starts push-notification set-up.

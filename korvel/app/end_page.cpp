@@ -20,7 +20,9 @@ void EndPage::Initialize() {
                        [this] { HandleSiteButton(); });
 }
 
-void EndPage::HandleCloseButton() { PageManager::CloseModalPopup(this); }
+void EndPage::HandleCloseButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 void EndPage::HandleSiteButton() {
     platform::android::OpenUrl(AppAddresses::Current().brandSite);

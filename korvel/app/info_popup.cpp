@@ -17,7 +17,9 @@ void InfoPopup::Initialize() {
     Utils::SetListener(close, [this] { HandleCloseButton(); });
 }
 
-void InfoPopup::HandleCloseButton() { PageManager::CloseModalPopup(this); }
+void InfoPopup::HandleCloseButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 void InfoPopup::OnBackKey() {
     HandleCloseButton();

@@ -55,12 +55,15 @@ void MenuPage::Initialize() {
     bind("Instagram", &MenuPage::HandleInstagram);
 }
 
-void MenuPage::HandleBackButton() { PageManager::CloseModalPopup(this); }
+void MenuPage::HandleBackButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 void MenuPage::HandleScanButton() {
     PageManager::CloseModalPopup(this);
     const Page* current = PageManager::CurrentPage();
-    if (!current || current->pageName() != "ScanOverlay") PageManager::PageTransition("ScanOverlay");
+    if (!current || current->pageName() != "ScanOverlay")
+        PageManager::PageTransition("ScanOverlay");
 }
 
 void MenuPage::HandleExploreWines() {

@@ -15,7 +15,9 @@ void NoCameraDialog::Initialize() {
                        [this] { HandleExitButton(); });
 }
 
-void NoCameraDialog::HandleExitButton() { PageManager::CloseModalPopup(this); }
+void NoCameraDialog::HandleExitButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 void NoCameraDialog::OnBackKey() {
     HandleExitButton();

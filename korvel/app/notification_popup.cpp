@@ -15,7 +15,9 @@ void NotificationPopup::Initialize() {
                        [this] { HandleCloseButton(); });
 }
 
-void NotificationPopup::HandleCloseButton() { PageManager::CloseModalPopup(this); }
+void NotificationPopup::HandleCloseButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 void NotificationPopup::OnBackKey() {
     HandleCloseButton();

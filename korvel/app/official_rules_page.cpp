@@ -15,6 +15,8 @@ void OfficialRulesPage::Initialize() {
                        [this] { HandleExitButton(); });
 }
 
-void OfficialRulesPage::HandleExitButton() { PageManager::CloseModalPopup(this); }
+void OfficialRulesPage::HandleExitButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 }  // namespace korvel

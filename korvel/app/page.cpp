@@ -93,8 +93,8 @@ engine::RoutineHandle Page::FadeOut(engine::GroupOpacity* outGroup, float durati
         Curve::easeInEaseOut);
 }
 
-engine::RoutineHandle Page::FadeTransition(engine::GroupOpacity* outGroup, engine::GroupOpacity* inGroup,
-                                           float duration) {
+engine::RoutineHandle Page::FadeTransition(engine::GroupOpacity* outGroup,
+                                           engine::GroupOpacity* inGroup, float duration) {
     const float h = duration * 0.5f;
     currentGroup.reset();
     if (!outGroup) {

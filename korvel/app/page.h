@@ -57,7 +57,7 @@ class Page : public engine::Behaviour {
     // The page's scene-object name.
     const std::string& pageName() const { return name(); }
 
-protected:
+  protected:
     // True when this page should react to input: the current popup when one is open, else the
     // current full-screen page.
     bool OnTop() const;
@@ -67,7 +67,7 @@ protected:
     // The sub-group currently shown by the sub-group fades, or null.
     engine::Ref<engine::GroupOpacity> currentGroup;
 
-private:
+  private:
     friend class PageManager;
 
     engine::Ref<engine::GroupOpacity> opacityGroup_;

@@ -46,7 +46,9 @@ constexpr const char* kBackdropName = "Backdrop";
 
 }  // namespace
 
-KORVEL_STATIC_RESET(PageManagerState) { Nav() = Navigation{}; }
+KORVEL_STATIC_RESET(PageManagerState) {
+    Nav() = Navigation{};
+}
 
 KORVEL_REGISTER(PageManager) {
     KORVEL_FIELD(canvases);
@@ -102,7 +104,8 @@ void PageManager::OnEnable() {
         try {
             page->Initialize();
         } catch (const std::exception& e) {
-            engine::Log::Error("PageManager: initialising " + page->name() + " failed: " + e.what());
+            engine::Log::Error("PageManager: initialising " + page->name() +
+                               " failed: " + e.what());
         }
         page->sceneObject().SetActive(false);
     }
@@ -121,17 +124,35 @@ void PageManager::Update() {
 
 // ---- state -----------------------------------------------------------------------------------
 
-engine::SceneObject* PageManager::backdrop() { return Nav().backdrop.get(); }
-bool PageManager::InTransition() { return Nav().inTransition; }
-Page* PageManager::CurrentPage() { return Nav().currentPage.get(); }
-Page* PageManager::CurrentPopup() { return Nav().currentPopup.get(); }
-std::vector<Page*> PageManager::pageList() { return Live(Nav().pageList); }
-std::vector<Page*> PageManager::pageStack() { return Live(Nav().pageStack); }
-std::vector<Page*> PageManager::popupStack() { return Live(Nav().popupStack); }
+engine::SceneObject* PageManager::backdrop() {
+    return Nav().backdrop.get();
+}
+bool PageManager::InTransition() {
+    return Nav().inTransition;
+}
+Page* PageManager::CurrentPage() {
+    return Nav().currentPage.get();
+}
+Page* PageManager::CurrentPopup() {
+    return Nav().currentPopup.get();
+}
+std::vector<Page*> PageManager::pageList() {
+    return Live(Nav().pageList);
+}
+std::vector<Page*> PageManager::pageStack() {
+    return Live(Nav().pageStack);
+}
+std::vector<Page*> PageManager::popupStack() {
+    return Live(Nav().popupStack);
+}
 
-std::string PageManager::PageName(const Page* page) { return page ? page->name() : "<null>"; }
+std::string PageManager::PageName(const Page* page) {
+    return page ? page->name() : "<null>";
+}
 
-bool PageManager::IsPopup(const Page* page) { return page && page->isPopup; }
+bool PageManager::IsPopup(const Page* page) {
+    return page && page->isPopup;
+}
 
 Page* PageManager::FindPage(std::string_view name) {
     for (const auto& ref : Nav().pageList) {
@@ -141,7 +162,9 @@ Page* PageManager::FindPage(std::string_view name) {
     return nullptr;
 }
 
-Page* PageManager::GetPage(std::string_view name) { return FindPage(name); }
+Page* PageManager::GetPage(std::string_view name) {
+    return FindPage(name);
+}
 
 // ---- navigation ------------------------------------------------------------------------------
 
@@ -154,7 +177,9 @@ bool PageManager::PageTransition(std::string_view name) {
     return PageTransition(page);
 }
 
-bool PageManager::PageTransition(Page* page) { return PageTransition(CurrentPage(), page); }
+bool PageManager::PageTransition(Page* page) {
+    return PageTransition(CurrentPage(), page);
+}
 
 bool PageManager::PageTransition(Page* outPage, Page* inPage) {
     if (Nav().inTransition && !IsPopup(outPage) && !IsPopup(inPage)) return false;
@@ -197,7 +222,8 @@ engine::Routine PageManager::PageTransitionCR(engine::Ref<Page> outPage, engine:
     const bool outIsPage = outPage && !outPage->isPopup;
     engine::Ref<engine::SceneObject> outParent;
     if (Page* out = outPage.get())
-        if (engine::Transform* parent = out->transform().parent()) outParent = &parent->sceneObject();
+        if (engine::Transform* parent = out->transform().parent())
+            outParent = &parent->sceneObject();
 
     bool outLeft = false;
     if (Page* out = outPage.get()) {
@@ -206,7 +232,8 @@ engine::Routine PageManager::PageTransitionCR(engine::Ref<Page> outPage, engine:
             Page* left = outPage.get();
             if (outIsPopup) {
                 std::erase(nav.popupStack, engine::Ref<Page>(left));
-                nav.currentPopup = nav.popupStack.empty() ? engine::Ref<Page>() : nav.popupStack.back();
+                nav.currentPopup =
+                    nav.popupStack.empty() ? engine::Ref<Page>() : nav.popupStack.back();
             } else {
                 nav.currentPage.reset();
             }
@@ -239,7 +266,8 @@ engine::Routine PageManager::PageTransitionCR(engine::Ref<Page> outPage, engine:
         engine::SceneObject* to = nullptr;
         if (Page* in = inPage.get())
             if (engine::Transform* parent = in->transform().parent()) to = &parent->sceneObject();
-        if (from && (!inPage || to != from) && from->name() != kMainCanvasName) from->SetActive(false);
+        if (from && (!inPage || to != from) && from->name() != kMainCanvasName)
+            from->SetActive(false);
     }
 
     nav.inTransition = false;
@@ -277,10 +305,14 @@ bool PageManager::NextPage() {
 }
 
 void PageManager::RemoveFromHistory(const Page* page) {
-    if (page) std::erase_if(Nav().pageStack, [page](const engine::Ref<Page>& r) { return r.get() == page; });
+    if (page)
+        std::erase_if(Nav().pageStack,
+                      [page](const engine::Ref<Page>& r) { return r.get() == page; });
 }
 
-bool PageManager::ShowModalPopup(Page* popup) { return PageTransition(nullptr, popup); }
+bool PageManager::ShowModalPopup(Page* popup) {
+    return PageTransition(nullptr, popup);
+}
 
 bool PageManager::ShowModalPopup(std::string_view name) {
     Page* popup = FindPage(name);
@@ -291,7 +323,9 @@ bool PageManager::ShowModalPopup(std::string_view name) {
     return ShowModalPopup(popup);
 }
 
-bool PageManager::CloseModalPopup(Page* popup) { return PageTransition(popup, nullptr); }
+bool PageManager::CloseModalPopup(Page* popup) {
+    return PageTransition(popup, nullptr);
+}
 
 void PageManager::HandleBackdrop(bool state) {
     engine::SceneObject* object = backdrop();
@@ -305,8 +339,10 @@ void PageManager::HandleBackdrop(bool state) {
         engine::Log::Warning("PageManager: Backdrop has no UIFader");
         return;
     }
-    if (state) fader->FadeIn(kFadeDuration);
-    else fader->FadeOut(kFadeDuration);
+    if (state)
+        fader->FadeIn(kFadeDuration);
+    else
+        fader->FadeOut(kFadeDuration);
 }
 
 }  // namespace korvel

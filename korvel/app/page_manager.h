@@ -78,7 +78,7 @@ class PageManager : public engine::Behaviour {
     // Scene operation: true activates the backdrop and fades it in over 0.5 s; false fades it out.
     void HandleBackdrop(bool state);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;

@@ -29,7 +29,9 @@ struct ScanOverlayStatics {
         ScanOverlay::popupText_.reset();
     }
 };
-KORVEL_STATIC_RESET(ScanOverlayState) { ScanOverlayStatics::Reset(); }
+KORVEL_STATIC_RESET(ScanOverlayState) {
+    ScanOverlayStatics::Reset();
+}
 
 KORVEL_REGISTER(ScanOverlay) {
     KORVEL_OP(HandleMenuButton);

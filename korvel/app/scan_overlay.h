@@ -56,10 +56,10 @@ class ScanOverlay : public Page {
     // True from the end of the transition in to the start of the transition out.
     bool isActive() const { return active; }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     friend struct ScanOverlayStatics;
     static void OpenPushUrl(const std::string& url);
 

@@ -25,6 +25,8 @@ void SocialSdkInit::InitCallback() {
     }
 }
 
-void SocialSdkInit::OnHideApp(bool shown) { engine::Time::SetTimeScale(shown ? 1.0f : 0.0f); }
+void SocialSdkInit::OnHideApp(bool shown) {
+    engine::Time::SetTimeScale(shown ? 1.0f : 0.0f);
+}
 
 }  // namespace korvel

@@ -13,10 +13,10 @@ class SocialSdkInit : public engine::Behaviour {
     // Log line when the SDK reports that it failed to initialise.
     static constexpr const char* kInitFailedMessage = "Failed to initialize the social SDK";
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     // Initialisation finished: signal app activation, or log the failure.
     static void InitCallback();
     // The SDK hides (false) or shows again (true) the app.

@@ -20,7 +20,9 @@ void WalkthroughPage::Initialize() {
                        [this] { HandleWebsiteLink(); });
 }
 
-void WalkthroughPage::HandleSkipButton() { PageManager::CloseModalPopup(this); }
+void WalkthroughPage::HandleSkipButton() {
+    PageManager::CloseModalPopup(this);
+}
 
 void WalkthroughPage::HandleWebsiteLink() {
     platform::android::OpenUrl(AppAddresses::Current().ArPage());

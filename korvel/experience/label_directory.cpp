@@ -17,7 +17,9 @@ struct LabelDirectoryStatics {
         LabelDirectory::instance_.reset();
     }
 };
-KORVEL_STATIC_RESET(LabelDirectoryState) { LabelDirectoryStatics::Reset(); }
+KORVEL_STATIC_RESET(LabelDirectoryState) {
+    LabelDirectoryStatics::Reset();
+}
 
 KORVEL_REGISTER(LabelDirectory) {}
 

@@ -27,7 +27,9 @@ struct TargetPrepassCameraStatics {
         TargetPrepassCamera::blurMaterial.reset();
     }
 };
-KORVEL_STATIC_RESET(TargetPrepassCameraState) { TargetPrepassCameraStatics::Reset(); }
+KORVEL_STATIC_RESET(TargetPrepassCameraState) {
+    TargetPrepassCameraStatics::Reset();
+}
 
 KORVEL_REGISTER(TargetPrepassCamera) {
     KORVEL_FIELD(size);

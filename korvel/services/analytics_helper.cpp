@@ -22,18 +22,28 @@ AnalyticsState& State() {
     return state;
 }
 
-std::string OrEmpty(const std::optional<std::string>& value) { return value ? *value : std::string(); }
+std::string OrEmpty(const std::optional<std::string>& value) {
+    return value ? *value : std::string();
+}
 
 }  // namespace
 
-KORVEL_STATIC_RESET(AnalyticsHelperState) { State() = AnalyticsState{}; }
+KORVEL_STATIC_RESET(AnalyticsHelperState) {
+    State() = AnalyticsState{};
+}
 
 KORVEL_REGISTER(AnalyticsHelper) {}
 
-AnalyticsHelper* AnalyticsHelper::instance() { return State().instance.get(); }
-bool AnalyticsHelper::animEventCalled() { return State().animEventCalled; }
+AnalyticsHelper* AnalyticsHelper::instance() {
+    return State().instance.get();
+}
+bool AnalyticsHelper::animEventCalled() {
+    return State().animEventCalled;
+}
 
-void AnalyticsHelper::LogEvent(const std::string& action) { platform::analytics::Track(action); }
+void AnalyticsHelper::LogEvent(const std::string& action) {
+    platform::analytics::Track(action);
+}
 
 void AnalyticsHelper::LogEvent(const std::string& action, const std::string& property,
                                const std::optional<std::string>& value) {
@@ -41,17 +51,21 @@ void AnalyticsHelper::LogEvent(const std::string& action, const std::string& pro
 }
 
 void AnalyticsHelper::LogEvent(const std::string& action, const std::string& property,
-                               const std::optional<std::string>& value, const std::string& property2,
+                               const std::optional<std::string>& value,
+                               const std::string& property2,
                                const std::optional<std::string>& value2) {
     platform::analytics::Track(action, {{property, OrEmpty(value)}, {property2, OrEmpty(value2)}});
 }
 
-void AnalyticsHelper::LogPageView(const std::string& page) { LogEvent("Page Visits", "Page", page); }
+void AnalyticsHelper::LogPageView(const std::string& page) {
+    LogEvent("Page Visits", "Page", page);
+}
 
 void AnalyticsHelper::CallAnimationEvent(const std::string& scenePlayed) {
     AnalyticsHelper* host = instance();
     if (!host) {
-        engine::Log::Warning("AnalyticsHelper: no started analytics component; \"Scene Watched\" not sent");
+        engine::Log::Warning(
+            "AnalyticsHelper: no started analytics component; \"Scene Watched\" not sent");
         return;
     }
     host->StartRoutine(host->AnimEventRoutine(scenePlayed));

@@ -39,10 +39,10 @@ class AnalyticsHelper : public engine::Behaviour {
     // True from a "Scene Watched" event until the end of that frame.
     static bool animEventCalled();
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     engine::Routine AnimEventRoutine(std::string scenePlayed);
 };
 

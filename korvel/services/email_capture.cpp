@@ -22,7 +22,9 @@ engine::Ref<EmailCapture>& InstanceRef() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(EmailCaptureState) { InstanceRef().reset(); }
+KORVEL_STATIC_RESET(EmailCaptureState) {
+    InstanceRef().reset();
+}
 
 KORVEL_REGISTER(EmailCapture) {}
 
@@ -35,12 +37,9 @@ std::vector<engine::net::FormField> EmailCapture::BuildForm(const std::string& e
                                                             const std::string& phone, int age,
                                                             const std::string& gender,
                                                             bool recievePromotions) {
-    return {{"email", email},
-            {"name", name},
-            {"phone", phone},
-            {"age", std::to_string(age)},
-            {"gender", gender},
-            {"promotions", recievePromotions ? "Y" : "N"}};
+    return {{"email", email},   {"name", name},
+            {"phone", phone},   {"age", std::to_string(age)},
+            {"gender", gender}, {"promotions", recievePromotions ? "Y" : "N"}};
 }
 
 void EmailCapture::PostData(const std::string& email, const std::string& name,
@@ -48,7 +47,8 @@ void EmailCapture::PostData(const std::string& email, const std::string& name,
                             bool recievePromotions) {
     EmailCapture* capture = Instance();
     if (!capture) return;
-    capture->StartRoutine(capture->Post(BuildForm(email, name, phone, age, gender, recievePromotions)));
+    capture->StartRoutine(
+        capture->Post(BuildForm(email, name, phone, age, gender, recievePromotions)));
 }
 
 engine::Routine EmailCapture::Post(std::vector<engine::net::FormField> form) {

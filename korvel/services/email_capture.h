@@ -27,13 +27,14 @@ class EmailCapture : public engine::Behaviour {
                                                          const std::string& gender,
                                                          bool recievePromotions);
     // Builds the form and starts the post on Instance; returns at once.
-    static void PostData(const std::string& email, const std::string& name, const std::string& phone,
-                         int age, const std::string& gender, bool recievePromotions);
+    static void PostData(const std::string& email, const std::string& name,
+                         const std::string& phone, int age, const std::string& gender,
+                         bool recievePromotions);
     // The post: sends the form, waits, logs a network error's text. The request is aborted when
     // the routine is stopped first.
     engine::Routine Post(std::vector<engine::net::FormField> form);
 
-private:
+  private:
     friend struct EmailCaptureStatics;
 };
 

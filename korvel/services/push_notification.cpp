@@ -74,8 +74,9 @@ void PushNotifications::Initialize() {
             if (status == push::DependencyStatus::Available) {
                 InitializeMessaging();
             } else {
-                engine::Log::Error(std::string("Could not resolve all push messaging dependencies: ") +
-                                   push::DependencyStatusName(status));
+                engine::Log::Error(
+                    std::string("Could not resolve all push messaging dependencies: ") +
+                    push::DependencyStatusName(status));
             }
         });
 }
@@ -89,13 +90,16 @@ void PushNotifications::InitializeMessaging() {
     engine::Log::Info("Push messaging initialized");
 }
 
-push::DependencyStatus PushNotifications::dependencyStatus() { return State().dependencyStatus.load(); }
+push::DependencyStatus PushNotifications::dependencyStatus() {
+    return State().dependencyStatus.load();
+}
 
 // ---- listeners -------------------------------------------------------------------------------
 
 void PushNotifications::OnMessageReceived(const push::Message& message) {
     engine::Log::Info("Received Push Notification ...");
-    SetLatestNotification(std::make_shared<const PushNotification>(PushNotification::FromMessage(&message)));
+    SetLatestNotification(
+        std::make_shared<const PushNotification>(PushNotification::FromMessage(&message)));
     engine::Log::Info("... Notification Ends");
 }
 
@@ -136,16 +140,19 @@ PushNotifications::Record PushNotifications::EatPushNotification() {
 // ---- topics and tasks ------------------------------------------------------------------------
 
 void PushNotifications::Subscribe(const std::string& topic) {
-    push::Client::SubscribeAsync(topic).ContinueWith(
-        [topic](const push::VoidTask& task) { LogTaskCompletion(task, "SubscribeAsync(" + topic + ")"); });
+    push::Client::SubscribeAsync(topic).ContinueWith([topic](const push::VoidTask& task) {
+        LogTaskCompletion(task, "SubscribeAsync(" + topic + ")");
+    });
 }
 
 void PushNotifications::Unsubscribe(const std::string& topic) {
-    push::Client::UnsubscribeAsync(topic).ContinueWith(
-        [topic](const push::VoidTask& task) { LogTaskCompletion(task, "UnsubscribeAsync(" + topic + ")"); });
+    push::Client::UnsubscribeAsync(topic).ContinueWith([topic](const push::VoidTask& task) {
+        LogTaskCompletion(task, "UnsubscribeAsync(" + topic + ")");
+    });
 }
 
-bool PushNotifications::LogTaskOutcome(push::TaskStatus status, const std::vector<push::Error>& errors,
+bool PushNotifications::LogTaskOutcome(push::TaskStatus status,
+                                       const std::vector<push::Error>& errors,
                                        const std::string& label) {
     switch (status) {
         case push::TaskStatus::Canceled:
@@ -155,8 +162,8 @@ bool PushNotifications::LogTaskOutcome(push::TaskStatus status, const std::vecto
             engine::Log::Error(label + " encounted an error.");
             for (const push::Error& error : push::Flatten(errors)) {
                 if (error.IsClientError()) {
-                    engine::Log::Error(std::string("Error.") + push::ErrorCodeName(*error.code) + ": " +
-                                       error.message);
+                    engine::Log::Error(std::string("Error.") + push::ErrorCodeName(*error.code) +
+                                       ": " + error.message);
                 } else {
                     engine::Log::Error(error.message);
                 }

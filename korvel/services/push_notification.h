@@ -27,7 +27,7 @@ struct PushNotification {
 };
 
 class PushNotifications {
-public:
+  public:
     using Record = std::shared_ptr<const PushNotification>;
 
     // Starts the client's dependency check; when available, registers the listeners and asks for
@@ -53,7 +53,7 @@ public:
     template <class T>
     static bool LogTaskCompletion(const platform::push::Task<T>& task, const std::string& label);
 
-private:
+  private:
     static void InitializeMessaging();
     // Puts a record in the slot; a present record is logged and reported to analytics.
     static void SetLatestNotification(Record record);
@@ -63,7 +63,8 @@ private:
 };
 
 template <class T>
-bool PushNotifications::LogTaskCompletion(const platform::push::Task<T>& task, const std::string& label) {
+bool PushNotifications::LogTaskCompletion(const platform::push::Task<T>& task,
+                                          const std::string& label) {
     return LogTaskOutcome(task.Status(), task.Errors(), label);
 }
 

@@ -18,7 +18,9 @@ engine::RoutineHandle ArCameraHelper::ocsCR;
 struct ArCameraHelperStatics {
     static void Reset() { ArCameraHelper::ResetStatics(); }
 };
-KORVEL_STATIC_RESET(ArCameraHelperState) { ArCameraHelperStatics::Reset(); }
+KORVEL_STATIC_RESET(ArCameraHelperState) {
+    ArCameraHelperStatics::Reset();
+}
 
 KORVEL_REGISTER(ArCameraHelper) {
     KORVEL_FIELD(activateOnStart);
@@ -58,10 +60,12 @@ engine::Routine ArCameraHelper::ActivateARCameraCR(bool activate) {
         co_return;
     }
     if (IsARCameraEnabled() == activate)
-        engine::Log::Error(std::string("!!! ARCamera already ") + (activate ? "enabled" : "disabled"));
+        engine::Log::Error(std::string("!!! ARCamera already ") +
+                           (activate ? "enabled" : "disabled"));
     ar::ArCameraBehaviour* behaviour = arBehaviour.get();
     if (!behaviour) {
-        engine::Log::Error("ArCameraHelper::ActivateARCameraCR(): the main camera has no AR camera component");
+        engine::Log::Error(
+            "ArCameraHelper::ActivateARCameraCR(): the main camera has no AR camera component");
         co_return;
     }
     if (!activate) {
@@ -96,6 +100,8 @@ engine::Routine ArCameraHelper::DelayAutoFocus() {
     ar::CameraDevice::SetFocusMode(ar::FocusMode::ContinuousAuto);
 }
 
-void ArCameraHelper::OnArEngineStarted() { ar::CameraDevice::SetFocusMode(DefaultFocusMode); }
+void ArCameraHelper::OnArEngineStarted() {
+    ar::CameraDevice::SetFocusMode(DefaultFocusMode);
+}
 
 }  // namespace korvel

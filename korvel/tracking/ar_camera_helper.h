@@ -19,7 +19,8 @@ class ArCameraHelper : public engine::Behaviour {
     ArCameraHelper() = default;
 
     // The engine's continuous-autofocus mode, the camera's normal focus.
-    static constexpr platform::ar::FocusMode DefaultFocusMode = platform::ar::FocusMode::ContinuousAuto;
+    static constexpr platform::ar::FocusMode DefaultFocusMode =
+        platform::ar::FocusMode::ContinuousAuto;
     // Seconds a tap's focus pass holds before continuous autofocus returns.
     static constexpr float kFocusHoldSeconds = 2.5f;
 
@@ -44,12 +45,12 @@ class ArCameraHelper : public engine::Behaviour {
     // Scene setting: activate the AR camera before the first frame.
     bool activateOnStart = false;
 
-protected:
+  protected:
     void Awake() override { Initialize(); }
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void Initialize();
     static engine::Routine DelayAutoFocus();
     static void ResetStatics();

@@ -28,7 +28,9 @@ struct CameraCaptureStatics {
         CameraCapture::arBehaviour.reset();
     }
 };
-KORVEL_STATIC_RESET(CameraCaptureState) { CameraCaptureStatics::Reset(); }
+KORVEL_STATIC_RESET(CameraCaptureState) {
+    CameraCaptureStatics::Reset();
+}
 
 KORVEL_REGISTER(CameraCapture) {}
 

@@ -65,7 +65,8 @@ void DynamicDataSetLoader::LoadDataSet() {
         if (!copy) continue;
         copy->transform().SetLocalPosition({0, 0, 0});
         copy->transform().SetLocalRotation(engine::Quat::Identity());
-        copy->transform().SetLocalScale({kAugmentationScale, kAugmentationScale, kAugmentationScale});
+        copy->transform().SetLocalScale(
+            {kAugmentationScale, kAugmentationScale, kAugmentationScale});
         copy->SetActive(true);
     }
 }

@@ -26,11 +26,11 @@ class DynamicDataSetLoader : public engine::Behaviour {
     // Scene setting: the object template copied onto every new target (may be empty).
     engine::Ref<engine::SceneObject> augmentationObject;
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     void LoadDataSet();
     int startedId_ = 0;
 };

@@ -15,7 +15,9 @@ engine::Ref<ResetTracking> ResetTracking::instance_;
 struct ResetTrackingStatics {
     static void Reset() { ResetTracking::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(ResetTrackingState) { ResetTrackingStatics::Reset(); }
+KORVEL_STATIC_RESET(ResetTrackingState) {
+    ResetTrackingStatics::Reset();
+}
 
 KORVEL_REGISTER(ResetTracking) {
     KORVEL_OP(SwitchTargetByName);

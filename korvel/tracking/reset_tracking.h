@@ -35,11 +35,11 @@ class ResetTracking : public engine::Behaviour {
     // True from a full reset's switch until its settle second has passed.
     bool fullResetRunningNow() const { return fullResetRunning; }
 
-protected:
+  protected:
     void Awake() override { instance_ = this; }
     void Start() override { instance_ = this; }
 
-private:
+  private:
     engine::Routine ResetFull(float delay);
     friend struct ResetTrackingStatics;
 

@@ -22,21 +22,35 @@ engine::Ref<Animo>& Runner() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(AnimoState) { Runner().reset(); }
+KORVEL_STATIC_RESET(AnimoState) {
+    Runner().reset();
+}
 
 KORVEL_REGISTER(Animo) {}
 
-float Animo::linearCurve(float t) { return t; }
-float Animo::easeInCurve(float t) { return std::sin(t * kCurvePi * 0.5f); }
-float Animo::easeOutCurve(float t) { return 1.0f - std::cos(t * kCurvePi * 0.5f); }
-float Animo::easeInEaseOutCurve(float t) { return 0.5f - std::cos(t * kCurvePi) * 0.5f; }
+float Animo::linearCurve(float t) {
+    return t;
+}
+float Animo::easeInCurve(float t) {
+    return std::sin(t * kCurvePi * 0.5f);
+}
+float Animo::easeOutCurve(float t) {
+    return 1.0f - std::cos(t * kCurvePi * 0.5f);
+}
+float Animo::easeInEaseOutCurve(float t) {
+    return 0.5f - std::cos(t * kCurvePi) * 0.5f;
+}
 
 TimeCurve Animo::GetTimeCurve(Curve curveType) {
     switch (curveType) {
-        case Curve::easeIn: return &Animo::easeInCurve;
-        case Curve::easeOut: return &Animo::easeOutCurve;
-        case Curve::easeInEaseOut: return &Animo::easeInEaseOutCurve;
-        default: return &Animo::linearCurve;
+        case Curve::easeIn:
+            return &Animo::easeInCurve;
+        case Curve::easeOut:
+            return &Animo::easeOutCurve;
+        case Curve::easeInEaseOut:
+            return &Animo::easeInEaseOutCurve;
+        default:
+            return &Animo::linearCurve;
     }
 }
 
@@ -67,8 +81,8 @@ Animo* Animo::Instance() {
 }
 
 template <class T>
-engine::RoutineHandle Animo::Start(T start, T end, float duration, Lerper<T> lerper, Setter<T> setter,
-                                   TimeCurve timeCurve) {
+engine::RoutineHandle Animo::Start(T start, T end, float duration, Lerper<T> lerper,
+                                   Setter<T> setter, TimeCurve timeCurve) {
     Animo* runner = Instance();
     if (!runner) return {};
     if (!timeCurve) timeCurve = &Animo::linearCurve;
@@ -78,9 +92,11 @@ engine::RoutineHandle Animo::Start(T start, T end, float duration, Lerper<T> ler
 
 engine::RoutineHandle Animo::Anim(float start, float end, float duration, Setter<float> setter,
                                   TimeCurve timeCurve) {
-    return Start<float>(start, end, duration, &Animo::floatLerper, std::move(setter), std::move(timeCurve));
+    return Start<float>(start, end, duration, &Animo::floatLerper, std::move(setter),
+                        std::move(timeCurve));
 }
-engine::RoutineHandle Animo::Anim(float start, float end, float duration, Setter<float> setter, Curve curve) {
+engine::RoutineHandle Animo::Anim(float start, float end, float duration, Setter<float> setter,
+                                  Curve curve) {
     return Anim(start, end, duration, std::move(setter), GetTimeCurve(curve));
 }
 

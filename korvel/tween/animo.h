@@ -24,9 +24,11 @@ enum class Curve : int { linear = 0, easeIn = 1, easeOut = 2, easeInEaseOut = 3 
 // Maps linear progress u in [0, 1] to eased progress.
 using TimeCurve = std::function<float(float)>;
 // Receives each value of a tween.
-template <class T> using Setter = std::function<void(T)>;
+template <class T>
+using Setter = std::function<void(T)>;
 // Interpolates between a start and an end value.
-template <class T> using Lerper = std::function<T(T, T, float)>;
+template <class T>
+using Lerper = std::function<T(T, T, float)>;
 
 class Animo : public engine::Behaviour {
     KORVEL_TYPE(Animo, engine::Behaviour);
@@ -76,7 +78,7 @@ class Animo : public engine::Behaviour {
     // empty or finished handle is ignored.
     static void Kill(const engine::RoutineHandle& handle);
 
-private:
+  private:
     // The runner, created (and made persistent) when none exists; null without a World.
     static Animo* Instance();
     template <class T>

@@ -35,13 +35,13 @@ class AudioFader : public engine::Behaviour {
     // The current fade level, 0..1 (the volume written last).
     float fadeLevel() const { return fade; }
 
-protected:
+  protected:
     // One-time set-up: finds the audio source; the level starts at 0 (the volume is not written).
     void Initialize();
     void Awake() override;
     void OnApplicationPause(bool paused) override;
 
-private:
+  private:
     engine::RoutineHandle Fade(bool bIn);
     void Write(float value);
 

@@ -20,13 +20,19 @@ FlashState& State() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(CameraFlashState) { State() = FlashState{}; }
+KORVEL_STATIC_RESET(CameraFlashState) {
+    State() = FlashState{};
+}
 
 KORVEL_REGISTER(CameraFlash) {}
 
-CameraFlash* CameraFlash::Instance() { return State().instance.get(); }
+CameraFlash* CameraFlash::Instance() {
+    return State().instance.get();
+}
 
-bool CameraFlash::flashing() { return State().flashing; }
+bool CameraFlash::flashing() {
+    return State().flashing;
+}
 
 void CameraFlash::OnEnable() {
     State().instance = this;
@@ -67,7 +73,8 @@ engine::Routine CameraFlash::FlashCR() {
     engine::RoutineHandle rise = Animo::Anim(dim, white, kRiseDuration, setColor, Curve::easeOut);
     co_await rise;
     co_await engine::Seconds{kHoldDuration};
-    engine::RoutineHandle fall = Animo::Anim(white, dim, kFallDuration, setColor, Curve::easeInEaseOut);
+    engine::RoutineHandle fall =
+        Animo::Anim(white, dim, kFallDuration, setColor, Curve::easeInEaseOut);
     co_await fall;
 
     if (engine::Graphic* g = image.get()) g->SetEnabled(false);

@@ -26,11 +26,11 @@ class CameraFlash : public engine::Behaviour {
     static constexpr float kFallDuration = 0.6666667f;
     static constexpr float kDimAlpha = 0.125f;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     engine::Routine FlashCR();
 
     engine::Ref<engine::Graphic> graphic;

@@ -27,7 +27,9 @@ void FadeIn::StartFadeIn(std::shared_ptr<engine::Material> material) {
     // The tween keeps the material alive; it writes the same property it read.
     Animo::Anim(
         c.WithAlpha(0), c.WithAlpha(1), fadeInTime,
-        [material, property = textureName](engine::Color value) { material->SetColor(property, value); },
+        [material, property = textureName](engine::Color value) {
+            material->SetColor(property, value);
+        },
         Curve::easeInEaseOut);
 }
 

@@ -15,13 +15,13 @@ class FadeIn : public engine::Behaviour {
     FadeIn() = default;
 
     // Scene settings.
-    float fadeInTime = 0.5f;            // seconds
+    float fadeInTime = 0.5f;             // seconds
     std::string textureName = "_Color";  // the material colour property to fade
 
     // Fades the property's alpha from 0 to 1 over fadeInTime, keeping its r, g and b.
     void StartFadeIn(std::shared_ptr<engine::Material> material);
 
-protected:
+  protected:
     void OnEnable() override;
 };
 

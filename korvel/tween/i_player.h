@@ -16,7 +16,7 @@ class IPlayer : public engine::Behaviour {
     virtual void Pause() = 0;
     virtual void Stop() = 0;
 
-protected:
+  protected:
     IPlayer() = default;
 };
 

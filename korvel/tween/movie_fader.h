@@ -18,10 +18,10 @@ class MovieFader : public engine::Behaviour {
     MovieFader() = default;
 
     // Scene settings.
-    engine::Ref<IPlayer> movieHelper;             // the player whose volume and playback are driven
-    bool fadeInOnAwake = false;                   // fade in (with playback) on creation
-    engine::Color inColor{1, 1, 1, 1};            // material colour when fully faded in
-    engine::Color outColor{0, 0, 0, 1};           // material colour when fully faded out
+    engine::Ref<IPlayer> movieHelper;    // the player whose volume and playback are driven
+    bool fadeInOnAwake = false;          // fade in (with playback) on creation
+    engine::Color inColor{1, 1, 1, 1};   // material colour when fully faded in
+    engine::Color outColor{0, 0, 0, 1};  // material colour when fully faded out
 
     // Seconds of a full fade.
     static constexpr float kFadeDuration = 1.0f;
@@ -43,12 +43,12 @@ class MovieFader : public engine::Behaviour {
     // The current fade level, 0..1.
     float fadeLevel() const { return fade; }
 
-protected:
+  protected:
     // One-time set-up: takes the renderer's material and sets it to outColor; level 0.
     void Initialize();
     void Awake() override;
 
-private:
+  private:
     engine::RoutineHandle Fade(bool bIn, bool playMechanics);
     void SetColor(const engine::Color& color);
     std::shared_ptr<engine::Material> TakeMaterial();

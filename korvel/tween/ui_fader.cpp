@@ -15,7 +15,8 @@ engine::GroupOpacity* UIFader::group() {
     if (!groupLookedUp_) {
         groupLookedUp_ = true;
         group_ = GetComponent<engine::GroupOpacity>();
-        if (!group_) engine::Log::Warning("UIFader on '" + name() + "' has no group opacity to fade");
+        if (!group_)
+            engine::Log::Warning("UIFader on '" + name() + "' has no group opacity to fade");
     }
     return group_.get();
 }

@@ -25,7 +25,7 @@ class UIFader : public engine::Behaviour {
     // True while a fade runs.
     bool fading() const { return faderCR.running(); }
 
-private:
+  private:
     void StopFade();
     engine::Routine FadeCR(float target, float duration);
     engine::GroupOpacity* group();

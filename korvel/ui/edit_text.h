@@ -25,11 +25,11 @@ class EditText : public engine::Behaviour {
     // Writes the text; an empty value shows the placeholder instead of the text.
     void SetText(const std::string& value);
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     static void Show(engine::Text* graphic, bool on);
 };
 

@@ -17,7 +17,9 @@ engine::Ref<UIAudio> UIAudio::instance_;
 struct UIAudioStatics {
     static void Reset() { UIAudio::instance_.reset(); }
 };
-KORVEL_STATIC_RESET(UIAudioState) { UIAudioStatics::Reset(); }
+KORVEL_STATIC_RESET(UIAudioState) {
+    UIAudioStatics::Reset();
+}
 
 KORVEL_REGISTER(UIAudio) {
     KORVEL_FIELD(selectSound);

@@ -10,7 +10,7 @@ class UIBlocker : public engine::Graphic {
 
     UIBlocker() = default;
 
-protected:
+  protected:
     void OnPopulateMesh(engine::UiMesh& mesh) override { mesh.Clear(); }
 };
 

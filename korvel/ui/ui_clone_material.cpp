@@ -16,7 +16,9 @@ std::map<std::string, std::shared_ptr<engine::Material>>& UICloneMaterial::s_clo
 }
 
 // Each run (World) starts without copies: the materials of the previous one are gone.
-KORVEL_STATIC_RESET(UiCloneMaterialState) { UICloneMaterial::s_clonedMaterials().clear(); }
+KORVEL_STATIC_RESET(UiCloneMaterialState) {
+    UICloneMaterial::s_clonedMaterials().clear();
+}
 
 void UICloneMaterial::Awake() {
     engine::Graphic* graphic = GetComponent<engine::Graphic>();

@@ -22,7 +22,7 @@ class UICloneMaterial : public engine::Behaviour {
     // The shared copies by source material name.
     static std::map<std::string, std::shared_ptr<engine::Material>>& s_clonedMaterials();
 
-protected:
+  protected:
     void Awake() override;
 };
 

@@ -29,10 +29,20 @@ void UIDrag::Publish(const DragEvent& event, engine::PointerEventData& e) {
     event.Invoke(e);
 }
 
-void UIDrag::OnPointerDown(engine::PointerEventData& e) { Publish(onDown, e); }
-void UIDrag::OnBeginDrag(engine::PointerEventData& e) { Publish(onBeginDrag, e); }
-void UIDrag::OnDrag(engine::PointerEventData& e) { Publish(onDrag, e); }
-void UIDrag::OnEndDrag(engine::PointerEventData& e) { Publish(onEndDrag, e); }
-void UIDrag::OnDrop(engine::PointerEventData& e) { Publish(onDrop, e); }
+void UIDrag::OnPointerDown(engine::PointerEventData& e) {
+    Publish(onDown, e);
+}
+void UIDrag::OnBeginDrag(engine::PointerEventData& e) {
+    Publish(onBeginDrag, e);
+}
+void UIDrag::OnDrag(engine::PointerEventData& e) {
+    Publish(onDrag, e);
+}
+void UIDrag::OnEndDrag(engine::PointerEventData& e) {
+    Publish(onEndDrag, e);
+}
+void UIDrag::OnDrop(engine::PointerEventData& e) {
+    Publish(onDrop, e);
+}
 
 }  // namespace korvel

@@ -15,7 +15,7 @@ namespace korvel {
 
 // An event carrying the pointer event data; listeners may change the data.
 class DragEvent {
-public:
+  public:
     using Callback = std::function<void(engine::PointerEventData&)>;
     // Adds a listener; returns an id for RemoveListener.
     int AddListener(Callback callback) {
@@ -33,7 +33,7 @@ public:
         for (auto& l : snapshot) l.second(data);
     }
 
-private:
+  private:
     std::vector<std::pair<int, Callback>> listeners_;
     int nextId_ = 0;
 };
@@ -61,10 +61,10 @@ class UIDrag : public engine::Behaviour,
     // The delta in canvas units: divided by the canvas's local scale (unchanged without a canvas).
     engine::Vec2 Scale(engine::Vec2 delta) const;
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     void Publish(const DragEvent& event, engine::PointerEventData& e);
     engine::Ref<engine::Canvas> canvas;
 };

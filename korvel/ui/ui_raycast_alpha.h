@@ -15,15 +15,15 @@ class UIRaycastAlpha : public engine::Behaviour {
     UIRaycastAlpha() = default;
 
     // Scene settings.
-    float enabledAlpha = 1;         // the alpha from which touches are taken
-    bool disableRaycast = true;     // below it, the graphic is no touch target
-    bool disableInteractive = true; // below it, the control is not interactable
+    float enabledAlpha = 1;          // the alpha from which touches are taken
+    bool disableRaycast = true;      // below it, the graphic is no touch target
+    bool disableInteractive = true;  // below it, the control is not interactable
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     engine::Ref<engine::Graphic> m_graphic;
     engine::Ref<engine::Selectable> m_selectable;
 };

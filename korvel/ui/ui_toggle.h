@@ -17,7 +17,7 @@ class UIToggle : public engine::Toggle {
     // Tells the dropdown above (found once, then cached), then the standard toggle click.
     void OnPointerClick(engine::PointerEventData& e) override;
 
-private:
+  private:
     engine::Ref<UIDropdown> uiDropdown;
     bool dropdownLookedUp_ = false;
 };

@@ -18,7 +18,9 @@ android::JavaObject AndroidUtils::vemoraUtilsJavaObject;
 struct AndroidUtilsReset {
     static void Run() { AndroidUtils::vemoraUtilsJavaObject = {}; }
 };
-KORVEL_STATIC_RESET(AndroidUtilsState) { AndroidUtilsReset::Run(); }
+KORVEL_STATIC_RESET(AndroidUtilsState) {
+    AndroidUtilsReset::Run();
+}
 
 namespace {
 
@@ -63,8 +65,9 @@ android::JavaObject AndroidUtils::GetVemoraUtils() {
 
 std::string AndroidUtils::GetExternalStorageDirectory() {
     return Guarded("GetExternalStorageDirectory", [] {
-        android::JavaObject dir = android::JavaClass(android::kEnvironmentClass)
-                                      .CallStatic<android::JavaObject>("getExternalStorageDirectory");
+        android::JavaObject dir =
+            android::JavaClass(android::kEnvironmentClass)
+                .CallStatic<android::JavaObject>("getExternalStorageDirectory");
         return dir.Call<std::string>("getAbsolutePath");
     });
 }

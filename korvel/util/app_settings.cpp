@@ -17,7 +17,9 @@ struct AppSettingsStatics {
         AppSettings::dictionary.reset();
     }
 };
-KORVEL_STATIC_RESET(AppSettingsState) { AppSettingsStatics::Reset(); }
+KORVEL_STATIC_RESET(AppSettingsState) {
+    AppSettingsStatics::Reset();
+}
 
 void AppSettings::Initialize() {
     if (dictionary) return;

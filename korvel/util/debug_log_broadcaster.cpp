@@ -9,8 +9,7 @@ KORVEL_REGISTER(DebugLogBroadcaster) {
     KORVEL_FIELD(broadcastPort);
 }
 
-DebugLogBroadcaster::DebugLogBroadcaster()
-    : broadcastPort(LogBroadcastSettings::Current().port) {}
+DebugLogBroadcaster::DebugLogBroadcaster() : broadcastPort(LogBroadcastSettings::Current().port) {}
 
 void DebugLogBroadcaster::OnEnable() {
     client.Open(LogBroadcastSettings::Current().address, broadcastPort);

@@ -9,7 +9,7 @@
 namespace VemoraUtils {
 
 class I18NUtils {
-public:
+  public:
     // The country given when the platform reports no default locale.
     static constexpr const char* defaultTwoLetterISORegionName = "US";
 

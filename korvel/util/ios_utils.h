@@ -6,7 +6,7 @@
 namespace VemoraUtils {
 
 class IOSUtils {
-public:
+  public:
     // Would let audio play with the mute switch on; no effect.
     static void SetIgnoreMuteSwitchForAudio() {}
     // Would play the system click sound; no effect.

@@ -6,7 +6,7 @@
 namespace korvel {
 
 class SceneObjectExtension {
-public:
+  public:
     // Local position (0,0,0), rotation identity, scale (1,1,1).
     static void ZeroTransform(engine::SceneObject* object);
     // Moves the object to the root, keeping its world pose.

@@ -13,7 +13,7 @@
 namespace korvel {
 
 class StringDictionary {
-public:
+  public:
     using Value = std::optional<std::string>;
     using Entry = std::pair<std::string, Value>;
 
@@ -60,7 +60,7 @@ public:
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> index_;
 };

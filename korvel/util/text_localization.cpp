@@ -17,7 +17,9 @@ JSONParser::ListPtr TextLocalization::kvpRoot;
 struct TextLocalizationStatics {
     static void Reset() { TextLocalization::kvpRoot.reset(); }
 };
-KORVEL_STATIC_RESET(TextLocalizationState) { TextLocalizationStatics::Reset(); }
+KORVEL_STATIC_RESET(TextLocalizationState) {
+    TextLocalizationStatics::Reset();
+}
 
 KORVEL_REGISTER(TextLocalization) {
     KORVEL_FIELD(key);

@@ -48,7 +48,8 @@ bool Utils::ActiveAndEnabled(const engine::Behaviour* behaviour) {
 
 // ---- hierarchy -------------------------------------------------------------------------------
 
-void Utils::SetAsChild(engine::Transform* parent, engine::Transform* child, bool preserveTransform) {
+void Utils::SetAsChild(engine::Transform* parent, engine::Transform* child,
+                       bool preserveTransform) {
     if (!child) {
         engine::Log::Error("Utils::SetAsChild(): no child");
         return;
@@ -72,7 +73,8 @@ void Utils::ShowChildren(engine::Transform* parent) {
 void Utils::DeleteChildren(engine::Transform* parent) {
     if (!parent) return;
     const std::vector<engine::Transform*> children = parent->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) engine::Destroy(&(*it)->sceneObject());
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        engine::Destroy(&(*it)->sceneObject());
 }
 
 // ---- UI, camera and input --------------------------------------------------------------------
@@ -96,7 +98,8 @@ engine::Rect Utils::GetScreenSpaceRect(const engine::UIRect* uiRect, const engin
     return engine::Rect{c0.x, c0.y, c2.x - c0.x, c2.y - c0.y};
 }
 
-engine::Vec2 Utils::CalculateFragmentWidth(const engine::Camera* camera, const engine::UIRect* uiRect) {
+engine::Vec2 Utils::CalculateFragmentWidth(const engine::Camera* camera,
+                                           const engine::UIRect* uiRect) {
     if (!camera || !uiRect) return {0, 0};
     const float facing = engine::Dot(camera->forward(), uiRect->forward());
     if (!(std::fabs(facing) > 0.95f)) return {0, 0};
@@ -130,18 +133,38 @@ engine::Ray Utils::MouseRay() {
 
 // ---- value edits -----------------------------------------------------------------------------
 
-engine::Color Utils::SetAlpha(engine::Color color, float alpha) { return color.WithAlpha(alpha); }
-engine::Vec3 Utils::SetX(engine::Vec3 v, float x) { return {x, v.y, v.z}; }
-engine::Vec3 Utils::SetY(engine::Vec3 v, float y) { return {v.x, y, v.z}; }
-engine::Vec3 Utils::SetZ(engine::Vec3 v, float z) { return {v.x, v.y, z}; }
-engine::Vec4 Utils::SetX(engine::Vec4 v, float x) { return {x, v.y, v.z, v.w}; }
-engine::Vec4 Utils::SetY(engine::Vec4 v, float y) { return {v.x, y, v.z, v.w}; }
-engine::Vec4 Utils::SetZ(engine::Vec4 v, float z) { return {v.x, v.y, z, v.w}; }
-engine::Vec4 Utils::SetW(engine::Vec4 v, float w) { return {v.x, v.y, v.z, w}; }
+engine::Color Utils::SetAlpha(engine::Color color, float alpha) {
+    return color.WithAlpha(alpha);
+}
+engine::Vec3 Utils::SetX(engine::Vec3 v, float x) {
+    return {x, v.y, v.z};
+}
+engine::Vec3 Utils::SetY(engine::Vec3 v, float y) {
+    return {v.x, y, v.z};
+}
+engine::Vec3 Utils::SetZ(engine::Vec3 v, float z) {
+    return {v.x, v.y, z};
+}
+engine::Vec4 Utils::SetX(engine::Vec4 v, float x) {
+    return {x, v.y, v.z, v.w};
+}
+engine::Vec4 Utils::SetY(engine::Vec4 v, float y) {
+    return {v.x, y, v.z, v.w};
+}
+engine::Vec4 Utils::SetZ(engine::Vec4 v, float z) {
+    return {v.x, v.y, z, v.w};
+}
+engine::Vec4 Utils::SetW(engine::Vec4 v, float w) {
+    return {v.x, v.y, v.z, w};
+}
 
-engine::Vec3 Utils::Unscale(engine::Vec3 a, engine::Vec3 b) { return {a.x / b.x, a.y / b.y, a.z / b.z}; }
+engine::Vec3 Utils::Unscale(engine::Vec3 a, engine::Vec3 b) {
+    return {a.x / b.x, a.y / b.y, a.z / b.z};
+}
 
-engine::Vec3 Utils::NLerp(engine::Vec3 a, engine::Vec3 b, float t) { return engine::Lerp(a, b, t).normalized(); }
+engine::Vec3 Utils::NLerp(engine::Vec3 a, engine::Vec3 b, float t) {
+    return engine::Lerp(a, b, t).normalized();
+}
 
 engine::Vec2 Utils::ErsPosToUV(engine::Vec3 direction) {
     const engine::Vec3 n = direction.normalized();

@@ -28,24 +28,29 @@
 namespace korvel {
 
 class Utils {
-public:
+  public:
     // Scene look-up ----------------------------------------------------------------------------
     // Below `root`: `path` is one or more child names separated by "/", each matched exactly
     // against the direct children (first in sibling order; inactive children too). With a null
     // root: scene-wide, active objects only. Null when nothing matches.
-    static engine::SceneObject* FindSceneObject(const engine::Transform* root, std::string_view path);
+    static engine::SceneObject* FindSceneObject(const engine::Transform* root,
+                                                std::string_view path);
     // The T component of the object found as above, or null.
-    template <class T> static T* FindComponent(const engine::Transform* root, std::string_view path);
+    template <class T>
+    static T* FindComponent(const engine::Transform* root, std::string_view path);
     // As above, searching below `owner`'s transform (null owner: scene-wide).
-    template <class T> static T* FindComponent(const engine::Component* owner, std::string_view path);
+    template <class T>
+    static T* FindComponent(const engine::Component* owner, std::string_view path);
     // Scene-wide look-up (active objects only).
-    template <class T> static T* FindComponent(std::nullptr_t, std::string_view path);
+    template <class T>
+    static T* FindComponent(std::nullptr_t, std::string_view path);
     // Names from the root joined by "/" (a root's bare name).
     static std::string SceneObjectPathName(const engine::SceneObject& object);
     // Names of the current World's root objects, in order (persistent and hidden ones left out).
     static std::vector<std::string> GetRootNames();
     // Adds a T to `destination` and copies every registered field of source's run-time type.
-    template <class T> static T* CopyComponent(engine::SceneObject& destination, const T& source);
+    template <class T>
+    static T* CopyComponent(engine::SceneObject& destination, const T& source);
     // True when the behaviour is not null, enabled and in an active hierarchy.
     static bool ActiveAndEnabled(const engine::Behaviour* behaviour);
 
@@ -65,10 +70,12 @@ public:
     static void SetListener(engine::Button* button, std::function<void()> callback);
     // Screen rectangle of a UI rectangle (bottom-left and top-right corners through the canvas's
     // camera, or as they are for an overlay canvas).
-    static engine::Rect GetScreenSpaceRect(const engine::UIRect* uiRect, const engine::Canvas* canvas);
+    static engine::Rect GetScreenSpaceRect(const engine::UIRect* uiRect,
+                                           const engine::Canvas* canvas);
     // On-screen (top edge, left edge) lengths in pixels; (0, 0) unless the rectangle faces the
     // camera (|dot of forwards| > 0.95).
-    static engine::Vec2 CalculateFragmentWidth(const engine::Camera* camera, const engine::UIRect* uiRect);
+    static engine::Vec2 CalculateFragmentWidth(const engine::Camera* camera,
+                                               const engine::UIRect* uiRect);
     // Copies field of view and clip planes from source to destination.
     static void SyncCameras(engine::Camera* destination, const engine::Camera* source);
     // The pointer position in screen pixels.
@@ -95,9 +102,14 @@ public:
 
     // Collections, strings, files, platform ----------------------------------------------------
     // Permutes in place (Fisher-Yates from the end, with the engine's shared generator).
-    template <class T> static void Shuffle(std::span<T> items);
-    template <class T> static void Shuffle(std::vector<T>& list) { Shuffle(std::span<T>(list)); }
-    template <class T, std::size_t N> static void Shuffle(std::array<T, N>& array) {
+    template <class T>
+    static void Shuffle(std::span<T> items);
+    template <class T>
+    static void Shuffle(std::vector<T>& list) {
+        Shuffle(std::span<T>(list));
+    }
+    template <class T, std::size_t N>
+    static void Shuffle(std::array<T, N>& array) {
         Shuffle(std::span<T>(array));
     }
     // A random permutation; with `initialize` element i is first set to i.
@@ -109,31 +121,36 @@ public:
     // Sends the app's task to the back (Android activity moveTaskToBack(true)); failures logged.
     static void PauseApplication();
 
-private:
+  private:
     static engine::SceneObject* FindInWorld(std::string_view path);
 };
 
-template <class T> T* Utils::FindComponent(const engine::Transform* root, std::string_view path) {
+template <class T>
+T* Utils::FindComponent(const engine::Transform* root, std::string_view path) {
     engine::SceneObject* found = FindSceneObject(root, path);
     return found ? found->GetComponent<T>() : nullptr;
 }
 
-template <class T> T* Utils::FindComponent(const engine::Component* owner, std::string_view path) {
+template <class T>
+T* Utils::FindComponent(const engine::Component* owner, std::string_view path) {
     return FindComponent<T>(owner ? &owner->transform() : nullptr, path);
 }
 
-template <class T> T* Utils::FindComponent(std::nullptr_t, std::string_view path) {
+template <class T>
+T* Utils::FindComponent(std::nullptr_t, std::string_view path) {
     return FindComponent<T>(static_cast<const engine::Transform*>(nullptr), path);
 }
 
-template <class T> T* Utils::CopyComponent(engine::SceneObject& destination, const T& source) {
+template <class T>
+T* Utils::CopyComponent(engine::SceneObject& destination, const T& source) {
     engine::Component* added = destination.AddComponent(source.Type());
     if (!added) return nullptr;
     engine::CopyFields(source, *added);
     return dynamic_cast<T*>(added);
 }
 
-template <class T> void Utils::Shuffle(std::span<T> items) {
+template <class T>
+void Utils::Shuffle(std::span<T> items) {
     for (std::size_t n = items.size(); n >= 2; --n) {
         const auto k = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(n)));
         std::swap(items[k], items[n - 1]);

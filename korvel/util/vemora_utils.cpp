@@ -5,9 +5,13 @@
 
 namespace VemoraUtils {
 
-void VemoraUtils::PlaySystemClickSound() { AndroidUtils::PlaySystemClickSound(); }
+void VemoraUtils::PlaySystemClickSound() {
+    AndroidUtils::PlaySystemClickSound();
+}
 
-void VemoraUtils::ShareUrl(const std::string& url) { AndroidUtils::ShareUrl(url); }
+void VemoraUtils::ShareUrl(const std::string& url) {
+    AndroidUtils::ShareUrl(url);
+}
 
 bool VemoraUtils::IsCameraAllowed() {
     return platform::android::HasUserAuthorizedPermission(platform::android::kCameraPermission);

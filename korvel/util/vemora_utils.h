@@ -6,7 +6,7 @@
 namespace VemoraUtils {
 
 class VemoraUtils {
-public:
+  public:
     // Plays the system click sound.
     static void PlaySystemClickSound();
     // Offers a link to the system share sheet (the menu's share button).

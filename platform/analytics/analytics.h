@@ -24,18 +24,18 @@ using Properties = std::vector<std::pair<std::string, std::string>>;
 
 // One queued event.
 struct StoredEvent {
-    std::int64_t seq = 0;          // queue order
+    std::int64_t seq = 0;  // queue order
     std::string name;
     std::optional<Properties> properties;
-    std::string distinctId;        // identity at the time of tracking ("" before Identify)
-    std::int64_t timeMs = 0;       // wall-clock milliseconds since the epoch
-    std::string insertId;          // unique per event, lets the service drop a resent duplicate
+    std::string distinctId;   // identity at the time of tracking ("" before Identify)
+    std::int64_t timeMs = 0;  // wall-clock milliseconds since the epoch
+    std::string insertId;     // unique per event, lets the service drop a resent duplicate
 };
 
 // Waits between send attempts. The default sleeps on a condition the client wakes on shutdown;
 // tests pass one that records the delays and returns at once.
 class Sleeper {
-public:
+  public:
     virtual ~Sleeper() = default;
     // Waits `delay` or until `Wake()`; returns false when woken to stop.
     virtual bool SleepFor(std::chrono::milliseconds delay) = 0;
@@ -48,16 +48,16 @@ struct Config {
     std::string token;                 // project token, sent as a header; never logged
     std::size_t maxQueued = 10000;
     std::size_t batchSize = 50;
-    bool startSender = true;                  // false: nothing is sent (tools, dumps)
+    bool startSender = true;  // false: nothing is sent (tools, dumps)
     std::chrono::milliseconds requestTimeout{30000};
-    std::shared_ptr<Sleeper> sleeper;         // null: real time
-    std::uint64_t jitterSeed = 0;             // 0: random
+    std::shared_ptr<Sleeper> sleeper;  // null: real time
+    std::uint64_t jitterSeed = 0;      // 0: random
 };
 
 // Delays between attempts after consecutive failures: 1, 8, 32, 128, then 300 s, each raised by
 // up to 20 % jitter. A Retry-After answer waits exactly that long instead (at most one hour).
 class Backoff {
-public:
+  public:
     explicit Backoff(std::uint64_t seed = 0);
     // The wait before the next attempt after failure number `failures` (1-based).
     std::chrono::milliseconds Delay(int failures);
@@ -66,7 +66,7 @@ public:
     static constexpr double kJitter = 0.2;
     static constexpr std::chrono::seconds kMaxRetryAfter{3600};
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -75,7 +75,7 @@ std::optional<std::chrono::milliseconds> ParseRetryAfter(const std::string& valu
                                                          std::chrono::system_clock::time_point now);
 
 class Client {
-public:
+  public:
     explicit Client(Config config);
     ~Client();  // stops the sender; queued events stay on disk
     Client(const Client&) = delete;
@@ -105,7 +105,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

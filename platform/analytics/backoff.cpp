@@ -33,8 +33,8 @@ std::chrono::milliseconds Backoff::Delay(int failures) {
                       static_cast<long long>(static_cast<double>(base.count()) * kJitter * unit));
 }
 
-std::optional<std::chrono::milliseconds> ParseRetryAfter(const std::string& value,
-                                                         std::chrono::system_clock::time_point now) {
+std::optional<std::chrono::milliseconds> ParseRetryAfter(
+    const std::string& value, std::chrono::system_clock::time_point now) {
     std::string v = value;
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(v.begin());

@@ -2,10 +2,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
@@ -20,7 +19,7 @@ using namespace std::chrono_literals;
 
 // Real-time waits, cut short by Wake().
 class RealSleeper : public Sleeper {
-public:
+  public:
     bool SleepFor(std::chrono::milliseconds delay) override {
         std::unique_lock lock(mutex_);
         const bool woken = cv_.wait_for(lock, delay, [&] { return woken_; });
@@ -35,7 +34,7 @@ public:
         cv_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool woken_ = false;
@@ -147,7 +146,8 @@ struct Client::Impl {
                                      const std::vector<StoredEvent>& batch) {
         engine::net::Request request =
             engine::net::Request::Post(config.endpoint, BatchJson(batch), "application/json");
-        if (!config.token.empty()) request.headers.emplace_back("Authorization", "Bearer " + config.token);
+        if (!config.token.empty())
+            request.headers.emplace_back("Authorization", "Bearer " + config.token);
         request.timeout = config.requestTimeout;
         auto handle = session.Send(std::move(request));
         while (!handle.IsDone()) {
@@ -196,7 +196,8 @@ struct Client::Impl {
                 if (queue.Remove(seqs))
                     sent += static_cast<std::int64_t>(seqs.size());
                 else
-                    engine::Log::Error("Analytics: sent batch could not be removed: " + queue.error());
+                    engine::Log::Error("Analytics: sent batch could not be removed: " +
+                                       queue.error());
                 continue;
             }
             if (!result.networkError && status >= 400 && status < 500 && status != 429) {
@@ -209,7 +210,8 @@ struct Client::Impl {
             }
             ++failures;
             std::chrono::milliseconds delay = backoff.Delay(failures);
-            std::string why = result.networkError ? result.error : "status " + std::to_string(status);
+            std::string why =
+                result.networkError ? result.error : "status " + std::to_string(status);
             if (status == 429) {
                 if (auto header = result.Header("retry-after")) {
                     if (auto after = ParseRetryAfter(*header, std::chrono::system_clock::now()))
@@ -226,7 +228,9 @@ struct Client::Impl {
 Client::Client(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 Client::~Client() = default;
 
-bool Client::ok() const { return impl_->queue.ok(); }
+bool Client::ok() const {
+    return impl_->queue.ok();
+}
 
 void Client::Identify(const std::string& distinctId) {
     {
@@ -242,19 +246,29 @@ std::string Client::DistinctId() const {
     return impl_->distinctId;
 }
 
-void Client::Track(const std::string& name) { impl_->Push(name, std::nullopt); }
+void Client::Track(const std::string& name) {
+    impl_->Push(name, std::nullopt);
+}
 
 void Client::Track(const std::string& name, Properties properties) {
     impl_->Push(name, std::move(properties));
 }
 
-std::vector<StoredEvent> Client::Pending() const { return impl_->queue.Oldest(impl_->queue.Count() + 1); }
+std::vector<StoredEvent> Client::Pending() const {
+    return impl_->queue.Oldest(impl_->queue.Count() + 1);
+}
 
-std::size_t Client::PendingCount() const { return impl_->queue.Count(); }
+std::size_t Client::PendingCount() const {
+    return impl_->queue.Count();
+}
 
-std::int64_t Client::DroppedCount() const { return impl_->queue.Dropped(); }
+std::int64_t Client::DroppedCount() const {
+    return impl_->queue.Dropped();
+}
 
-std::int64_t Client::SentCount() const { return impl_->sent.load(); }
+std::int64_t Client::SentCount() const {
+    return impl_->sent.load();
+}
 
 void Client::Flush() {
     impl_->sleeper->Wake();

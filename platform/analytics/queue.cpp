@@ -2,9 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/fault.h"
 #include "engine/core/log.h"
@@ -59,7 +58,8 @@ EventQueue::EventQueue(const std::filesystem::path& file, std::size_t maxQueued)
     if (sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        error_ = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        error_ =
+            "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return;
     }
@@ -80,8 +80,8 @@ EventQueue::EventQueue(const std::filesystem::path& file, std::size_t maxQueued)
     if (Step(count.stmt) == SQLITE_ROW)
         count_ = static_cast<std::size_t>(sqlite3_column_int64(count.stmt, 0));
     else
-        engine::Log::Warning("Analytics: cannot count the events queued in " + file.string() + ": " +
-                             sqlite3_errmsg(db_) + "; the queue limit counts from 0");
+        engine::Log::Warning("Analytics: cannot count the events queued in " + file.string() +
+                             ": " + sqlite3_errmsg(db_) + "; the queue limit counts from 0");
 }
 
 EventQueue::~EventQueue() {
@@ -112,8 +112,8 @@ bool EventQueue::Push(StoredEvent& event) {
     std::int64_t dropped = 0;
     if (count_ >= maxQueued_) {
         dropped = static_cast<std::int64_t>(count_ - maxQueued_ + 1);
-        Statement trim(db_,
-                       "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?);");
+        Statement trim(
+            db_, "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?);");
         sqlite3_bind_int64(trim.stmt, 1, dropped);
         ok = Step(trim.stmt) == SQLITE_DONE;
         if (ok) {
@@ -175,7 +175,8 @@ std::vector<StoredEvent> EventQueue::Oldest(std::size_t limit) const {
         out.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE)
-        engine::Log::Warning(std::string("Analytics: cannot read the queued events: ") + sqlite3_errstr(rc));
+        engine::Log::Warning(std::string("Analytics: cannot read the queued events: ") +
+                             sqlite3_errstr(rc));
     return out;
 }
 
@@ -222,7 +223,8 @@ std::string EventQueue::Meta(const std::string& key) const {
     const int rc = Step(select.stmt);
     if (rc == SQLITE_ROW) return Column(select.stmt, 0);
     if (rc != SQLITE_DONE)
-        engine::Log::Warning("Analytics: cannot read \"" + key + "\" from the queue: " + sqlite3_errstr(rc));
+        engine::Log::Warning("Analytics: cannot read \"" + key +
+                             "\" from the queue: " + sqlite3_errstr(rc));
     return {};
 }
 
@@ -233,7 +235,8 @@ bool EventQueue::SetMeta(const std::string& key, const std::string& value) {
                      "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET"
                      " value = excluded.value;");
     sqlite3_bind_text(upsert.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(upsert.stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(upsert.stmt, 2, value.data(), static_cast<int>(value.size()),
+                      SQLITE_TRANSIENT);
     return Step(upsert.stmt) == SQLITE_DONE;
 }
 

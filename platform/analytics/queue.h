@@ -14,7 +14,7 @@ struct sqlite3;
 namespace platform::analytics {
 
 class EventQueue {
-public:
+  public:
     EventQueue(const std::filesystem::path& file, std::size_t maxQueued);
     ~EventQueue();
     EventQueue(const EventQueue&) = delete;
@@ -34,7 +34,7 @@ public:
     std::string Meta(const std::string& key) const;
     bool SetMeta(const std::string& key, const std::string& value);
 
-private:
+  private:
     bool Exec(const char* sql);
     bool Commit();
     mutable std::mutex mutex_;

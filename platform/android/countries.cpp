@@ -1,8 +1,7 @@
 #include "platform/android/countries.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/log.h"

@@ -8,7 +8,7 @@
 namespace platform::android {
 
 class CountryTable {
-public:
+  public:
     // Loads "iso_3166-1.json" from `folder`; an unreadable or malformed file gives an empty table
     // and one error line.
     static CountryTable Load(const std::filesystem::path& folder);
@@ -19,7 +19,7 @@ public:
     std::vector<std::string> Codes() const;
     bool empty() const { return names_.empty(); }
 
-private:
+  private:
     std::map<std::string, std::string> names_;
 };
 

@@ -24,7 +24,8 @@ struct RuntimeState {
     JavaObject activity;
 
     const CountryTable& Countries() {
-        if (!countries) countries = std::make_unique<CountryTable>(CountryTable::Load(config.isoCodesFolder));
+        if (!countries)
+            countries = std::make_unique<CountryTable>(CountryTable::Load(config.isoCodesFolder));
         return *countries;
     }
 };
@@ -39,7 +40,7 @@ RuntimeState& R() {
 }
 
 class LocaleObject : public Object {
-public:
+  public:
     LocaleObject(std::string language, std::string country)
         : language_(std::move(language)), country_(std::move(country)) {}
     std::string ClassName() const override { return kLocaleClass; }
@@ -52,12 +53,12 @@ public:
         NoMethod(ClassName(), method);
     }
 
-private:
+  private:
     std::string language_, country_;
 };
 
 class FileObject : public Object {
-public:
+  public:
     explicit FileObject(std::string path) : path_(std::move(path)) {}
     std::string ClassName() const override { return "java.io.File"; }
     Value Call(const std::string& method, const Args& args) override {
@@ -66,12 +67,12 @@ public:
         NoMethod(ClassName(), method);
     }
 
-private:
+  private:
     std::string path_;
 };
 
 class VibratorObject : public Object {
-public:
+  public:
     std::string ClassName() const override { return "android.os.Vibrator"; }
     Value Call(const std::string& method, const Args& args) override {
         if (method == "vibrate") {
@@ -85,7 +86,7 @@ public:
 };
 
 class ActivityObject : public Object {
-public:
+  public:
     std::string ClassName() const override { return kPlayerActivityClass; }
     Value Call(const std::string& method, const Args& args) override {
         if (method == "getPackageName") {
@@ -101,7 +102,8 @@ public:
         }
         if (method == "getSystemService") {
             ExpectArgs(method, args, 1);
-            if (args[0].AsString() == "vibrator") return JavaObject(std::make_shared<VibratorObject>());
+            if (args[0].AsString() == "vibrator")
+                return JavaObject(std::make_shared<VibratorObject>());
             return {};
         }
         NoMethod(ClassName(), method);
@@ -109,7 +111,7 @@ public:
 };
 
 class UtilityObject : public Object {
-public:
+  public:
     std::string ClassName() const override { return kUtilityClass; }
     Value Call(const std::string& method, const Args& args) override {
         RuntimeState& r = R();
@@ -151,7 +153,8 @@ public:
             ExpectArgs(method, args, 1);
             const std::string url = args[0].AsString();
             if (!IsOpenableUrl(url)) {
-                engine::Log::Warning("Share: refused \"" + url + "\" (not an http, https or mailto link)");
+                engine::Log::Warning("Share: refused \"" + url +
+                                     "\" (not an http, https or mailto link)");
                 return {};
             }
             Record("shareUrl", url);
@@ -165,7 +168,7 @@ public:
         NoMethod(ClassName(), method);
     }
 
-private:
+  private:
     JavaObject host_;
 };
 
@@ -211,13 +214,16 @@ std::optional<LocaleName> ParseLocaleName(const std::string& text) {
         language = t.substr(0, sep);
         country = t.substr(sep + 1);
     }
-    if (language.size() < 2 || language.size() > 3 || !AllOf(language, std::isalpha)) return std::nullopt;
+    if (language.size() < 2 || language.size() > 3 || !AllOf(language, std::isalpha))
+        return std::nullopt;
     const bool letters = country.size() == 2 && AllOf(country, std::isalpha);
     const bool digits = country.size() == 3 && AllOf(country, std::isdigit);
     if (!country.empty() && !letters && !digits) return std::nullopt;
     LocaleName out;
-    for (char ch : language) out.language += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (char ch : country) out.country += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char ch : language)
+        out.language += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char ch : country)
+        out.country += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return out;
 }
 
@@ -233,7 +239,8 @@ void InstallDesktopRuntime(DesktopConfig config) {
     locale.construct = [](const Args& args) -> std::shared_ptr<Object> {
         if (args.empty() || args.size() > 2)
             throw JavaException("java.lang.NoSuchMethodError: Locale takes 1 or 2 arguments");
-        std::string language = args[0].AsString(), country = args.size() > 1 ? args[1].AsString() : "";
+        std::string language = args[0].AsString(),
+                    country = args.size() > 1 ? args[1].AsString() : "";
         for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return std::make_shared<LocaleObject>(language, country);
@@ -274,11 +281,17 @@ void InstallDesktopRuntime(DesktopConfig config) {
     Runtime::RegisterClass(kUtilityClass, std::move(utility));
 }
 
-const DesktopConfig& DesktopSettings() { return R().config; }
+const DesktopConfig& DesktopSettings() {
+    return R().config;
+}
 
-std::vector<RecordedCall> Recorded() { return R().recorded; }
+std::vector<RecordedCall> Recorded() {
+    return R().recorded;
+}
 
-void ClearRecorded() { R().recorded.clear(); }
+void ClearRecorded() {
+    R().recorded.clear();
+}
 
 void Record(std::string what, std::string detail) {
     R().recorded.push_back({std::move(what), std::move(detail)});

@@ -24,8 +24,8 @@
 namespace platform::android {
 
 struct DesktopConfig {
-    bool headless = true;                   // record instead of acting on the desktop
-    std::function<void()> minimizeWindow;   // the window host's minimise (used when not headless)
+    bool headless = true;                  // record instead of acting on the desktop
+    std::function<void()> minimizeWindow;  // the window host's minimise (used when not headless)
     std::string packageName = "org.korvel.app";
     std::filesystem::path dataFolder;       // external files folder: dataFolder / "external"
     std::filesystem::path externalStorage;  // empty: $HOME

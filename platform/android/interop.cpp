@@ -28,7 +28,9 @@ JavaObject JavaObject::New(const std::string& className, const Args& args) {
     return JavaObject(it->second.construct(args));
 }
 
-std::string JavaObject::ClassName() const { return object_ ? object_->ClassName() : std::string(); }
+std::string JavaObject::ClassName() const {
+    return object_ ? object_->ClassName() : std::string();
+}
 
 Value JavaObject::Call(const std::string& method, const Args& args) const {
     if (!object_)
@@ -83,15 +85,24 @@ JavaObject Value::AsObject() const {
 
 std::string Value::TypeName() const {
     switch (v_.index()) {
-        case 0: return "null";
-        case 1: return "boolean";
-        case 2: return "int";
-        case 3: return "long";
-        case 4: return "float";
-        case 5: return "double";
-        case 6: return "java.lang.String";
-        case 7: return "java.lang.String[]";
-        default: return std::get<JavaObject>(v_).ClassName();
+        case 0:
+            return "null";
+        case 1:
+            return "boolean";
+        case 2:
+            return "int";
+        case 3:
+            return "long";
+        case 4:
+            return "float";
+        case 5:
+            return "double";
+        case 6:
+            return "java.lang.String";
+        case 7:
+            return "java.lang.String[]";
+        default:
+            return std::get<JavaObject>(v_).ClassName();
     }
 }
 
@@ -113,11 +124,17 @@ Value JavaClass::GetStatic(const std::string& field) const {
     return f->second();
 }
 
-void Runtime::RegisterClass(const std::string& name, ClassDef def) { Classes()[name] = std::move(def); }
+void Runtime::RegisterClass(const std::string& name, ClassDef def) {
+    Classes()[name] = std::move(def);
+}
 
-bool Runtime::HasClass(const std::string& name) { return Classes().count(name) != 0; }
+bool Runtime::HasClass(const std::string& name) {
+    return Classes().count(name) != 0;
+}
 
-void Runtime::Clear() { Classes().clear(); }
+void Runtime::Clear() {
+    Classes().clear();
+}
 
 void ExpectArgs(const std::string& method, const Args& args, std::size_t count) {
     if (args.size() != count)

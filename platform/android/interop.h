@@ -21,13 +21,13 @@ using Args = std::vector<Value>;
 
 // An exception raised on the Java side (or by a bad call), with the Java exception's text.
 class JavaException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The runtime's side of one object; runtimes derive their classes from it.
 class Object {
-public:
+  public:
     virtual ~Object() = default;
     virtual std::string ClassName() const = 0;
     // Calls an instance method; throws JavaException for an unknown method or bad arguments.
@@ -36,7 +36,7 @@ public:
 
 // A handle on a Java object; copies share the object. Null when creation gave no object.
 class JavaObject {
-public:
+  public:
     JavaObject() = default;
     explicit JavaObject(std::shared_ptr<Object> object) : object_(std::move(object)) {}
     // Creates an object of `className` with constructor arguments; null (logged) when the class
@@ -61,14 +61,14 @@ public:
     const std::shared_ptr<Object>& object() const { return object_; }
     bool operator==(const JavaObject& other) const { return object_ == other.object_; }
 
-private:
+  private:
     std::shared_ptr<Object> object_;
 };
 
 // A boxed argument or result: null, bool, int, long, float, double, string, string array or
 // object.
 class Value {
-public:
+  public:
     using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double,
                                  std::string, std::vector<std::string>, JavaObject>;
     Value() = default;
@@ -81,7 +81,9 @@ public:
     Value(const char* v) : v_(std::string(v)) {}
     Value(std::string v) : v_(std::move(v)) {}
     Value(std::vector<std::string> v) : v_(std::move(v)) {}
-    Value(JavaObject v) { if (v) v_ = std::move(v); }
+    Value(JavaObject v) {
+        if (v) v_ = std::move(v);
+    }
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(v_); }
     // Typed reads; each throws JavaException when the value holds another type. AsLong also
@@ -98,13 +100,13 @@ public:
     std::string TypeName() const;
     const Storage& storage() const { return v_; }
 
-private:
+  private:
     Storage v_;
 };
 
 // Static side of a class: static methods and static fields.
 class JavaClass {
-public:
+  public:
     explicit JavaClass(std::string className) : name_(std::move(className)) {}
     // Calls a static method; throws JavaException for an unknown class or method.
     Value CallStatic(const std::string& method, const Args& args = {}) const;
@@ -114,7 +116,7 @@ public:
     Value GetStatic(const std::string& field) const;
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
@@ -127,7 +129,7 @@ struct ClassDef {
 
 // The class registry of the current runtime (main thread).
 class Runtime {
-public:
+  public:
     static void RegisterClass(const std::string& name, ClassDef def);
     static bool HasClass(const std::string& name);
     // Forgets every class (and so the runtime's state reachable through them).
@@ -139,16 +141,26 @@ void ExpectArgs(const std::string& method, const Args& args, std::size_t count);
 
 template <typename T>
 T Unbox(const Value& v) {
-    if constexpr (std::is_same_v<T, bool>) return v.AsBool();
-    else if constexpr (std::is_same_v<T, std::int32_t>) return v.AsInt();
-    else if constexpr (std::is_same_v<T, std::int64_t>) return v.AsLong();
-    else if constexpr (std::is_same_v<T, float>) return v.AsFloat();
-    else if constexpr (std::is_same_v<T, double>) return v.AsDouble();
-    else if constexpr (std::is_same_v<T, std::string>) return v.AsString();
-    else if constexpr (std::is_same_v<T, std::vector<std::string>>) return v.AsStringArray();
-    else if constexpr (std::is_same_v<T, JavaObject>) return v.AsObject();
-    else if constexpr (std::is_same_v<T, Value>) return v;
-    else static_assert(sizeof(T) == 0, "unsupported boxed type");
+    if constexpr (std::is_same_v<T, bool>)
+        return v.AsBool();
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return v.AsInt();
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return v.AsLong();
+    else if constexpr (std::is_same_v<T, float>)
+        return v.AsFloat();
+    else if constexpr (std::is_same_v<T, double>)
+        return v.AsDouble();
+    else if constexpr (std::is_same_v<T, std::string>)
+        return v.AsString();
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+        return v.AsStringArray();
+    else if constexpr (std::is_same_v<T, JavaObject>)
+        return v.AsObject();
+    else if constexpr (std::is_same_v<T, Value>)
+        return v;
+    else
+        static_assert(sizeof(T) == 0, "unsupported boxed type");
 }
 
 template <typename T>
@@ -161,8 +173,12 @@ T JavaObject::Call(const std::string& method) const {
     return Unbox<T>(Call(method, Args{}));
 }
 
-inline Value JavaObject::Call(const std::string& method) const { return Call(method, Args{}); }
-inline JavaObject JavaObject::New(const std::string& className) { return New(className, Args{}); }
+inline Value JavaObject::Call(const std::string& method) const {
+    return Call(method, Args{});
+}
+inline JavaObject JavaObject::New(const std::string& className) {
+    return New(className, Args{});
+}
 
 template <typename T>
 T JavaClass::CallStatic(const std::string& method, const Args& args) const {

@@ -66,7 +66,8 @@ bool IsOpenableUrl(const std::string& url) {
 
 bool OpenUrl(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        engine::Log::Warning("OpenUrl: refused \"" + url + "\" (only http, https and mailto links open)");
+        engine::Log::Warning("OpenUrl: refused \"" + url +
+                             "\" (only http, https and mailto links open)");
         return false;
     }
     Record("openUrl", url);
@@ -79,7 +80,8 @@ namespace {
 bool IsDeviceId(const std::string& s) {
     if (s.size() != 32) return false;
     for (char c : s)
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+        if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+            std::isupper(static_cast<unsigned char>(c)))
             return false;
     return true;
 }

@@ -51,7 +51,7 @@ inline constexpr const char* kTokenFileName = "push_token";
 inline constexpr const char* kPortFileName = "push_port";
 
 class Client {
-public:
+  public:
     using MessageListener = std::function<void(const Message&)>;
     using TokenListener = std::function<void(const std::string& token)>;
 

@@ -4,12 +4,18 @@ namespace platform::push {
 
 const char* ErrorCodeName(ErrorCode code) {
     switch (code) {
-        case ErrorCode::Unknown: return "Unknown";
-        case ErrorCode::InvalidArgument: return "InvalidArgument";
-        case ErrorCode::NotInitialized: return "NotInitialized";
-        case ErrorCode::PermissionDenied: return "PermissionDenied";
-        case ErrorCode::Unavailable: return "Unavailable";
-        case ErrorCode::Internal: return "Internal";
+        case ErrorCode::Unknown:
+            return "Unknown";
+        case ErrorCode::InvalidArgument:
+            return "InvalidArgument";
+        case ErrorCode::NotInitialized:
+            return "NotInitialized";
+        case ErrorCode::PermissionDenied:
+            return "PermissionDenied";
+        case ErrorCode::Unavailable:
+            return "Unavailable";
+        case ErrorCode::Internal:
+            return "Internal";
     }
     return "Unknown";
 }

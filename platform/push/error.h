@@ -10,10 +10,10 @@ namespace platform::push {
 // The client's own error codes.
 enum class ErrorCode {
     Unknown,
-    InvalidArgument,     // e.g. a malformed topic name
-    NotInitialized,      // the client was used before its dependency check made it available
-    PermissionDenied,    // the user refused notifications
-    Unavailable,         // the messaging service could not be reached
+    InvalidArgument,   // e.g. a malformed topic name
+    NotInitialized,    // the client was used before its dependency check made it available
+    PermissionDenied,  // the user refused notifications
+    Unavailable,       // the messaging service could not be reached
     Internal,
 };
 
@@ -23,7 +23,7 @@ const char* ErrorCodeName(ErrorCode code);
 struct Error {
     std::optional<ErrorCode> code;  // set for the client's own errors
     std::string message;
-    std::vector<Error> inner;       // nested errors of an aggregate
+    std::vector<Error> inner;  // nested errors of an aggregate
 
     bool IsClientError() const { return code.has_value(); }
 };

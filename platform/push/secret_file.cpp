@@ -52,7 +52,8 @@ std::string RandomHex(std::size_t bytes) {
     return out;
 }
 
-bool WriteOwnerOnly(const std::filesystem::path& path, const std::string& text, std::string& error) {
+bool WriteOwnerOnly(const std::filesystem::path& path, const std::string& text,
+                    std::string& error) {
     const std::filesystem::path tmp = path.string() + ".tmp-" + RandomHex(4);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -92,7 +93,8 @@ std::string ReadOrCreateSecret(const std::filesystem::path& path, std::string& e
             char buffer[256];
             ssize_t n = ::read(fd, buffer, sizeof buffer);
             ::close(fd);
-            std::string text = n > 0 ? Trimmed(std::string(buffer, static_cast<std::size_t>(n))) : "";
+            std::string text =
+                n > 0 ? Trimmed(std::string(buffer, static_cast<std::size_t>(n))) : "";
             if (text.size() >= 32 && IsHex(text)) return text;
             engine::Log::Warning(path.filename().string() + ": damaged; making a new one");
         }
@@ -105,8 +107,7 @@ std::string ReadOrCreateSecret(const std::filesystem::path& path, std::string& e
 bool ConstantTimeEquals(const std::string& a, const std::string& b) {
     unsigned char diff = a.size() == b.size() ? 0 : 1;
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 

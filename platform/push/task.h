@@ -19,7 +19,7 @@ enum class TaskStatus { Running, Completed, Canceled, Faulted };
 
 template <typename T>
 class Task {
-public:
+  public:
     Task() : state_(std::make_shared<State>()) {}
 
     TaskStatus Status() const {
@@ -63,7 +63,7 @@ public:
         End(TaskStatus::Faulted, std::nullopt, std::move(errors));
     }
 
-private:
+  private:
     struct State {
         mutable std::mutex mutex;
         std::condition_variable ended;

@@ -25,8 +25,12 @@ State& S() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(SocialSdkState) { Reset(); }
-bool IsInitialized() { return S().initialized; }
+KORVEL_STATIC_RESET(SocialSdkState) {
+    Reset();
+}
+bool IsInitialized() {
+    return S().initialized;
+}
 
 void Init(InitCallback onInit, HideCallback onHide) {
     State& s = S();
@@ -44,7 +48,9 @@ void ActivateApp() {
     ++s.activations;
 }
 
-int ActivationCount() { return S().activations; }
+int ActivationCount() {
+    return S().activations;
+}
 
 void OnFrame() {
     State& s = S();
@@ -66,8 +72,12 @@ void SimulateOverlay(bool shown) {
     }
 }
 
-void SetFailNextInit(bool fail) { S().failNext = fail; }
+void SetFailNextInit(bool fail) {
+    S().failNext = fail;
+}
 
-void Reset() { S() = State{}; }
+void Reset() {
+    S() = State{};
+}
 
 }  // namespace platform::social

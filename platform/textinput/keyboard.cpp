@@ -19,10 +19,16 @@ State& S() {
 
 }  // namespace
 
-KORVEL_STATIC_RESET(KeyboardState) { OnScreenKeyboard::Reset(); }
+KORVEL_STATIC_RESET(KeyboardState) {
+    OnScreenKeyboard::Reset();
+}
 
-bool OnScreenKeyboard::IsSupported() { return S().supported; }
-void OnScreenKeyboard::SetSupported(bool supported) { S().supported = supported; }
+bool OnScreenKeyboard::IsSupported() {
+    return S().supported;
+}
+void OnScreenKeyboard::SetSupported(bool supported) {
+    S().supported = supported;
+}
 
 void OnScreenKeyboard::Open(std::string text, KeyboardLayout layout, bool hideInput) {
     auto& s = S();
@@ -31,10 +37,20 @@ void OnScreenKeyboard::Open(std::string text, KeyboardLayout layout, bool hideIn
     s.open = true;
 }
 
-void OnScreenKeyboard::Close() { S().open = false; }
-bool OnScreenKeyboard::IsOpen() { return S().open; }
-const KeyboardRequest& OnScreenKeyboard::Current() { return S().current; }
-const std::vector<KeyboardRequest>& OnScreenKeyboard::Requests() { return S().requests; }
-void OnScreenKeyboard::Reset() { S() = State{}; }
+void OnScreenKeyboard::Close() {
+    S().open = false;
+}
+bool OnScreenKeyboard::IsOpen() {
+    return S().open;
+}
+const KeyboardRequest& OnScreenKeyboard::Current() {
+    return S().current;
+}
+const std::vector<KeyboardRequest>& OnScreenKeyboard::Requests() {
+    return S().requests;
+}
+void OnScreenKeyboard::Reset() {
+    S() = State{};
+}
 
 }  // namespace platform::textinput

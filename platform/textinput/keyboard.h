@@ -17,7 +17,7 @@ struct KeyboardRequest {
 };
 
 class OnScreenKeyboard {
-public:
+  public:
     // True when the device offers an on-screen keyboard (true on desktop, which records requests).
     static bool IsSupported();
     // Scenarios and tests choose what the device reports.

@@ -13,9 +13,12 @@ KeyboardLayout MobileTextInput::keyboardLayout() const {
     switch (contentType()) {
         case engine::ContentType::Pin:
         case engine::ContentType::IntegerNumber:
-        case engine::ContentType::DecimalNumber: return KeyboardLayout::NumberPad;
-        case engine::ContentType::EmailAddress: return KeyboardLayout::EmailAddress;
-        default: return KeyboardLayout::Default;
+        case engine::ContentType::DecimalNumber:
+            return KeyboardLayout::NumberPad;
+        case engine::ContentType::EmailAddress:
+            return KeyboardLayout::EmailAddress;
+        default:
+            return KeyboardLayout::Default;
     }
 }
 

@@ -26,7 +26,7 @@ class MobileTextInput : public engine::InputField {
     bool openKeyboardOnFocus_ = false;
     bool hideKeyboardInput_ = false;
 
-protected:
+  protected:
     void OnFocus() override;
 };
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/fault.h"
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 #include "platform/video/audio_output.h"
 #include "platform/video/ffmpeg_support.h"
-#include "engine/core/profiler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

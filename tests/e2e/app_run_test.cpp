@@ -10,8 +10,8 @@
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/process.h"
-#include "tests/support/https_server/https_server.h"
 #include "tests/support/gpu.h"
+#include "tests/support/https_server/https_server.h"
 
 namespace korvel::e2e {
 namespace {

@@ -62,7 +62,8 @@ class LogBroadcast : public E2eTest {
 TEST_F(LogBroadcast, TheDeploymentSwitchesItOnTowardsItsDestination) {
     nlohmann::ordered_json doc =
         nlohmann::ordered_json::parse(DeploymentJson("https://127.0.0.1:9"));
-    doc["logBroadcast"] = {{"enabled", "true"}, {"address", "127.0.0.1"}, {"port", receiver.port()}};
+    doc["logBroadcast"] = {
+        {"enabled", "true"}, {"address", "127.0.0.1"}, {"port", receiver.port()}};
     const RunResult run = Run(doc.dump(2));
     ASSERT_EQ(run.code, 0) << run.output;
     const std::vector<std::string> datagrams = receiver.Drain();
@@ -80,7 +81,8 @@ TEST_F(LogBroadcast, TheDeploymentSwitchesItOnTowardsItsDestination) {
 TEST_F(LogBroadcast, OffWithoutTheSetting) {
     nlohmann::ordered_json doc =
         nlohmann::ordered_json::parse(DeploymentJson("https://127.0.0.1:9"));
-    doc["logBroadcast"] = {{"enabled", "false"}, {"address", "127.0.0.1"}, {"port", receiver.port()}};
+    doc["logBroadcast"] = {
+        {"enabled", "false"}, {"address", "127.0.0.1"}, {"port", receiver.port()}};
     const RunResult run = Run(doc.dump(2));
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(receiver.Drain().empty());

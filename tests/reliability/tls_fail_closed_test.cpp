@@ -13,8 +13,8 @@
 #include "engine/scene/world.h"
 #include "korvel/agegate/geo_ip.h"
 #include "korvel/services/email_capture.h"
-#include "platform/analytics/analytics.h"
 #include "korvel/util/app_addresses.h"
+#include "platform/analytics/analytics.h"
 #include "platform/deploy/deployment.h"
 #include "tests/support/https_server/https_server.h"
 
@@ -136,7 +136,8 @@ TEST(DeploymentLoad, RefusesAServiceOverPlainHttp) {
     std::string shipped;
     ASSERT_TRUE(engine::ReadWholeFile(std::string(KORVEL_SOURCE_DIR) + "/content/deployment.json",
                                       shipped));
-    ASSERT_TRUE(platform::deploy::Parse(shipped, "deployment.json", korvel::AppDeploymentKeys()).ok());
+    ASSERT_TRUE(
+        platform::deploy::Parse(shipped, "deployment.json", korvel::AppDeploymentKeys()).ok());
     for (const char* key : {"ipEcho", "geoIp", "formCollection", "analyticsEndpoint"}) {
         std::string text = shipped;
         const std::string from = std::string("\"") + key + "\": \"";

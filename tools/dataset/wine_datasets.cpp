@@ -20,7 +20,8 @@ bool WriteLabelImages(const std::string& dir, std::string& error) {
             return false;
         };
         if (!write(wine.fullTarget, labels::FullLabel(wine))) return false;
-        if (!wine.smallTarget.empty() && !write(wine.smallTarget, labels::SmallLabel(wine))) return false;
+        if (!wine.smallTarget.empty() && !write(wine.smallTarget, labels::SmallLabel(wine)))
+            return false;
     }
     return true;
 }
@@ -41,12 +42,14 @@ bool GenerateDataSets(const std::string& contentDir, const std::string& outDir, 
     for (const auto& manifest : manifests) {
         const fs::path target = fs::path(outDir) / manifest.parent_path().filename();
         fs::create_directories(target, ec);
-        fs::copy_file(manifest, target / platform::ar::kManifestFileName, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(manifest, target / platform::ar::kManifestFileName,
+                      fs::copy_options::overwrite_existing, ec);
         if (ec) {
             error = "cannot copy '" + manifest.string() + "' to '" + target.string() + "'";
             return false;
         }
-        const BuildResult result = Build((target / platform::ar::kManifestFileName).string(), progress);
+        const BuildResult result =
+            Build((target / platform::ar::kManifestFileName).string(), progress);
         if (!result.ok) {
             error = result.error;
             return false;

@@ -2,9 +2,8 @@
 // Procedural label art for the eight wines: deterministic, feature-rich images (lettering,
 // ornaments, emblems, patterns) that stand in for the real label artwork in data sets, synthetic
 // camera sequences, tests and benchmarks. The same key always gives the same pixels.
-#include <opencv2/core.hpp>
-
 #include <cstdint>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 

@@ -1,9 +1,8 @@
 // korvel-labels OUTDIR: writes the label art of the eight wines as PNG files (full labels as
 // TARGET.png, small labels as TARGET.png under their own target names).
-#include <opencv2/imgcodecs.hpp>
-
 #include <filesystem>
 #include <iostream>
+#include <opencv2/imgcodecs.hpp>
 
 #include "tools/labels/label_art.h"
 

@@ -26,7 +26,8 @@ const char* kClip = R"({"length": 2, "curves": [
   {"path": "Child", "component": "Transform", "property": "localPosition.x", "keys": [{"time": 0, "value": 0}, {"time": 2, "value": 1}]}
 ]})";
 
-const char* kController = R"({"layers": [{"states": [{"name": "Spin", "clip": "b/clip", "loop": true}]}]})";
+const char* kController =
+    R"({"layers": [{"states": [{"name": "Spin", "clip": "b/clip", "loop": true}]}]})";
 
 struct Fixture {
     Fixture() {

@@ -37,7 +37,8 @@ bool StartGpu(benchmark::State& state) {
     return true;
 }
 
-template <class F> void Measure(benchmark::State& state, F frame, bool reference = false) {
+template <class F>
+void Measure(benchmark::State& state, F frame, bool reference = false) {
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -45,7 +46,8 @@ template <class F> void Measure(benchmark::State& state, F frame, bool reference
         GraphicsDevice::Current().Finish();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    const double mean = total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double mean =
+        total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     if (reference) g_clearSeconds = mean;
     if (g_clearSeconds > 0) state.counters["x_clear"] = mean / g_clearSeconds;
 }
@@ -55,12 +57,15 @@ void ClearAndPresent(benchmark::State& state) {
     Graphics::SetScreenSize(720, 1280);
     auto screen = Graphics::ScreenTarget();
     const float color[4] = {0.1f, 0.2f, 0.3f, 1};
-    Measure(state, [&] {
-        GpuDevice& d = GraphicsDevice::Current();
-        d.BindRenderTarget(screen->TargetHandle());
-        d.SetViewport(0, 0, screen->width(), screen->height());
-        d.Clear(true, true, color);
-    }, true);
+    Measure(
+        state,
+        [&] {
+            GpuDevice& d = GraphicsDevice::Current();
+            d.BindRenderTarget(screen->TargetHandle());
+            d.SetViewport(0, 0, screen->width(), screen->height());
+            d.Clear(true, true, color);
+        },
+        true);
 }
 BENCHMARK(ClearAndPresent)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +98,8 @@ void Scene2000(benchmark::State& state) {
     World world;
     Camera* camera = world.CreateObject("Camera")->AddComponent<Camera>();
     camera->isMain = true;
-    world.CreateObject("Sun")->AddComponent<Light>()->transform().SetRotation(Quat::Euler(30, 20, 0));
+    world.CreateObject("Sun")->AddComponent<Light>()->transform().SetRotation(
+        Quat::Euler(30, 20, 0));
     auto cube = Mesh::Cube(0.3f);
     auto material = Material::FromShaderName("Lit/Diffuse");
     for (int i = 0; i < 2000; ++i) {

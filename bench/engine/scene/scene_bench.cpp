@@ -18,7 +18,7 @@ class Counter : public Behaviour {
     // Public so the reference loop can call it directly.
     void Tick() { Update(); }
 
-protected:
+  protected:
     void Update() override { benchmark::DoNotOptimize(++count); }
 };
 
@@ -31,8 +31,9 @@ void BM_FrameOf10000Behaviours(benchmark::State& state) {
     world.Step();
     for (auto _ : state) world.Step();
     state.SetItemsProcessed(state.iterations() * kBehaviours);
-    state.counters["ns_per_behaviour"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOf10000Behaviours)->Unit(benchmark::kMicrosecond);
 
@@ -47,8 +48,9 @@ void BM_FrameOf10000BehavioursProfiled(benchmark::State& state) {
     std::string error;
     profile::Finish(table, error);
     state.SetItemsProcessed(state.iterations() * kBehaviours);
-    state.counters["ns_per_behaviour"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOf10000BehavioursProfiled)->Unit(benchmark::kMicrosecond);
 
@@ -56,18 +58,24 @@ BENCHMARK(BM_FrameOf10000BehavioursProfiled)->Unit(benchmark::kMicrosecond);
 void BM_PlainVirtualLoop(benchmark::State& state) {
     World world;
     std::vector<Counter*> list;
-    for (int i = 0; i < kBehaviours; ++i) list.push_back(world.CreateObject("o")->AddComponent<Counter>());
+    for (int i = 0; i < kBehaviours; ++i)
+        list.push_back(world.CreateObject("o")->AddComponent<Counter>());
     for (auto _ : state)
         for (Counter* c : list) c->Tick();
     state.SetItemsProcessed(state.iterations() * kBehaviours);
-    state.counters["ns_per_behaviour"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
-Routine Finishes() { co_return; }
+Routine Finishes() {
+    co_return;
+}
 
-Routine WaitsOnce() { co_await NextFrame{}; }
+Routine WaitsOnce() {
+    co_await NextFrame{};
+}
 
 Routine Loops(int* resumes) {
     while (true) {
@@ -117,8 +125,9 @@ void BM_RoutineResume(benchmark::State& state) {
     world.Step();
     for (auto _ : state) world.Step();
     state.SetItemsProcessed(state.iterations() * kRoutines);
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRoutines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kRoutines,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
 

@@ -34,13 +34,15 @@ struct Scene {
         for (int i = 0; i < 500; ++i) {
             SceneObject* o = world->CreateObject("Control" + std::to_string(i), &c->transform());
             auto* r = o->AddComponent<UIRect>();
-            const float x = static_cast<float>(i % 20) * 34 - 330, y = static_cast<float>(i / 20) * 48 - 600;
+            const float x = static_cast<float>(i % 20) * 34 - 330,
+                        y = static_cast<float>(i / 20) * 48 - 600;
             r->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {32, 44}, {0.5f, 0.5f}});
             o->AddComponent<UIImage>();
             o->AddComponent<Button>();
             if (i < 200) {
                 SceneObject* label = world->CreateObject("Label", &o->transform());
-                label->AddComponent<UIRect>()->SetLayout({{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
+                label->AddComponent<UIRect>()->SetLayout(
+                    {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
                 auto* t = label->AddComponent<Text>();
                 t->SetTouchTarget(false);
                 t->SetText("Label " + std::to_string(i) + " with <color=#FF0000>rich</color> text");
@@ -56,7 +58,16 @@ struct Scene {
 };
 
 // Seconds per frame of each run, by slot.
-enum Slot { kEveryFrame, kCached, kTextsEveryFrame, kTextsCached, kOneChange, kGroupFade, kCopied, kSlots };
+enum Slot {
+    kEveryFrame,
+    kCached,
+    kTextsEveryFrame,
+    kTextsCached,
+    kOneChange,
+    kGroupFade,
+    kCopied,
+    kSlots
+};
 double gSeconds[kSlots] = {};
 
 enum class Variant { Unchanged, OneColourChange, GroupFade, CopiedList };
@@ -72,7 +83,8 @@ void RunFrames(benchmark::State& state, bool cached, Variant variant, Slot slot)
     const auto start = std::chrono::steady_clock::now();
     std::int64_t frames = 0;
     for (auto _ : state) {
-        if (variant == Variant::OneColourChange) first->SetColor(frames % 2 ? Color::White() : Color(1, 0, 0, 1));
+        if (variant == Variant::OneColourChange)
+            first->SetColor(frames % 2 ? Color::White() : Color(1, 0, 0, 1));
         if (variant == Variant::GroupFade) group->SetAlpha(frames % 2 ? 1.0f : 0.5f);
         if (variant == Variant::CopiedList) {
             BuildUiDrawList(copy);
@@ -82,7 +94,8 @@ void RunFrames(benchmark::State& state, bool cached, Variant variant, Slot slot)
         }
         ++frames;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gSeconds[slot] = s / static_cast<double>(frames);
     state.counters["items"] = static_cast<double>(UpdateUiDrawList().canvases[0].items.size());
     Text::SetLayoutCaching(true);
@@ -91,7 +104,9 @@ void RunFrames(benchmark::State& state, bool cached, Variant variant, Slot slot)
 void BM_UiFrameLayoutEveryFrame(benchmark::State& state) {
     RunFrames(state, false, Variant::Unchanged, kEveryFrame);
 }
-void BM_UiFrameLayoutCached(benchmark::State& state) { RunFrames(state, true, Variant::Unchanged, kCached); }
+void BM_UiFrameLayoutCached(benchmark::State& state) {
+    RunFrames(state, true, Variant::Unchanged, kCached);
+}
 void BM_UiFrameCachedOneColourChange(benchmark::State& state) {
     RunFrames(state, true, Variant::OneColourChange, kOneChange);
 }
@@ -113,13 +128,18 @@ void RunTexts(benchmark::State& state, bool cached) {
         for (Text* t : texts) benchmark::DoNotOptimize(t->layout().get());
         ++frames;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gSeconds[cached ? kTextsCached : kTextsEveryFrame] = s / static_cast<double>(frames);
     Text::SetLayoutCaching(true);
 }
 
-void BM_TextRunsLayoutEveryFrame(benchmark::State& state) { RunTexts(state, false); }
-void BM_TextRunsLayoutCached(benchmark::State& state) { RunTexts(state, true); }
+void BM_TextRunsLayoutEveryFrame(benchmark::State& state) {
+    RunTexts(state, false);
+}
+void BM_TextRunsLayoutCached(benchmark::State& state) {
+    RunTexts(state, true);
+}
 
 BENCHMARK(BM_UiFrameLayoutEveryFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UiFrameLayoutCached)->Unit(benchmark::kMicrosecond);
@@ -137,12 +157,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     auto ratio = [](const char* what, Slot reference, Slot run) {
         if (gSeconds[reference] > 0 && gSeconds[run] > 0)
-            std::printf("%s: %.1fx (%.1f us vs %.1f us)\n", what, gSeconds[reference] / gSeconds[run],
-                        gSeconds[reference] * 1e6, gSeconds[run] * 1e6);
+            std::printf("%s: %.1fx (%.1f us vs %.1f us)\n", what,
+                        gSeconds[reference] / gSeconds[run], gSeconds[reference] * 1e6,
+                        gSeconds[run] * 1e6);
     };
     ratio("whole frame, text laid out every frame / cached", kEveryFrame, kCached);
-    ratio("whole frame, text laid out every frame / cached with one colour change", kEveryFrame, kOneChange);
-    ratio("whole frame, text laid out every frame / cached with one group fading", kEveryFrame, kGroupFade);
+    ratio("whole frame, text laid out every frame / cached with one colour change", kEveryFrame,
+          kOneChange);
+    ratio("whole frame, text laid out every frame / cached with one group fading", kEveryFrame,
+          kGroupFade);
     ratio("whole frame, text laid out every frame / cached, list copied out", kEveryFrame, kCopied);
     ratio("200 text runs, laid out every frame / cached", kTextsEveryFrame, kTextsCached);
     benchmark::Shutdown();

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/core/log.h"
 #include "engine/core/install.h"
+#include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "engine/scene/world.h"
 #include "platform/ar/components/ar_camera.h"
@@ -51,10 +51,12 @@ HostConfig& Host() {
 // Runs the callbacks of `list` (only those in `only` when given). Works on a copy, skipping any
 // that a callback before it unregistered; callbacks added meanwhile wait for the next time.
 void RunCallbacks(const std::vector<Callback>& list, const std::vector<int>* only = nullptr) {
-    const auto copy = list;  // NOLINT(performance-unnecessary-copy-initialization): a callback may change `list`
+    const auto copy =
+        list;  // NOLINT(performance-unnecessary-copy-initialization): a callback may change `list`
     for (const auto& c : copy) {
         if (only && std::find(only->begin(), only->end(), c.id) == only->end()) continue;
-        if (std::none_of(list.begin(), list.end(), [&](const Callback& l) { return l.id == c.id; })) continue;
+        if (std::none_of(list.begin(), list.end(), [&](const Callback& l) { return l.id == c.id; }))
+            continue;
         c.fn();
     }
 }
@@ -62,7 +64,8 @@ void RunCallbacks(const std::vector<Callback>& list, const std::vector<int>* onl
 }  // namespace
 
 KORVEL_INSTALL_STEP(ArUpdatePhase) {
-    engine::World::AddGlobalHook(engine::FramePhase::ArUpdate, [](engine::World&) { ArEngine::Update(); });
+    engine::World::AddGlobalHook(engine::FramePhase::ArUpdate,
+                                 [](engine::World&) { ArEngine::Update(); });
 }
 
 KORVEL_STATIC_RESET(ArEngineState) {
@@ -78,13 +81,18 @@ KORVEL_STATIC_RESET(ArEngineState) {
 
 bool CameraDevice::SetFocusMode(FocusMode mode) {
     S().focus = mode;
-    if (ArCameraBehaviour* cam = ArCameraBehaviour::Running()) return cam->session().SetFocusMode(mode);
+    if (ArCameraBehaviour* cam = ArCameraBehaviour::Running())
+        return cam->session().SetFocusMode(mode);
     return true;
 }
 
-FocusMode CameraDevice::focusMode() { return S().focus; }
+FocusMode CameraDevice::focusMode() {
+    return S().focus;
+}
 
-InitState ArEngine::State() { return S().init; }
+InitState ArEngine::State() {
+    return S().init;
+}
 
 void ArEngine::Initialize() {
     if (S().init == InitState::NotInitialized) S().init = InitState::Initializing;
@@ -100,7 +108,8 @@ int ArEngine::RegisterStarted(std::function<void()> callback) {
 
 void ArEngine::UnregisterStarted(int id) {
     auto& v = S().started;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const Callback& c) { return c.id == id; }), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Callback& c) { return c.id == id; }),
+            v.end());
 }
 
 int ArEngine::RegisterTrackablesUpdated(std::function<void()> callback) {
@@ -112,12 +121,17 @@ int ArEngine::RegisterTrackablesUpdated(std::function<void()> callback) {
 
 void ArEngine::UnregisterTrackablesUpdated(int id) {
     auto& v = S().updated;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const Callback& c) { return c.id == id; }), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Callback& c) { return c.id == id; }),
+            v.end());
 }
 
-ImageTracker& ArEngine::Tracker() { return S().tracker; }
+ImageTracker& ArEngine::Tracker() {
+    return S().tracker;
+}
 
-const std::vector<ImageTargetBehaviour*>& ArEngine::ImageTargets() { return ImageTargetBehaviour::All(); }
+const std::vector<ImageTargetBehaviour*>& ArEngine::ImageTargets() {
+    return ImageTargetBehaviour::All();
+}
 
 void ArEngine::SetDataSetRoots(std::vector<std::string> roots) {
     Host().roots = std::move(roots);
@@ -135,10 +149,18 @@ std::vector<std::string> ArEngine::DataSetRoots() {
     return roots;
 }
 
-void ArEngine::SetDefaultCameraSource(std::string spec) { Host().defaultSource = std::move(spec); }
-const std::string& ArEngine::DefaultCameraSource() { return Host().defaultSource; }
-void ArEngine::SetThreaded(bool threaded) { Host().threaded = threaded; }
-bool ArEngine::Threaded() { return Host().threaded; }
+void ArEngine::SetDefaultCameraSource(std::string spec) {
+    Host().defaultSource = std::move(spec);
+}
+const std::string& ArEngine::DefaultCameraSource() {
+    return Host().defaultSource;
+}
+void ArEngine::SetThreaded(bool threaded) {
+    Host().threaded = threaded;
+}
+bool ArEngine::Threaded() {
+    return Host().threaded;
+}
 
 void ArEngine::Update() {
     auto& s = S();
@@ -158,7 +180,8 @@ void ArEngine::Update() {
         // Labels loaded since the camera opened go to the source (a synthetic one shows them).
         std::vector<LabelArt> labels;
         for (DataSet* d : s.tracker.GetDataSets())
-            for (const auto& t : d->targets()) labels.push_back({t->name, t->imagePath, {}, t->geometry});
+            for (const auto& t : d->targets())
+                labels.push_back({t->name, t->imagePath, {}, t->geometry});
         if (labels.size() != s.offeredTargets) {
             s.offeredTargets = labels.size();
             cam->session().OfferLabels(labels);

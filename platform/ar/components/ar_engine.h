@@ -20,7 +20,7 @@ enum class InitState { NotInitialized, Initializing, Initialized };
 
 // The camera device behind the AR camera.
 class CameraDevice {
-public:
+  public:
     // Asks for a focus mode: forwarded to the running source (false when it has no such
     // control); with no source running it is kept for the next one and true is returned.
     static bool SetFocusMode(FocusMode mode);
@@ -29,7 +29,7 @@ public:
 };
 
 class ArEngine {
-public:
+  public:
     static InitState State();
     // Starts initialisation (when not initialised); it completes in the next AR update, which
     // then runs the started callbacks.

@@ -16,16 +16,22 @@ std::vector<ImageTargetBehaviour*>& Registry() {
 
 }  // namespace
 
-KORVEL_REGISTER(ImageTargetBehaviour) { KORVEL_FIELD(targetName); }
+KORVEL_REGISTER(ImageTargetBehaviour) {
+    KORVEL_FIELD(targetName);
+}
 
-ImageTargetBehaviour::ImageTargetBehaviour() { Registry().push_back(this); }
+ImageTargetBehaviour::ImageTargetBehaviour() {
+    Registry().push_back(this);
+}
 
 ImageTargetBehaviour::~ImageTargetBehaviour() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-const std::vector<ImageTargetBehaviour*>& ImageTargetBehaviour::All() { return Registry(); }
+const std::vector<ImageTargetBehaviour*>& ImageTargetBehaviour::All() {
+    return Registry();
+}
 
 int ImageTargetBehaviour::RegisterStatusHandler(StatusHandler handler) {
     const int id = nextId_++;
@@ -35,7 +41,8 @@ int ImageTargetBehaviour::RegisterStatusHandler(StatusHandler handler) {
 }
 
 void ImageTargetBehaviour::UnregisterStatusHandler(int id) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [&](const Handler& h) { return h.id == id; }),
+    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
+                                   [&](const Handler& h) { return h.id == id; }),
                     handlers_.end());
 }
 
@@ -53,9 +60,10 @@ void ImageTargetBehaviour::Apply(const TargetResult* result, const engine::Trans
     const TargetStatus next = result ? result->status : TargetStatus::NoPose;
     if (result && IsFound(next) && model_) {
         const EnginePose pose = ToEnginePose(result->pose);
-        engine::Vec3 position(float(pose.position[0]), float(pose.position[1]), float(pose.position[2]));
-        engine::Quat rotation(float(pose.rotation[0]), float(pose.rotation[1]), float(pose.rotation[2]),
-                              float(pose.rotation[3]));
+        engine::Vec3 position(float(pose.position[0]), float(pose.position[1]),
+                              float(pose.position[2]));
+        engine::Quat rotation(float(pose.rotation[0]), float(pose.rotation[1]),
+                              float(pose.rotation[2]), float(pose.rotation[3]));
         if (camera) {
             position = camera->TransformPoint(position);
             rotation = camera->rotation() * rotation;
@@ -69,7 +77,9 @@ void ImageTargetBehaviour::Apply(const TargetResult* result, const engine::Trans
     status_ = next;
     const auto copy = handlers_;
     for (const auto& h : copy) {
-        if (std::none_of(handlers_.begin(), handlers_.end(), [&](const Handler& l) { return l.id == h.id; })) continue;
+        if (std::none_of(handlers_.begin(), handlers_.end(),
+                         [&](const Handler& l) { return l.id == h.id; }))
+            continue;
         if (h.fn) h.fn(previous, next);
     }
 }

@@ -49,7 +49,7 @@ class ImageTargetBehaviour : public engine::Behaviour {
     // handlers when it differs; moves the object while found.
     void Apply(const TargetResult* result, const engine::Transform* camera);
 
-private:
+  private:
     struct Handler {
         int id;
         StatusHandler fn;

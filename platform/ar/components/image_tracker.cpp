@@ -27,7 +27,8 @@ bool DataSet::Load(const std::string& nameOrPath) {
     name_ = data.name;
     path_ = data.path;
     targets_.clear();
-    for (auto& t : data.targets) targets_.push_back(std::make_shared<const TargetModel>(std::move(t)));
+    for (auto& t : data.targets)
+        targets_.push_back(std::make_shared<const TargetModel>(std::move(t)));
     loaded_ = true;
 
     // Each target gets an image-target component: a scene one with the same target name that is
@@ -56,8 +57,11 @@ DataSet* ImageTracker::CreateDataSet() {
 }
 
 bool ImageTracker::DestroyDataSet(DataSet* dataSet) {
-    auto it = std::find_if(dataSets_.begin(), dataSets_.end(), [&](const auto& d) { return d.get() == dataSet; });
-    if (it == dataSets_.end() || std::find(active_.begin(), active_.end(), dataSet) != active_.end()) return false;
+    auto it = std::find_if(dataSets_.begin(), dataSets_.end(),
+                           [&](const auto& d) { return d.get() == dataSet; });
+    if (it == dataSets_.end() ||
+        std::find(active_.begin(), active_.end(), dataSet) != active_.end())
+        return false;
     for (auto& t : ImageTargetBehaviour::All())
         if (t->dataSet() == dataSet) t->Unbind();
     dataSets_.erase(it);
@@ -70,10 +74,13 @@ std::vector<DataSet*> ImageTracker::GetDataSets() const {
     return out;
 }
 
-std::vector<DataSet*> ImageTracker::GetActiveDataSets() const { return active_; }
+std::vector<DataSet*> ImageTracker::GetActiveDataSets() const {
+    return active_;
+}
 
 bool ImageTracker::ActivateDataSet(DataSet* dataSet) {
-    const bool known = std::any_of(dataSets_.begin(), dataSets_.end(), [&](const auto& d) { return d.get() == dataSet; });
+    const bool known = std::any_of(dataSets_.begin(), dataSets_.end(),
+                                   [&](const auto& d) { return d.get() == dataSet; });
     if (!known || !dataSet->loaded()) return false;
     if (std::find(active_.begin(), active_.end(), dataSet) != active_.end()) return true;
     active_.push_back(dataSet);
@@ -110,7 +117,8 @@ std::vector<std::shared_ptr<const TargetModel>> ImageTracker::ActiveTargets() co
 }
 
 void ImageTracker::TargetsChanged() {
-    if (ArCameraBehaviour* cam = ArCameraBehaviour::Running()) cam->session().SetTargets(ActiveTargets());
+    if (ArCameraBehaviour* cam = ArCameraBehaviour::Running())
+        cam->session().SetTargets(ActiveTargets());
 }
 
 void ImageTracker::Clear() {

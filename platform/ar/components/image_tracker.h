@@ -14,7 +14,7 @@ namespace platform::ar {
 class ImageTargetBehaviour;
 
 class DataSet {
-public:
+  public:
     // Loads from a bare name (looked up in the data-set folders), a folder, a manifest or a
     // feature file. False with one error naming the file at fault; nothing changes then.
     bool Load(const std::string& nameOrPath);
@@ -25,7 +25,7 @@ public:
     const std::vector<std::shared_ptr<const TargetModel>>& targets() const { return targets_; }
     bool HasTarget(const std::string& targetName) const;
 
-private:
+  private:
     friend class ImageTracker;
     bool loaded_ = false;
     std::string name_, path_;
@@ -33,7 +33,7 @@ private:
 };
 
 class ImageTracker {
-public:
+  public:
     // A new empty data set owned by the tracker.
     DataSet* CreateDataSet();
     // Removes an inactive data set (its image-target components stay, unbound). False when
@@ -57,7 +57,7 @@ public:
     // Forgets every data set (the engine's reset between worlds).
     void Clear();
 
-private:
+  private:
     void TargetsChanged();
     std::vector<std::unique_ptr<DataSet>> dataSets_;
     std::vector<DataSet*> active_;

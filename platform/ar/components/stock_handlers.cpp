@@ -16,7 +16,8 @@ TargetFoundLostHandler::TargetFoundLostHandler() = default;
 void TargetFoundLostHandler::Start() {
     target_ = GetComponent<ImageTargetBehaviour>();
     if (!target_) return;
-    handler_ = target_->RegisterStatusHandler([this](TargetStatus, TargetStatus now) { Show(IsFound(now)); });
+    handler_ = target_->RegisterStatusHandler(
+        [this](TargetStatus, TargetStatus now) { Show(IsFound(now)); });
 }
 
 void TargetFoundLostHandler::OnDestroy() {
@@ -28,7 +29,8 @@ void TargetFoundLostHandler::Show(bool on) {
     found_ = on;
     // The renderers of the children only: the target's own renderer is its placeholder.
     for (engine::Transform* child : transform().children())
-        for (auto* r : child->sceneObject().GetComponentsInChildren<engine::Renderer>(true)) r->SetEnabled(on);
+        for (auto* r : child->sceneObject().GetComponentsInChildren<engine::Renderer>(true))
+            r->SetEnabled(on);
 }
 
 TargetPlaceholderOff::TargetPlaceholderOff() = default;

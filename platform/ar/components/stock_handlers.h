@@ -17,11 +17,11 @@ class TargetFoundLostHandler : public engine::Behaviour {
     TargetFoundLostHandler();
     bool found() const { return found_; }
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Show(bool on);
     ImageTargetBehaviour* target_ = nullptr;
     int handler_ = 0;
@@ -33,7 +33,7 @@ class TargetPlaceholderOff : public engine::Behaviour {
 
     TargetPlaceholderOff();
 
-protected:
+  protected:
     void Start() override;
 };
 

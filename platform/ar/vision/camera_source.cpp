@@ -1,12 +1,11 @@
 #include "platform/ar/vision/camera_source.h"
 
-#include <nlohmann/json.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
 #include <sstream>
 
 #include "platform/ar/vision/image_file.h"
@@ -19,13 +18,14 @@ namespace {
 
 bool IsImageFile(const fs::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
 }
 
 // Webcams and video files through FFmpeg.
 class CaptureSource : public CameraSource {
-public:
+  public:
     CaptureSource(int device, std::string path) : device_(device), path_(std::move(path)) {
         description_ = path_.empty() ? "webcam:" + std::to_string(device_) : "file:" + path_;
     }
@@ -38,7 +38,8 @@ public:
             }
         }
         std::string why;
-        const bool opened = path_.empty() ? capture_.OpenWebcam(device_, why) : capture_.OpenFile(path_, why);
+        const bool opened =
+            path_.empty() ? capture_.OpenWebcam(device_, why) : capture_.OpenFile(path_, why);
         if (!opened) {
             error = path_.empty() ? "webcam " + std::to_string(device_) + " cannot be opened"
                                   : "video file '" + path_ + "' cannot be opened";
@@ -53,27 +54,32 @@ public:
         if (!capture_.IsOpen() || !capture_.Read(image) || image.empty()) return false;
         frame.image = image;
         frame.index = index_++;
-        frame.timeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        frame.timeSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         frame.truth.reset();
         size_ = image.size();
         return true;
     }
     void Close() override { capture_.Close(); }
-    Intrinsics intrinsics() const override { return IntrinsicsFor(size_.width, size_.height, calibration_); }
+    Intrinsics intrinsics() const override {
+        return IntrinsicsFor(size_.width, size_.height, calibration_);
+    }
     bool SetFocusMode(FocusMode mode) override {
         if (!path_.empty() || !capture_.IsOpen()) return false;
         // Continuous autofocus on; a trigger is a fresh autofocus request (off, then on again).
         switch (mode) {
-            case FocusMode::ContinuousAuto: return capture_.SetAutofocus(true);
+            case FocusMode::ContinuousAuto:
+                return capture_.SetAutofocus(true);
             case FocusMode::TriggerAuto:
                 capture_.SetAutofocus(false);
                 return capture_.SetAutofocus(true);
-            default: return capture_.SetAutofocus(false);
+            default:
+                return capture_.SetAutofocus(false);
         }
     }
     bool IsLive() const override { return path_.empty(); }
 
-private:
+  private:
     int device_;
     std::string path_;
     VideoCapture capture_;
@@ -84,7 +90,7 @@ private:
 
 // A folder of images in name order, or one still image repeated.
 class ImageSource : public CameraSource {
-public:
+  public:
     ImageSource(std::string path, bool still) : path_(std::move(path)), still_(still) {
         description_ = (still_ ? "still:" : "images:") + path_;
     }
@@ -104,7 +110,8 @@ public:
             return false;
         }
         for (const auto& entry : fs::directory_iterator(path_, ec))
-            if (entry.is_regular_file() && IsImageFile(entry.path())) files_.push_back(entry.path().string());
+            if (entry.is_regular_file() && IsImageFile(entry.path()))
+                files_.push_back(entry.path().string());
         std::sort(files_.begin(), files_.end());
         if (files_.empty()) {
             error = "image folder '" + path_ + "' has no PNG or JPEG images";
@@ -114,7 +121,8 @@ public:
     }
     bool Read(Frame& frame) override {
         cv::Mat image;
-        if (still_) image = cached_;
+        if (still_)
+            image = cached_;
         else {
             // An unreadable image ends the sequence (the tracker then reports no pose).
             if (next_ >= files_.size()) return false;
@@ -129,9 +137,11 @@ public:
         size_ = image.size();
         return true;
     }
-    Intrinsics intrinsics() const override { return IntrinsicsFor(size_.width, size_.height, calibration_); }
+    Intrinsics intrinsics() const override {
+        return IntrinsicsFor(size_.width, size_.height, calibration_);
+    }
 
-private:
+  private:
     std::string path_;
     bool still_;
     std::vector<std::string> files_;
@@ -144,16 +154,22 @@ private:
 
 const char* FocusModeName(FocusMode mode) {
     switch (mode) {
-        case FocusMode::Normal: return "normal";
-        case FocusMode::TriggerAuto: return "trigger autofocus";
-        case FocusMode::ContinuousAuto: return "continuous autofocus";
-        case FocusMode::Infinity: return "infinity";
-        case FocusMode::Macro: return "macro";
+        case FocusMode::Normal:
+            return "normal";
+        case FocusMode::TriggerAuto:
+            return "trigger autofocus";
+        case FocusMode::ContinuousAuto:
+            return "continuous autofocus";
+        case FocusMode::Infinity:
+            return "infinity";
+        case FocusMode::Macro:
+            return "macro";
     }
     return "unknown";
 }
 
-std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const std::vector<LabelArt>& labels,
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec,
+                                               const std::vector<LabelArt>& labels,
                                                std::string& error) {
     const auto colon = spec.find(':');
     const std::string kind = spec.substr(0, colon);
@@ -175,7 +191,8 @@ std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const st
         return std::make_unique<CaptureSource>(device, "");
     }
     if (arg.empty() && kind != "webcam") {
-        error = "camera source '" + spec + "' needs a value after ':' (webcam[:N], file:PATH, images:DIR, "
+        error = "camera source '" + spec +
+                "' needs a value after ':' (webcam[:N], file:PATH, images:DIR, "
                 "still:PATH or synthetic:NAME)";
         return nullptr;
     }
@@ -183,7 +200,8 @@ std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const st
     if (kind == "images") return std::make_unique<ImageSource>(arg, false);
     if (kind == "still") return std::make_unique<ImageSource>(arg, true);
     if (kind == "synthetic") return MakeSyntheticSource(arg, labels, error);
-    error = "unknown camera source '" + spec + "' (expected webcam[:N], file:PATH, images:DIR, still:PATH or "
+    error = "unknown camera source '" + spec +
+            "' (expected webcam[:N], file:PATH, images:DIR, still:PATH or "
             "synthetic:NAME)";
     return nullptr;
 }
@@ -207,7 +225,8 @@ bool LoadCalibration(const std::string& path, Intrinsics& out, std::string& erro
         k.width = j.at("width").get<int>();
         k.height = j.at("height").get<int>();
     } catch (const std::exception&) {
-        error = "calibration file '" + path + "': expected numbers fx, fy, cx, cy, width and height";
+        error =
+            "calibration file '" + path + "': expected numbers fx, fy, cx, cy, width and height";
         return false;
     }
     if (!k.Valid()) {

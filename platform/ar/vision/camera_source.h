@@ -28,7 +28,7 @@ struct LabelArt {
 };
 
 class CameraSource {
-public:
+  public:
     virtual ~CameraSource() = default;
     // Opens the device or file; false with a message naming what could not be opened.
     virtual bool Open(std::string& error) = 0;
@@ -48,13 +48,14 @@ public:
     void SetCalibration(const Intrinsics& k) { calibration_ = k; }
     const std::string& description() const { return description_; }
 
-protected:
+  protected:
     std::string description_;
     Intrinsics calibration_;
 };
 
 // Makes the source a string names; null with a message for an unknown or malformed string.
-std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, const std::vector<LabelArt>& labels,
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec,
+                                               const std::vector<LabelArt>& labels,
                                                std::string& error);
 
 // Reads intrinsics from a calibration file (JSON: fx, fy, cx, cy, width, height).

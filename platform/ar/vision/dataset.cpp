@@ -1,7 +1,5 @@
 #include "platform/ar/vision/dataset.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace platform::ar {
@@ -153,8 +152,10 @@ bool LoadManifest(const std::string& path, Manifest& out, std::string& error) {
             return fail("expected a non-empty string at " + at + "/name");
         target.name = t["name"].get<std::string>();
         for (const auto& other : m.targets)
-            if (other.name == target.name) return fail("duplicate target name '" + target.name + "'");
-        if (!t.contains("image") || !t["image"].is_string() || t["image"].get<std::string>().empty())
+            if (other.name == target.name)
+                return fail("duplicate target name '" + target.name + "'");
+        if (!t.contains("image") || !t["image"].is_string() ||
+            t["image"].get<std::string>().empty())
             return fail("expected a non-empty string at " + at + "/image");
         target.image = t["image"].get<std::string>();
         if (!PositiveNumber(t, "width", target.width))
@@ -165,7 +166,8 @@ bool LoadManifest(const std::string& path, Manifest& out, std::string& error) {
             target.bottle = true;
             if (!PositiveNumber(b, "topRadius", target.topRadius) ||
                 !PositiveNumber(b, "bottomRadius", target.bottomRadius))
-                return fail("expected positive numbers at " + at + "/bottle/topRadius and bottomRadius");
+                return fail("expected positive numbers at " + at +
+                            "/bottle/topRadius and bottomRadius");
             if (b.contains("topWidth") && !PositiveNumber(b, "topWidth", target.topWidth))
                 return fail("expected a positive number at " + at + "/bottle/topWidth");
             if (b.contains("bottomWidth") && !PositiveNumber(b, "bottomWidth", target.bottomWidth))
@@ -233,7 +235,8 @@ bool SaveFeatureFile(const std::string& path, const std::vector<TargetModel>& ta
     return WriteAtomically(path, out, error);
 }
 
-bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets, std::string& error) {
+bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets,
+                     std::string& error) {
     std::string data;
     if (!ReadFile(path, data)) {
         error = "feature file '" + path + "' cannot be read (build the data set first)";
@@ -245,8 +248,10 @@ bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets,
     };
     if (data.size() < sizeof kMagic + 16 || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
         return corrupt("not a feature file");
-    const auto stored = FromLittleEndian<std::uint64_t>(data.data() + data.size() - sizeof(std::uint64_t));
-    if (stored != Fnv1a(data.data(), data.size() - sizeof stored)) return corrupt("checksum mismatch");
+    const auto stored =
+        FromLittleEndian<std::uint64_t>(data.data() + data.size() - sizeof(std::uint64_t));
+    if (stored != Fnv1a(data.data(), data.size() - sizeof stored))
+        return corrupt("checksum mismatch");
     data.resize(data.size() - sizeof stored);
     Reader r{data, sizeof kMagic};
     std::uint32_t version = 0, count = 0;
@@ -273,7 +278,8 @@ bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets,
         if (n > 0 && !r.Bytes(t.features.descriptors.data, std::size_t(n) * kDescriptorBytes))
             return corrupt("truncated");
         std::int32_t tw = 0, th = 0;
-        if (!r.Get(tw) || !r.Get(th) || tw <= 0 || th <= 0 || tw > 1024 || th > 1024) return corrupt("bad thumbnail");
+        if (!r.Get(tw) || !r.Get(th) || tw <= 0 || th <= 0 || tw > 1024 || th > 1024)
+            return corrupt("bad thumbnail");
         t.features.thumbnail.create(th, tw, CV_8U);
         if (!r.Bytes(t.features.thumbnail.data, std::size_t(tw) * th)) return corrupt("truncated");
     }
@@ -294,7 +300,8 @@ bool LoadDataSetData(const std::string& nameOrPath, const std::vector<std::strin
     if (fs::is_directory(p, ec)) {
         manifestPath = (p / kManifestFileName).string();
     } else if (p.extension() == ".json" || p.extension() == ".features") {
-        manifestPath = p.extension() == ".json" ? p.string() : (p.parent_path() / kManifestFileName).string();
+        manifestPath =
+            p.extension() == ".json" ? p.string() : (p.parent_path() / kManifestFileName).string();
     } else if (nameOrPath.find_first_of("/\\") == std::string::npos && nameOrPath != "." &&
                nameOrPath != "..") {
         for (const auto& root : roots) {
@@ -332,8 +339,8 @@ bool LoadDataSetData(const std::string& nameOrPath, const std::vector<std::strin
         TargetModel model = std::move(*it);
         model.imagePath = ImagePath(manifest, t);
         const double height = t.width * model.imageSize.height / model.imageSize.width;
-        model.geometry = t.bottle ? TargetGeometry::Band(t.width, height, t.topRadius, t.bottomRadius,
-                                                         t.topWidth, t.bottomWidth)
+        model.geometry = t.bottle ? TargetGeometry::Band(t.width, height, t.topRadius,
+                                                         t.bottomRadius, t.topWidth, t.bottomWidth)
                                   : TargetGeometry::Plane(t.width, height);
         data.targets.push_back(std::move(model));
     }

@@ -6,7 +6,6 @@
 //   NAME.features    the compiled features of every target (written by the compiler)
 // The data set's path string is the feature file's path, so it always contains the name.
 #include <opencv2/core.hpp>
-
 #include <string>
 #include <vector>
 
@@ -53,7 +52,8 @@ struct TargetModel {
 bool SaveFeatureFile(const std::string& path, const std::vector<TargetModel>& targets,
                      std::string& error);
 // Reads a feature file; false on a missing, truncated or corrupt file (checksum, bounds).
-bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets, std::string& error);
+bool LoadFeatureFile(const std::string& path, std::vector<TargetModel>& targets,
+                     std::string& error);
 
 // A loaded data set: its name, path string and targets (geometry from the manifest, features
 // from the feature file).

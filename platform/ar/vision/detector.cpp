@@ -1,10 +1,9 @@
 #include "platform/ar/vision/detector.h"
 
-#include <opencv2/calib3d.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/core/profiler.h"
 #include "platform/ar/vision/features.h"
@@ -14,11 +13,12 @@
 namespace platform::ar {
 namespace {
 
-constexpr int kMaxDistance = 80;     // of 256 bits, for any accepted match
-constexpr int kRegionDistance = 64;  // matches against a single target in its known region
+constexpr int kMaxDistance = 80;      // of 256 bits, for any accepted match
+constexpr int kRegionDistance = 64;   // matches against a single target in its known region
 constexpr int kAgreementSamples = 3;  // samples per thumbnail pixel and axis
-constexpr double kSamePlace = 0.04;   // of the label: rows of a target's views this close are one place
-constexpr int kAgreementBlocks = 4;   // the picture check's grid, per axis
+constexpr double kSamePlace =
+    0.04;  // of the label: rows of a target's views this close are one place
+constexpr int kAgreementBlocks = 4;       // the picture check's grid, per axis
 constexpr int kFineBlocks = 8;            // the finer grid for a partly covered label
 constexpr double kStrongAgreement = 0.7;  // correlation of a block judged on its own
 constexpr int kMinShownBlocks = 6;
@@ -26,7 +26,8 @@ constexpr double kShownShare = 0.75;
 
 // Normalised correlation of `image` with `picture` per block of an n x n grid, NaN for a block
 // partly outside the frame or plain in the picture (it tells nothing).
-std::vector<double> BlockCorrelations(const cv::Mat& image, const cv::Mat& coverage, const cv::Mat& picture, int n) {
+std::vector<double> BlockCorrelations(const cv::Mat& image, const cv::Mat& coverage,
+                                      const cv::Mat& picture, int n) {
     std::vector<double> out(std::size_t(n) * n, std::nan(""));
     for (int by = 0; by < n; ++by)
         for (int bx = 0; bx < n; ++bx) {
@@ -78,8 +79,10 @@ bool PlausibleOutline(const Corners& c, double minArea) {
     for (int i = 0; i < 4; ++i) {
         const double z = Cross(c[i], c[(i + 1) % 4], c[(i + 2) % 4]);
         if (std::abs(z) < 1e-6) return false;
-        if (sign == 0) sign = z;
-        else if ((z > 0) != (sign > 0)) return false;
+        if (sign == 0)
+            sign = z;
+        else if ((z > 0) != (sign > 0))
+            return false;
     }
     std::vector<cv::Point2f> poly(c.begin(), c.end());
     return std::abs(cv::contourArea(poly)) >= minArea;
@@ -109,7 +112,8 @@ void Detector::SetTargets(std::vector<std::shared_ptr<const TargetModel>> target
         const cv::Mat& thumb = t->features.thumbnail;
         const int w = thumb.cols * kAgreementSamples, h = thumb.rows * kAgreementSamples;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) grid.push_back(t->geometry.ModelPoint((x + 0.5) / w, (y + 0.5) / h));
+            for (int x = 0; x < w; ++x)
+                grid.push_back(t->geometry.ModelPoint((x + 0.5) / w, (y + 0.5) / h));
         grids_.push_back(std::move(grid));
     }
 }
@@ -142,13 +146,14 @@ bool Detector::Resample(const cv::Mat& grey, const Intrinsics& k, int target, co
     return true;
 }
 
-double Detector::PictureScore(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
-                              const cv::Matx33d* homography) const {
+double Detector::PictureScore(const cv::Mat& grey, const Intrinsics& k, int target,
+                              const CvPose& pose, const cv::Matx33d* homography) const {
     cv::Mat small, coverage;
     if (!Resample(grey, k, target, pose, homography, small, coverage)) return 0.0;
     double sum = 0;
     int count = 0;
-    for (const double c : BlockCorrelations(small, coverage, targets_[target]->features.thumbnail, kFineBlocks))
+    for (const double c :
+         BlockCorrelations(small, coverage, targets_[target]->features.thumbnail, kFineBlocks))
         if (!std::isnan(c)) {
             sum += c;
             ++count;
@@ -157,10 +162,12 @@ double Detector::PictureScore(const cv::Mat& grey, const Intrinsics& k, int targ
 }
 
 double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
-                           const cv::Matx33d* homography, const std::vector<cv::Point3f>* support) const {
+                           const cv::Matx33d* homography,
+                           const std::vector<cv::Point3f>* support) const {
     const cv::Mat& thumb = targets_[target]->features.thumbnail;
     cv::Mat small, coverage;
-    if (!Resample(grey, k, target, pose, homography, small, coverage)) return 1.0;  // nothing to compare with
+    if (!Resample(grey, k, target, pose, homography, small, coverage))
+        return 1.0;  // nothing to compare with
     // Correlation per block of a 4 x 4 grid: a label of the same layout (a shared frame, brand
     // name or heading) agrees in some blocks, the right label in nearly all it shows.
     const auto blocks = BlockCorrelations(small, coverage, thumb, kAgreementBlocks);
@@ -172,7 +179,9 @@ double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target,
         }
     if (counted < 4) return 0.0;  // too little of the label in view to tell
     const double all = double(agreeing) / counted;
-    if (all >= settings_.minAgreement || !support || int(support->size()) < 2 * settings_.minInliers) return all;
+    if (all >= settings_.minAgreement || !support ||
+        int(support->size()) < 2 * settings_.minInliers)
+        return all;
     // A partly covered label: blocks of a finer grid that hold a correspondence are in view, the
     // rest may be hidden (a hand, another object) and say nothing. Judged on the ones in view,
     // each of which must look much like the picture (a label of the same layout resembles it
@@ -191,8 +200,7 @@ double Detector::Agreement(const cv::Mat& grey, const Intrinsics& k, int target,
         ++shown;
         strong += fine[i] >= kStrongAgreement;
     }
-    if (strong >= kMinShownBlocks && strong >= kShownShare * shown)
-        return settings_.minAgreement;
+    if (strong >= kMinShownBlocks && strong >= kShownShare * shown) return settings_.minAgreement;
     return all;
 }
 
@@ -200,7 +208,8 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
                                        const std::vector<cv::Point3f>& model, const Intrinsics& k,
                                        const cv::Mat& grey) const {
     const int n = int(image.size());
-    if (n < settings_.minInliers || target < 0 || target >= int(targets_.size())) return std::nullopt;
+    if (n < settings_.minInliers || target < 0 || target >= int(targets_.size()))
+        return std::nullopt;
     const TargetModel& t = *targets_[target];
     const auto& g = t.geometry;
 
@@ -213,8 +222,10 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     if (g.band) {
         // Band model points carry the curve; the flat layout is their (u, v) position.
         for (int i = 0; i < n; ++i) {
-            const double r = g.topRadius + (g.bottomRadius - g.topRadius) * (model[i].y / g.height + 0.5);
-            const double arc = g.topWidth + (g.bottomWidth - g.topWidth) * (model[i].y / g.height + 0.5);
+            const double r =
+                g.topRadius + (g.bottomRadius - g.topRadius) * (model[i].y / g.height + 0.5);
+            const double arc =
+                g.topWidth + (g.bottomWidth - g.topWidth) * (model[i].y / g.height + 0.5);
             const double a = std::asin(std::clamp(model[i].x / r, -1.0, 1.0));
             flat[i].x = float((a * r / arc + 0.5) * t.imageSize.width);
         }
@@ -247,7 +258,8 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
             std::vector<cv::Point3f> m2;
             const auto mapped = MapPoints(hm, mod);
             for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(mapped[i] - img[i]) < (pass ? settings_.refinePixels : settings_.ransacPixels)) {
+                if (cv::norm(mapped[i] - img[i]) <
+                    (pass ? settings_.refinePixels : settings_.ransacPixels)) {
                     i2.push_back(img[i]);
                     m2.push_back(mod[i]);
                 }
@@ -270,14 +282,16 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
         // A known lens: a rigid pose has fewer freedoms than a homography, so it is steadier.
         const cv::Mat kMat(k.Matrix());
         cv::Mat rvec, tvec;
-        if (!cv::solvePnP(mod, img, kMat, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) return std::nullopt;
+        if (!cv::solvePnP(mod, img, kMat, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE))
+            return std::nullopt;
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<cv::Point2f> projected;
             cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
             std::vector<cv::Point2f> i2;
             std::vector<cv::Point3f> m2;
             for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(projected[i] - img[i]) < (pass ? settings_.refinePixels : settings_.ransacPixels)) {
+                if (cv::norm(projected[i] - img[i]) <
+                    (pass ? settings_.refinePixels : settings_.ransacPixels)) {
                     i2.push_back(img[i]);
                     m2.push_back(mod[i]);
                 }
@@ -334,7 +348,8 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
     if (!PlausibleOutline(d.corners, settings_.minAreaFraction * k.width * k.height))
         return std::nullopt;
     cv::Rect2f spread = cv::boundingRect(img);
-    const cv::Rect2f outline = cv::boundingRect(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end()));
+    const cv::Rect2f outline =
+        cv::boundingRect(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end()));
     if (spread.area() < 0.04 * outline.area()) return std::nullopt;
     if (!grey.empty()) {
         const double agreement =
@@ -358,7 +373,8 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
         if (!mask.empty()) cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
     }
-    const int features = int(std::lround(settings_.maxFrameFeatures * std::min(1.0, double(small.total()) / (640.0 * 480.0))));
+    const int features = int(std::lround(settings_.maxFrameFeatures *
+                                         std::min(1.0, double(small.total()) / (640.0 * 480.0))));
     FeatureSet f = ExtractFeatures(small, std::max(300, features), smallMask);
     if (f.descriptors.empty()) return found;
 
@@ -408,7 +424,8 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         bool clash = false;
         for (const auto& other : kept) {
             std::vector<cv::Point2f> overlap;
-            const float area = cv::intersectConvexConvex(outline(d.corners), outline(other.corners), overlap);
+            const float area =
+                cv::intersectConvexConvex(outline(d.corners), outline(other.corners), overlap);
             if (area > 0.25 * cv::contourArea(outline(d.corners))) clash = true;
         }
         if (!clash) kept.push_back(std::move(d));
@@ -427,7 +444,8 @@ std::optional<Detection> Detector::DetectIn(const cv::Mat& grey, const Intrinsic
     cv::Mat crop = grey(region), small = crop;
     if (scale < 1) cv::resize(crop, small, cv::Size(), scale, scale, cv::INTER_AREA);
     const double share = double(region.area()) / (double(grey.cols) * grey.rows);
-    const int features = std::max(300, int(settings_.maxFrameFeatures * std::min(1.0, share * 1.5)));
+    const int features =
+        std::max(300, int(settings_.maxFrameFeatures * std::min(1.0, share * 1.5)));
     FeatureSet f = ExtractFeatures(small, features);
     const auto& desc = targets_[target]->features.descriptors;
     if (f.descriptors.empty() || desc.empty()) return std::nullopt;

@@ -3,9 +3,8 @@
 // the active data sets at once (so a feature is given to the target it fits best, which keeps
 // similar labels apart), a robust fit per target (homography for flat targets, a perspective
 // n-point fit for bottle bands), refinement on the inliers and sanity checks on the result.
-#include <opencv2/core.hpp>
-
 #include <memory>
+#include <opencv2/core.hpp>
 #include <vector>
 
 #include "platform/ar/vision/dataset.h"
@@ -19,11 +18,11 @@ struct DetectorSettings {
     float ratio = 0.8f;  // nearest / second-nearest descriptor distance (another place or label)
     int minInliers = 15;
     double ransacPixels = 5.0;
-    double refinePixels = 2.5;  // a flat target's last refinement: points this close to the first fit
+    double refinePixels =
+        2.5;  // a flat target's last refinement: points this close to the first fit
     double minAreaFraction = 0.01;  // of the frame, for a found target's outline
-    double minAgreement = 0.65;     // share of the label's blocks that look like the target's picture
+    double minAgreement = 0.65;  // share of the label's blocks that look like the target's picture
 };
-
 
 // One found target: its pose, outline and the correspondences behind them.
 struct Detection {
@@ -31,14 +30,14 @@ struct Detection {
     CvPose pose;
     Corners corners;  // flat targets: from the homography, so no lens assumption enters them
     bool planar = false;
-    cv::Matx33d homography;  // model plane (x, y) -> frame pixels, for a flat target
+    cv::Matx33d homography;                // model plane (x, y) -> frame pixels, for a flat target
     std::vector<cv::Point2f> imagePoints;  // frame pixels
     std::vector<cv::Point3f> modelPoints;  // model frame
     int inliers = 0;
 };
 
 class Detector {
-public:
+  public:
     explicit Detector(DetectorSettings settings = {});
 
     // Sets the targets to look for (the detector keeps its own references).
@@ -48,7 +47,8 @@ public:
     // Full detection over the whole grey image; targets with `skip[i]` set are not reported, and
     // `mask` (optional, full size) hides regions already accounted for.
     std::vector<Detection> Detect(const cv::Mat& grey, const Intrinsics& k,
-                                  const std::vector<bool>& skip = {}, const cv::Mat& mask = {}) const;
+                                  const std::vector<bool>& skip = {},
+                                  const cv::Mat& mask = {}) const;
 
     // Detection of one target inside a region of the image (re-detection around a known place).
     std::optional<Detection> DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,
@@ -76,7 +76,7 @@ public:
     double PictureScore(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
                         const cv::Matx33d* homography = nullptr) const;
 
-private:
+  private:
     // The image under a placement resampled to the target's thumbnail, and the share of each
     // thumbnail pixel inside the frame; false when the target has no thumbnail.
     bool Resample(const cv::Mat& grey, const Intrinsics& k, int target, const CvPose& pose,
@@ -84,9 +84,9 @@ private:
 
     DetectorSettings settings_;
     std::vector<std::shared_ptr<const TargetModel>> targets_;
-    cv::Mat allDescriptors_;          // every target's descriptors, stacked
-    std::vector<int> rowTarget_;      // row of allDescriptors_ -> target index
-    std::vector<int> rowFeature_;     // row -> feature index within its target
+    cv::Mat allDescriptors_;                       // every target's descriptors, stacked
+    std::vector<int> rowTarget_;                   // row of allDescriptors_ -> target index
+    std::vector<int> rowFeature_;                  // row -> feature index within its target
     std::vector<std::vector<cv::Point3d>> grids_;  // per target: model points sampled for Agreement
 };
 

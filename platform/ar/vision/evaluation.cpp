@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-
 #include <opencv2/imgproc.hpp>
 
 namespace platform::ar {
@@ -33,7 +32,8 @@ void Evaluation::Merge(const Evaluation& o) {
     trackFrames += o.trackFrames;
 }
 
-std::map<std::string, double> Evaluator::Add(const Frame& frame, const std::vector<TargetResult>& results,
+std::map<std::string, double> Evaluator::Add(const Frame& frame,
+                                             const std::vector<TargetResult>& results,
                                              const FrameStats& stats) {
     std::map<std::string, double> errors;
     ++eval_.frames;
@@ -53,14 +53,16 @@ std::map<std::string, double> Evaluator::Add(const Frame& frame, const std::vect
     if (!frame.truth) return errors;
 
     const auto& truth = frame.truth->targets;
-    const bool labelInView = std::any_of(truth.begin(), truth.end(), [](const TruthTarget& t) { return t.inView; });
+    const bool labelInView =
+        std::any_of(truth.begin(), truth.end(), [](const TruthTarget& t) { return t.inView; });
     if (!labelInView) {
         ++eval_.emptyFrames;
         if (anyFound) ++eval_.falsePositiveFrames;
     }
     for (const auto& r : results) {
         if (!IsFound(r.status)) continue;
-        auto t = std::find_if(truth.begin(), truth.end(), [&](const TruthTarget& t) { return t.name == r.name; });
+        auto t = std::find_if(truth.begin(), truth.end(),
+                              [&](const TruthTarget& t) { return t.name == r.name; });
         if (t == truth.end() || !t->inView) {
             if (labelInView) ++eval_.wrongTarget;
             continue;
@@ -72,12 +74,14 @@ std::map<std::string, double> Evaluator::Add(const Frame& frame, const std::vect
     for (const auto& t : truth) {
         if (t.inView && t.coverage >= settings_.minCoverage) {
             ++eval_.eligible;
-            if (auto e = errors.find(t.name); e != errors.end() && e->second <= settings_.successPixels)
+            if (auto e = errors.find(t.name);
+                e != errors.end() && e->second <= settings_.successPixels)
                 ++eval_.successes;
         }
         // Entry: the label becomes big enough and mostly inside the frame.
         const std::vector<cv::Point2f> quad(t.corners.begin(), t.corners.end());
-        const double full = std::abs(cv::contourArea(quad)) / (double(frame.image.cols) * frame.image.rows);
+        const double full =
+            std::abs(cv::contourArea(quad)) / (double(frame.image.cols) * frame.image.rows);
         const bool in = t.inView && t.coverage >= settings_.entryCoverage &&
                         t.coverage >= settings_.entryVisible * full * 0.7;  // covers may hide 30 %
         const bool found = errors.count(t.name) > 0;
@@ -85,8 +89,10 @@ std::map<std::string, double> Evaluator::Add(const Frame& frame, const std::vect
         auto w = waiting_.find(t.name);
         if (in && !entered) {
             entered = true;
-            if (found) eval_.entryDelays.push_back(0);
-            else waiting_[t.name] = 0;
+            if (found)
+                eval_.entryDelays.push_back(0);
+            else
+                waiting_[t.name] = 0;
         } else if (w != waiting_.end()) {
             ++w->second;
             if (found) {

@@ -1,9 +1,8 @@
 #include "platform/ar/vision/features.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace platform::ar {
 namespace {
@@ -17,9 +16,12 @@ constexpr int kSmallFeatures = 150;
 
 cv::Mat ToGrey(const cv::Mat& image) {
     cv::Mat grey;
-    if (image.channels() == 1) grey = image;
-    else if (image.channels() == 4) cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
-    else cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    if (image.channels() == 1)
+        grey = image;
+    else if (image.channels() == 4)
+        cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+    else
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
     if (grey.depth() != CV_8U) {
         cv::Mat eight;
         grey.convertTo(eight, CV_8U, grey.depth() == CV_16U ? 1.0 / 256 : 1.0);
@@ -53,8 +55,13 @@ TargetFeatures ExtractTargetFeatures(const cv::Mat& image) {
     // Frontal view, then views squeezed to half along x and along y (what a label turned or
     // tilted by about 60 degrees looks like), and a small one (a label far away: the frontal
     // view's pyramid reaches down to a third of its size only).
-    struct View { double sx, sy; int features; };
-    const View views[] = {{1, 1, kFrontalFeatures}, {0.5, 1, kViewFeatures}, {1, 0.5, kViewFeatures},
+    struct View {
+        double sx, sy;
+        int features;
+    };
+    const View views[] = {{1, 1, kFrontalFeatures},
+                          {0.5, 1, kViewFeatures},
+                          {1, 0.5, kViewFeatures},
                           {0.35, 0.35, kSmallFeatures}};
     std::vector<cv::Mat> rows;
     for (const auto& view : views) {
@@ -73,7 +80,8 @@ TargetFeatures ExtractTargetFeatures(const cv::Mat& image) {
 
     bool cells[8][8] = {};
     for (int i = 0; i < out.frontalCount; ++i) {
-        const int cx = std::clamp(int(out.uv[i].x * 8), 0, 7), cy = std::clamp(int(out.uv[i].y * 8), 0, 7);
+        const int cx = std::clamp(int(out.uv[i].x * 8), 0, 7),
+                  cy = std::clamp(int(out.uv[i].y * 8), 0, 7);
         cells[cy][cx] = true;
     }
     int filled = 0;

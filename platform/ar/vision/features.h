@@ -4,7 +4,6 @@
 // binary tests, over an image pyramid of 8 levels a factor 1.2 apart).
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
-
 #include <vector>
 
 namespace platform::ar {
@@ -23,9 +22,9 @@ FeatureSet ExtractFeatures(const cv::Mat& grey, int maxFeatures, const cv::Mat& 
 struct TargetFeatures {
     std::vector<cv::Point2f> uv;
     cv::Mat descriptors;
-    int frontalCount = 0;      // features of the frontal view (the first rows)
-    double coverage = 0;       // fraction of an 8 x 8 grid over the image holding a frontal feature
-    cv::Mat thumbnail;         // small grey picture of the whole image, for checking a found pose
+    int frontalCount = 0;  // features of the frontal view (the first rows)
+    double coverage = 0;   // fraction of an 8 x 8 grid over the image holding a frontal feature
+    cv::Mat thumbnail;     // small grey picture of the whole image, for checking a found pose
 };
 
 inline constexpr int kThumbnailWidth = 64;

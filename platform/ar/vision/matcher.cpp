@@ -74,7 +74,8 @@ void MatchAll(const std::vector<std::uint64_t>& q, int queries, const std::vecto
         m.train = row[0];
         m.distance = dist[0];
         m.otherDistance = other;
-        for (int j = 0; j < NearestMatch::kNext; ++j) m.nextRows[j] = row[j + 1], m.nextDistances[j] = dist[j + 1];
+        for (int j = 0; j < NearestMatch::kNext; ++j)
+            m.nextRows[j] = row[j + 1], m.nextDistances[j] = dist[j + 1];
         out[i] = m;
     }
 }
@@ -98,14 +99,17 @@ bool HasPopcount() {
 
 }  // namespace
 
-std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& rowTarget) {
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
+                                       const std::vector<int>& rowTarget) {
     std::vector<NearestMatch> out(query.rows);
     if (query.empty() || train.empty() || query.cols != 32 || train.cols != 32 ||
         int(rowTarget.size()) != train.rows)
         return out;
     const auto q = Pack(query), t = Pack(train);
-    if (HasPopcount()) MatchAll<true>(q, query.rows, t, train.rows, rowTarget, out);
-    else MatchAll<false>(q, query.rows, t, train.rows, rowTarget, out);
+    if (HasPopcount())
+        MatchAll<true>(q, query.rows, t, train.rows, rowTarget, out);
+    else
+        MatchAll<false>(q, query.rows, t, train.rows, rowTarget, out);
     return out;
 }
 

@@ -3,23 +3,24 @@
 // one. For each query it keeps the nearest train row and the nearest row of any *other* target,
 // so the ratio test tells labels apart without penalising a target's own repeated views, and the
 // next few nearest rows, so a ratio test within one target can skip the rows of the same place.
-#include <opencv2/core.hpp>
-
 #include <array>
+#include <opencv2/core.hpp>
 #include <vector>
 
 namespace platform::ar {
 
 struct NearestMatch {
-    int train = -1;         // nearest train row
-    int distance = 256;     // its Hamming distance
+    int train = -1;           // nearest train row
+    int distance = 256;       // its Hamming distance
     int otherDistance = 256;  // nearest distance among rows of other targets
     static constexpr int kNext = 3;
-    std::array<int, kNext> nextRows{-1, -1, -1};  // the next nearest rows of any target, nearest first
+    std::array<int, kNext> nextRows{-1, -1,
+                                    -1};  // the next nearest rows of any target, nearest first
     std::array<int, kNext> nextDistances{256, 256, 256};
 };
 
 // `rowTarget[i]` is the target of train row i (all zeros for a single target).
-std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& rowTarget);
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
+                                       const std::vector<int>& rowTarget);
 
 }  // namespace platform::ar

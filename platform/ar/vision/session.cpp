@@ -6,7 +6,9 @@ namespace platform::ar {
 
 Session::Session() = default;
 
-Session::~Session() { Stop(); }
+Session::~Session() {
+    Stop();
+}
 
 void Session::Start(std::unique_ptr<CameraSource> source, bool threaded) {
     Stop();
@@ -45,7 +47,9 @@ void Session::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets
     }
 }
 
-void Session::SetTracking(bool on) { tracking_ = on; }
+void Session::SetTracking(bool on) {
+    tracking_ = on;
+}
 
 bool Session::SetFocusMode(FocusMode mode) {
     std::lock_guard lock(mutex_);
@@ -79,8 +83,9 @@ void Session::ProcessOne() {
     const bool ok = source->Read(frame) && !frame.image.empty();
     SessionSnapshot snap;
     if (ok) {
-        snap.intrinsics = frame.truth ? source->intrinsics()
-                                      : IntrinsicsFor(frame.image.cols, frame.image.rows, source->intrinsics());
+        snap.intrinsics =
+            frame.truth ? source->intrinsics()
+                        : IntrinsicsFor(frame.image.cols, frame.image.rows, source->intrinsics());
         if (snap.intrinsics.width != frame.image.cols || snap.intrinsics.height != frame.image.rows)
             snap.intrinsics = snap.intrinsics.Scaled(frame.image.cols, frame.image.rows);
         if (tracking_) {

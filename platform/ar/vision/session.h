@@ -26,7 +26,7 @@ struct SessionSnapshot {
 };
 
 class Session {
-public:
+  public:
     Session();
     ~Session();
     Session(const Session&) = delete;
@@ -53,7 +53,7 @@ public:
     // Asks the source for a focus mode; false when it has no such control or none runs.
     bool SetFocusMode(FocusMode mode);
 
-private:
+  private:
     void ProcessOne();
     void Run();
 

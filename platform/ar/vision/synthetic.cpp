@@ -1,11 +1,10 @@
 #include "platform/ar/vision/synthetic.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/ar/vision/image_file.h"
 #include "platform/ar/vision/target_geometry.h"
@@ -21,7 +20,9 @@ double Wobble(int i, int c) {
     return std::sin(i * 0.9 + c * 1.7) * 0.6 + std::sin(i * 2.3 + c * 0.4) * 0.4;
 }
 
-double Clamp01(double t) { return std::clamp(t, 0.0, 1.0); }
+double Clamp01(double t) {
+    return std::clamp(t, 0.0, 1.0);
+}
 
 using ShotFn = std::function<Shot(double t, int i, int which)>;
 
@@ -33,94 +34,120 @@ struct ScriptDef {
 
 const std::map<std::string, ScriptDef>& Defs() {
     static const std::map<std::string, ScriptDef> defs{
-        {"approach", {60, 1, [](double t, int i, int) {
-             Shot s;
-             s.coverage = 0.08 * std::pow(0.9 / 0.08, t);
-             s.yaw = 10 * std::sin(i * 0.1);
-             s.cy = 0.5 + 0.05 * std::sin(i * 0.07);
-             return s;
-         }}},
-        {"turn", {60, 1, [](double t, int, int) {
-             Shot s;
-             s.coverage = 0.35;
-             s.yaw = 60 * std::sin(2 * CV_PI * t);
-             return s;
-         }}},
-        {"tilt", {60, 1, [](double t, int, int) {
-             Shot s;
-             s.coverage = 0.35;
-             s.pitch = 60 * std::sin(2 * CV_PI * t);
-             return s;
-         }}},
-        {"shake", {60, 1, [](double, int i, int) {
-             Shot s;
-             s.coverage = 0.4;
-             s.cx = 0.5 + 0.04 * Wobble(i, 0);
-             s.cy = 0.5 + 0.04 * Wobble(i, 1);
-             s.roll = 8 * Wobble(i, 2);
-             s.yaw = 12 * Wobble(i, 3);
-             s.blur = 3 * std::abs(Wobble(i, 4));
-             return s;
-         }}},
-        {"blur", {60, 1, [](double t, int i, int) {
-             Shot s;
-             s.coverage = 0.4;
-             s.blur = 10 * std::sin(CV_PI * t);
-             s.cx = 0.5 + 0.03 * std::sin(i * 0.3);
-             return s;
-         }}},
-        {"light", {60, 1, [](double t, int i, int) {
-             Shot s;
-             s.coverage = 0.4;
-             s.gain = t < 0.5 ? 1 - 0.65 * std::sin(2 * CV_PI * t) : 1 + 0.5 * std::sin(2 * CV_PI * (t - 0.5));
-             s.offset = 15 * std::sin(4 * CV_PI * t);
-             s.gradient = 0.4 * std::sin(2 * CV_PI * t);
-             s.yaw = 8 * std::sin(i * 0.1);
-             return s;
-         }}},
-        {"cover", {60, 1, [](double t, int i, int) {
-             Shot s;
-             s.coverage = 0.4;
-             s.cover = 0.3 * Clamp01(2.5 * t);
-             s.yaw = 10 * std::sin(i * 0.08);
-             return s;
-         }}},
-        {"leave", {80, 1, [](double t, int, int) {
-             Shot s;
-             s.coverage = 0.3;
-             if (t < 0.3) s.cx = 0.5 + 1.5 * (t / 0.3);
-             else if (t < 0.5) s.visible = false;
-             else if (t < 0.8) s.cx = 2.0 - 1.5 * ((t - 0.5) / 0.3);
-             return s;
-         }}},
-        {"empty", {30, 1, [](double, int, int) {
-             Shot s;
-             s.visible = false;
-             return s;
-         }}},
+        {"approach",
+         {60, 1,
+          [](double t, int i, int) {
+              Shot s;
+              s.coverage = 0.08 * std::pow(0.9 / 0.08, t);
+              s.yaw = 10 * std::sin(i * 0.1);
+              s.cy = 0.5 + 0.05 * std::sin(i * 0.07);
+              return s;
+          }}},
+        {"turn",
+         {60, 1,
+          [](double t, int, int) {
+              Shot s;
+              s.coverage = 0.35;
+              s.yaw = 60 * std::sin(2 * CV_PI * t);
+              return s;
+          }}},
+        {"tilt",
+         {60, 1,
+          [](double t, int, int) {
+              Shot s;
+              s.coverage = 0.35;
+              s.pitch = 60 * std::sin(2 * CV_PI * t);
+              return s;
+          }}},
+        {"shake",
+         {60, 1,
+          [](double, int i, int) {
+              Shot s;
+              s.coverage = 0.4;
+              s.cx = 0.5 + 0.04 * Wobble(i, 0);
+              s.cy = 0.5 + 0.04 * Wobble(i, 1);
+              s.roll = 8 * Wobble(i, 2);
+              s.yaw = 12 * Wobble(i, 3);
+              s.blur = 3 * std::abs(Wobble(i, 4));
+              return s;
+          }}},
+        {"blur",
+         {60, 1,
+          [](double t, int i, int) {
+              Shot s;
+              s.coverage = 0.4;
+              s.blur = 10 * std::sin(CV_PI * t);
+              s.cx = 0.5 + 0.03 * std::sin(i * 0.3);
+              return s;
+          }}},
+        {"light",
+         {60, 1,
+          [](double t, int i, int) {
+              Shot s;
+              s.coverage = 0.4;
+              s.gain = t < 0.5 ? 1 - 0.65 * std::sin(2 * CV_PI * t)
+                               : 1 + 0.5 * std::sin(2 * CV_PI * (t - 0.5));
+              s.offset = 15 * std::sin(4 * CV_PI * t);
+              s.gradient = 0.4 * std::sin(2 * CV_PI * t);
+              s.yaw = 8 * std::sin(i * 0.1);
+              return s;
+          }}},
+        {"cover",
+         {60, 1,
+          [](double t, int i, int) {
+              Shot s;
+              s.coverage = 0.4;
+              s.cover = 0.3 * Clamp01(2.5 * t);
+              s.yaw = 10 * std::sin(i * 0.08);
+              return s;
+          }}},
+        {"leave",
+         {80, 1,
+          [](double t, int, int) {
+              Shot s;
+              s.coverage = 0.3;
+              if (t < 0.3)
+                  s.cx = 0.5 + 1.5 * (t / 0.3);
+              else if (t < 0.5)
+                  s.visible = false;
+              else if (t < 0.8)
+                  s.cx = 2.0 - 1.5 * ((t - 0.5) / 0.3);
+              return s;
+          }}},
+        {"empty",
+         {30, 1,
+          [](double, int, int) {
+              Shot s;
+              s.visible = false;
+              return s;
+          }}},
         // Endless: the pose comes from the held-bottle controls, with a slight hand tremor.
-        {"hold", {1 << 30, 2, [](double, int i, int which) {
-             const HeldBottle held = GetHeldBottle();
-             Shot s;
-             s.yaw = held.yaw + 2 * Wobble(i / 4, 0);
-             s.cx = 0.5 + 0.01 * Wobble(i / 4, 1);
-             if (which == 0) {
-                 s.coverage = 0.22 * held.nearness * held.nearness;
-                 s.cy = 0.62;
-             } else {
-                 s.coverage = 0.035 * held.nearness * held.nearness;
-                 s.cy = 0.14;
-             }
-             return s;
-         }}},
-        {"pair", {40, 2, [](double t, int i, int which) {
-             Shot s;
-             s.coverage = 0.16;
-             s.cx = which == 0 ? 0.28 : 0.72;
-             s.cy = 0.5 + 0.04 * std::sin(i * 0.2 + which);
-             s.yaw = (which ? -15 : 15) * std::sin(2 * CV_PI * t);
-             return s;
-         }}},
+        {"hold",
+         {1 << 30, 2,
+          [](double, int i, int which) {
+              const HeldBottle held = GetHeldBottle();
+              Shot s;
+              s.yaw = held.yaw + 2 * Wobble(i / 4, 0);
+              s.cx = 0.5 + 0.01 * Wobble(i / 4, 1);
+              if (which == 0) {
+                  s.coverage = 0.22 * held.nearness * held.nearness;
+                  s.cy = 0.62;
+              } else {
+                  s.coverage = 0.035 * held.nearness * held.nearness;
+                  s.cy = 0.14;
+              }
+              return s;
+          }}},
+        {"pair",
+         {40, 2,
+          [](double t, int i, int which) {
+              Shot s;
+              s.coverage = 0.16;
+              s.cx = which == 0 ? 0.28 : 0.72;
+              s.cy = 0.5 + 0.04 * std::sin(i * 0.2 + which);
+              s.yaw = (which ? -15 : 15) * std::sin(2 * CV_PI * t);
+              return s;
+          }}},
     };
     return defs;
 }
@@ -141,13 +168,20 @@ cv::Mat MakeBackground(cv::Size size, std::uint32_t seed) {
         const cv::Scalar c(rng.uniform(20, 230), rng.uniform(20, 230), rng.uniform(20, 230));
         const cv::Point p(rng.uniform(0, size.width), rng.uniform(0, size.height));
         switch (i % 4) {
-            case 0: cv::circle(bg, p, rng.uniform(5, 60), c, rng.uniform(-1, 4), cv::LINE_AA); break;
-            case 1: cv::rectangle(bg, cv::Rect(p, cv::Size(rng.uniform(10, 140), rng.uniform(10, 100))), c,
-                                  rng.uniform(-1, 4)); break;
-            case 2: cv::line(bg, p, {rng.uniform(0, size.width), rng.uniform(0, size.height)}, c,
-                             rng.uniform(1, 5), cv::LINE_AA); break;
-            default: cv::ellipse(bg, p, {rng.uniform(10, 90), rng.uniform(5, 40)}, rng.uniform(0, 180), 0, 360, c,
-                                 -1, cv::LINE_AA);
+            case 0:
+                cv::circle(bg, p, rng.uniform(5, 60), c, rng.uniform(-1, 4), cv::LINE_AA);
+                break;
+            case 1:
+                cv::rectangle(bg, cv::Rect(p, cv::Size(rng.uniform(10, 140), rng.uniform(10, 100))),
+                              c, rng.uniform(-1, 4));
+                break;
+            case 2:
+                cv::line(bg, p, {rng.uniform(0, size.width), rng.uniform(0, size.height)}, c,
+                         rng.uniform(1, 5), cv::LINE_AA);
+                break;
+            default:
+                cv::ellipse(bg, p, {rng.uniform(10, 90), rng.uniform(5, 40)}, rng.uniform(0, 180),
+                            0, 360, c, -1, cv::LINE_AA);
         }
     }
     cv::Mat grain(size, CV_8UC3);
@@ -178,7 +212,8 @@ cv::Point2f Project(const Intrinsics& k, const cv::Vec3d& c) {
 
 // Pixels of the frame inside the label's outline (its edges sampled, so a bottle band's bulge
 // counts too).
-double VisibleArea(const TargetGeometry& g, const CvPose& pose, const Intrinsics& k, cv::Size size) {
+double VisibleArea(const TargetGeometry& g, const CvPose& pose, const Intrinsics& k,
+                   cv::Size size) {
     constexpr int kSamples = 16;
     std::vector<cv::Point3d> edge;
     for (int i = 0; i <= kSamples; ++i) edge.push_back(g.ModelPoint(double(i) / kSamples, 0));
@@ -188,7 +223,8 @@ double VisibleArea(const TargetGeometry& g, const CvPose& pose, const Intrinsics
         const auto c = ToCamera(pose, p);
         if (c[2] <= 1e-4) return 0;
         const auto q = Project(k, c);
-        outline.emplace_back(cvRound(std::clamp(q.x, -1e5f, 1e5f)), cvRound(std::clamp(q.y, -1e5f, 1e5f)));
+        outline.emplace_back(cvRound(std::clamp(q.x, -1e5f, 1e5f)),
+                             cvRound(std::clamp(q.y, -1e5f, 1e5f)));
     }
     cv::Mat mask = cv::Mat::zeros(size, CV_8U);
     cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
@@ -271,8 +307,8 @@ TargetGeometry BottleGeometry(double width, double aspect) {
     return TargetGeometry::Band(width, width * aspect, radius, radius);
 }
 
-SyntheticRenderer::SyntheticRenderer(SyntheticScript script, std::vector<LabelArt> labels, cv::Size size,
-                                     std::uint32_t seed)
+SyntheticRenderer::SyntheticRenderer(SyntheticScript script, std::vector<LabelArt> labels,
+                                     cv::Size size, std::uint32_t seed)
     : script_(std::move(script)), labels_(std::move(labels)), size_(size), seed_(seed) {
     k_ = Intrinsics::FromFieldOfView(size.width, size.height, 60.0);
     background_ = MakeBackground(cv::Size(size.width * 3 / 2, size.height * 3 / 2), seed);
@@ -288,8 +324,10 @@ SyntheticRenderer::SyntheticRenderer(SyntheticScript script, std::vector<LabelAr
 }
 
 CvPose SyntheticRenderer::PoseOf(const Shot& shot, const TargetGeometry& g) const {
-    const double z = std::sqrt(k_.fx * k_.fy * g.width * g.height / (shot.coverage * k_.width * k_.height));
-    const cv::Vec3d pivotCamera((shot.cx * k_.width - k_.cx) * z / k_.fx, (shot.cy * k_.height - k_.cy) * z / k_.fy, z);
+    const double z =
+        std::sqrt(k_.fx * k_.fy * g.width * g.height / (shot.coverage * k_.width * k_.height));
+    const cv::Vec3d pivotCamera((shot.cx * k_.width - k_.cx) * z / k_.fx,
+                                (shot.cy * k_.height - k_.cy) * z / k_.fy, z);
     // A bottle turns about its axis, a flat label about its centre.
     const cv::Vec3d pivotModel(0, 0, g.band ? 0.5 * (g.topRadius + g.bottomRadius) : 0.0);
     CvPose pose;
@@ -298,7 +336,8 @@ CvPose SyntheticRenderer::PoseOf(const Shot& shot, const TargetGeometry& g) cons
     return pose;
 }
 
-void SyntheticRenderer::DrawLabel(cv::Mat& canvas, const LabelArt& label, const CvPose& pose) const {
+void SyntheticRenderer::DrawLabel(cv::Mat& canvas, const LabelArt& label,
+                                  const CvPose& pose) const {
     const auto& g = label.geometry;
     const auto& levels = mips_[&label - labels_.data()];
     const double projectedWidth = k_.fx * g.width / std::max(pose.translation[2], 1e-6);
@@ -317,9 +356,11 @@ void SyntheticRenderer::DrawLabel(cv::Mat& canvas, const LabelArt& label, const 
         d /= std::max(cv::norm(d), 1e-9);
         const cv::Vec2d perp(d[1], -d[0]);
         std::vector<cv::Point> glass;
-        for (const auto& [side, v] : std::vector<std::pair<double, double>>{{1, -0.9}, {-1, -0.9}, {-1, 1.6}, {1, 1.6}}) {
+        for (const auto& [side, v] :
+             std::vector<std::pair<double, double>>{{1, -0.9}, {-1, -0.9}, {-1, 1.6}, {1, 1.6}}) {
             const double r = g.topRadius;
-            const cv::Point3d p(side * r * perp[0], (v - 0.5) * g.height, rMid + side * r * perp[1]);
+            const cv::Point3d p(side * r * perp[0], (v - 0.5) * g.height,
+                                rMid + side * r * perp[1]);
             const auto q = Project(k_, ToCamera(pose, p));
             glass.emplace_back(cvRound(q.x), cvRound(q.y));
         }
@@ -350,7 +391,8 @@ void SyntheticRenderer::DrawLabel(cv::Mat& canvas, const LabelArt& label, const 
         if (roi.empty()) continue;
         const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
         cv::Mat patch = canvas(roi).clone();
-        cv::warpPerspective(img, patch, shift * h, roi.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        cv::warpPerspective(img, patch, shift * h, roi.size(), cv::INTER_LINEAR,
+                            cv::BORDER_TRANSPARENT);
         if (strips == 1) {
             patch.copyTo(canvas(roi));
             continue;
@@ -375,10 +417,13 @@ Frame SyntheticRenderer::Render(int index) const {
 
     // The surroundings pan with the camera's movement relative to the first label.
     const Shot& lead = shots.empty() ? Shot{} : shots[0];
-    const int ox = std::clamp(int((0.5 - std::clamp(lead.cx, -1.0, 2.0)) * size_.width * 0.12 + lead.yaw * 1.2) +
-                                  size_.width / 4, 0, background_.cols - size_.width);
-    const int oy = std::clamp(int((0.5 - lead.cy) * size_.height * 0.12 + lead.pitch * 1.2) + size_.height / 4, 0,
-                              background_.rows - size_.height);
+    const int ox = std::clamp(
+        int((0.5 - std::clamp(lead.cx, -1.0, 2.0)) * size_.width * 0.12 + lead.yaw * 1.2) +
+            size_.width / 4,
+        0, background_.cols - size_.width);
+    const int oy =
+        std::clamp(int((0.5 - lead.cy) * size_.height * 0.12 + lead.pitch * 1.2) + size_.height / 4,
+                   0, background_.rows - size_.height);
     cv::Mat canvas = background_(cv::Rect(ox, oy, size_.width, size_.height)).clone();
 
     for (int w = 0; w < count; ++w) {
@@ -393,17 +438,19 @@ Frame SyntheticRenderer::Render(int index) const {
             const double visible = VisibleArea(label.geometry, t.pose, k_, size_);
             t.coverage = visible / (double(size_.width) * size_.height);
             t.inView = visible > 0;
-            t.fullyInView = std::all_of(t.corners.begin(), t.corners.end(), [&](const cv::Point2f& p) {
-                return p.x >= 0 && p.y >= 0 && p.x < size_.width && p.y < size_.height;
-            });
+            t.fullyInView =
+                std::all_of(t.corners.begin(), t.corners.end(), [&](const cv::Point2f& p) {
+                    return p.x >= 0 && p.y >= 0 && p.x < size_.width && p.y < size_.height;
+                });
             if (s.cover > 0) {
                 // A hand-coloured cover over the label's left part, reaching beyond its edge.
                 const auto& g = label.geometry;
                 std::vector<cv::Point> poly;
                 for (const cv::Point2d uv : {cv::Point2d(-0.3, -0.1), cv::Point2d(s.cover, -0.1),
                                              cv::Point2d(s.cover, 1.1), cv::Point2d(-0.3, 1.1)}) {
-                    const auto q = Project(k_, ToCamera(t.pose, g.band ? g.ModelPoint(std::max(uv.x, 0.0), uv.y)
-                                                                        : g.ModelPoint(uv.x, uv.y)));
+                    const auto q = Project(
+                        k_, ToCamera(t.pose, g.band ? g.ModelPoint(std::max(uv.x, 0.0), uv.y)
+                                                    : g.ModelPoint(uv.x, uv.y)));
                     poly.emplace_back(cvRound(q.x), cvRound(q.y));
                 }
                 cv::fillConvexPoly(canvas, poly, cv::Scalar(120, 150, 205), cv::LINE_AA);
@@ -423,7 +470,8 @@ Frame SyntheticRenderer::Render(int index) const {
         canvas.convertTo(f, CV_32FC3);
         cv::Mat ramp(1, size_.width, CV_32F);
         for (int x = 0; x < size_.width; ++x)
-            ramp.at<float>(x) = float(lead.gain * (1 + lead.gradient * (double(x) / size_.width - 0.5)));
+            ramp.at<float>(x) =
+                float(lead.gain * (1 + lead.gradient * (double(x) / size_.width - 0.5)));
         cv::Mat gainMap;
         cv::repeat(ramp, size_.height, 1, gainMap);
         cv::Mat channels[3];
@@ -445,9 +493,13 @@ Frame SyntheticRenderer::Render(int index) const {
 namespace {
 
 class SyntheticSource : public CameraSource {
-public:
-    SyntheticSource(SyntheticScript script, std::vector<std::string> wanted, std::vector<LabelArt> labels, cv::Size size)
-        : script_(std::move(script)), wanted_(std::move(wanted)), labels_(std::move(labels)), size_(size) {
+  public:
+    SyntheticSource(SyntheticScript script, std::vector<std::string> wanted,
+                    std::vector<LabelArt> labels, cv::Size size)
+        : script_(std::move(script)),
+          wanted_(std::move(wanted)),
+          labels_(std::move(labels)),
+          size_(size) {
         description_ = "synthetic:" + script_.name;
     }
     bool Open(std::string& error) override {
@@ -471,7 +523,8 @@ public:
             } else if (hasOffer_ && labels_.empty()) {
                 std::vector<LabelArt> chosen = Choose(offered_);
                 std::string error;
-                if (!chosen.empty() && Prepare(chosen, error)) next_ = 0;  // the sequence starts now
+                if (!chosen.empty() && Prepare(chosen, error))
+                    next_ = 0;  // the sequence starts now
             }
             hasOffer_ = false;
         }
@@ -498,12 +551,13 @@ public:
                 }
         if (chosen.size() < wanted_.size() && !script_.followsOffers) return {};
         for (std::size_t i = 0; int(chosen.size()) < script_.labels && i < labels.size(); ++i)
-            if (std::none_of(chosen.begin(), chosen.end(), [&](const LabelArt& l) { return l.name == labels[i].name; }))
+            if (std::none_of(chosen.begin(), chosen.end(),
+                             [&](const LabelArt& l) { return l.name == labels[i].name; }))
                 chosen.push_back(labels[i]);
         return chosen;
     }
 
-private:
+  private:
     static bool SameNames(const std::vector<LabelArt>& a, const std::vector<LabelArt>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                           [](const LabelArt& x, const LabelArt& y) { return x.name == y.name; });
@@ -537,7 +591,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const std::vector<LabelArt>& labels,
+std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name,
+                                                  const std::vector<LabelArt>& labels,
                                                   std::string& error) {
     std::string rest = name;
     cv::Size size(640, 480);
@@ -545,9 +600,10 @@ std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const
         int w = 0, h = 0;
         char x = 0;
         const std::string dims = rest.substr(at + 1);
-        if (std::sscanf(dims.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 4096 ||
-            h > 4096) {
-            error = "bad frame size '" + dims + "' in synthetic:" + name + " (expected WIDTHxHEIGHT)";
+        if (std::sscanf(dims.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 ||
+            w > 4096 || h > 4096) {
+            error =
+                "bad frame size '" + dims + "' in synthetic:" + name + " (expected WIDTHxHEIGHT)";
             return nullptr;
         }
         size = {w, h};
@@ -559,7 +615,8 @@ std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const
         rest = rest.substr(0, slash);
         for (std::size_t start = 0; start <= list.size();) {
             const auto plus = list.find('+', start);
-            wanted.push_back(list.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+            wanted.push_back(
+                list.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
             if (plus == std::string::npos) break;
             start = plus + 1;
         }
@@ -574,10 +631,13 @@ std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const
         if (chosen.empty() && script.followsOffers) return source;  // shown once loaded
         if (chosen.empty()) {
             error = "synthetic:" + name + ": no label named '" +
-                    (wanted.empty() ? std::string("?") : wanted.front()) + "' among the loaded targets";
+                    (wanted.empty() ? std::string("?") : wanted.front()) +
+                    "' among the loaded targets";
             for (const auto& w : wanted)
-                if (std::none_of(labels.begin(), labels.end(), [&](const LabelArt& l) { return l.name == w; })) {
-                    error = "synthetic:" + name + ": no label named '" + w + "' among the loaded targets";
+                if (std::none_of(labels.begin(), labels.end(),
+                                 [&](const LabelArt& l) { return l.name == w; })) {
+                    error = "synthetic:" + name + ": no label named '" + w +
+                            "' among the loaded targets";
                     break;
                 }
             return nullptr;

@@ -12,9 +12,8 @@
 //           label) above it, each as soon as a loaded data set offers it
 //   LABEL   names of the labels to show (default: the first one)
 //   size    default 640x480
-#include <opencv2/core.hpp>
-
 #include <functional>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,10 @@ struct Shot {
     bool visible = true;
     double cx = 0.5, cy = 0.5;  // where the label's centre appears, as a fraction of the frame
     double coverage = 0.3;      // label area / frame area when seen face on
-    double yaw = 0, pitch = 0, roll = 0;  // degrees: turn, tilt, in-plane rotation
-    double blur = 0;            // motion blur length in pixels
+    double yaw = 0, pitch = 0, roll = 0;        // degrees: turn, tilt, in-plane rotation
+    double blur = 0;                            // motion blur length in pixels
     double gain = 1, offset = 0, gradient = 0;  // light: gain, offset, left-to-right gain change
-    double cover = 0;           // fraction of the label hidden by a cover from its left side
+    double cover = 0;  // fraction of the label hidden by a cover from its left side
 };
 
 struct SyntheticScript {
@@ -51,7 +50,7 @@ std::vector<std::string> ScriptNames();
 
 // Renders frames of one script with given labels.
 class SyntheticRenderer {
-public:
+  public:
     SyntheticRenderer(SyntheticScript script, std::vector<LabelArt> labels, cv::Size size,
                       std::uint32_t seed = 7);
     int frameCount() const { return script_.frames; }
@@ -59,7 +58,7 @@ public:
     // Frame `index` (0 .. frameCount - 1), with its truth.
     Frame Render(int index) const;
 
-private:
+  private:
     void DrawLabel(cv::Mat& canvas, const LabelArt& label, const CvPose& pose) const;
     CvPose PoseOf(const Shot& shot, const TargetGeometry& g) const;
 
@@ -90,7 +89,8 @@ void ResetHeldBottle();
 TargetGeometry BottleGeometry(double width, double aspect);
 
 // Parses a synthetic NAME and makes the source (used by MakeCameraSource).
-std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name, const std::vector<LabelArt>& labels,
+std::unique_ptr<CameraSource> MakeSyntheticSource(const std::string& name,
+                                                  const std::vector<LabelArt>& labels,
                                                   std::string& error);
 
 }  // namespace platform::ar

@@ -4,7 +4,6 @@
 // between them). Maps points of the target image to 3D points of the target's model frame
 // (x along the width, y down the image, z into the target; origin at the label's centre).
 #include <opencv2/core.hpp>
-
 #include <optional>
 #include <vector>
 

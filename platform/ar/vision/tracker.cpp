@@ -1,25 +1,27 @@
 #include "platform/ar/vision/tracker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
-#include <algorithm>
-#include <cmath>
-
-#include "platform/ar/vision/features.h"
 #include "engine/core/profiler.h"
+#include "platform/ar/vision/features.h"
 
 namespace platform::ar {
 namespace {
 
 const cv::Size kFlowWindow(17, 17);
 constexpr int kFlowLevels = 3;
-constexpr double kPredictPixels = 8.0;  // mean corner motion over a frame above which motion is predicted
-constexpr double kFastDegrees = 4.0;    // in-plane turn over a frame counted as fast motion
-constexpr double kFastShare = 0.06;     // ...and corner motion, of the frame's width + height
+constexpr double kPredictPixels =
+    8.0;  // mean corner motion over a frame above which motion is predicted
+constexpr double kFastDegrees = 4.0;  // in-plane turn over a frame counted as fast motion
+constexpr double kFastShare = 0.06;   // ...and corner motion, of the frame's width + height
 
-double Ms(int64 from) { return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency(); }
+double Ms(int64 from) {
+    return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency();
+}
 
 std::vector<cv::Point> Outline(const Corners& c) {
     std::vector<cv::Point> p;
@@ -75,7 +77,9 @@ cv::Rect Tracker::Region(int target, const cv::Size& size) const {
 
 double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
     const std::vector<cv::Point2f> quad(c.begin(), c.end());
-    const std::vector<cv::Point2f> frame{{0, 0}, {float(size.width), 0}, {float(size.width), float(size.height)},
+    const std::vector<cv::Point2f> frame{{0, 0},
+                                         {float(size.width), 0},
+                                         {float(size.width), float(size.height)},
                                          {0, float(size.height)}};
     std::vector<cv::Point2f> overlap;
     return std::abs(cv::intersectConvexConvex(quad, frame, overlap));
@@ -99,7 +103,8 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
     t.seedInliers = d.inliers;
     // A first detection is often made on little of the label (small, entering, at a slant):
     // look again soon, then less and less often.
-    t.refreshAfter = refreshAfter > 0 ? std::min(settings_.refreshInterval, 2 * refreshAfter) : settings_.firstRefresh;
+    t.refreshAfter = refreshAfter > 0 ? std::min(settings_.refreshInterval, 2 * refreshAfter)
+                                      : settings_.firstRefresh;
     // Half the points from the detection's correspondences (exact model positions), evenly
     // thinned; the rest strong corners inside the outline, placed on the model.
     const int budget = settings_.maxTrackPoints;
@@ -134,7 +139,8 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
     const float s = half ? 0.5f : 1.0f;
     Corners corners = results_[target].corners;
     for (auto& c : corners) c *= s;
-    const cv::Rect box = cv::boundingRect(Outline(corners)) & cv::Rect(0, 0, search.cols, search.rows);
+    const cv::Rect box =
+        cv::boundingRect(Outline(corners)) & cv::Rect(0, 0, search.cols, search.rows);
     if (box.width < 16 * s || box.height < 16 * s) return;
     cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
     std::vector<cv::Point> outline = Outline(corners);
@@ -143,7 +149,8 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
     cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), half ? 2 : 4);
     // Not on top of points already followed.
     for (const auto& p : t.image)
-        cv::circle(mask, cv::Point(cvRound(p.x * s), cvRound(p.y * s)) - box.tl(), half ? 3 : 6, cv::Scalar(0), -1);
+        cv::circle(mask, cv::Point(cvRound(p.x * s), cvRound(p.y * s)) - box.tl(), half ? 3 : 6,
+                   cv::Scalar(0), -1);
     std::vector<cv::Point2f> found;
     cv::goodFeaturesToTrack(search(box), found, wanted, 0.01, half ? 4 : 7, mask, half ? 3 : 5);
     for (auto& p : found) p = (p + cv::Point2f(box.tl())) / s;
@@ -170,10 +177,12 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
     }
 }
 
-bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
-                     const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
-                     const TrackerSettings& settings) {
-    if (tracked.empty() || byTrack.size() != tracked.size() || byCandidate.size() != tracked.size()) return true;
+bool TakeRedetection(const std::vector<cv::Point2f>& tracked,
+                     const std::vector<cv::Point2f>& byTrack,
+                     const std::vector<cv::Point2f>& byCandidate, double trackScore,
+                     double candidateScore, const TrackerSettings& settings) {
+    if (tracked.empty() || byTrack.size() != tracked.size() || byCandidate.size() != tracked.size())
+        return true;
     const auto median = [&](const std::vector<cv::Point2f>& predicted) {
         std::vector<double> e(tracked.size());
         for (std::size_t i = 0; i < e.size(); ++i) e[i] = cv::norm(predicted[i] - tracked[i]);
@@ -187,11 +196,14 @@ bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<
     return candidateScore > trackScore + settings.betterPicture;
 }
 
-bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) const {
+bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey,
+                     const Intrinsics& k) const {
     const Track& t = tracks_[target];
     const std::vector<cv::Point3d> model(t.model.begin(), t.model.end());
-    const auto byTrack = t.planar ? MapPoints(t.homography, t.model) : ProjectPoints(model, t.pose, k);
-    const auto byCandidate = d.planar ? MapPoints(d.homography, t.model) : ProjectPoints(model, d.pose, k);
+    const auto byTrack =
+        t.planar ? MapPoints(t.homography, t.model) : ProjectPoints(model, t.pose, k);
+    const auto byCandidate =
+        d.planar ? MapPoints(d.homography, t.model) : ProjectPoints(model, d.pose, k);
     const auto score = [&](const CvPose& pose, bool planar, const cv::Matx33d& h) {
         return detector_.PictureScore(grey, k, target, pose, planar ? &h : nullptr);
     };
@@ -213,7 +225,8 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         for (int c = 0; c < 4; ++c) moved += 0.25 * cv::norm(corners[c] - t.previousCorners[c]);
     // Small motion (a shaking hand) is no steady velocity: the flow alone follows it.
     if (moved > kPredictPixels) {
-        const cv::Matx33d motion = cv::getPerspectiveTransform(t.previousCorners.data(), corners.data());
+        const cv::Matx33d motion =
+            cv::getPerspectiveTransform(t.previousCorners.data(), corners.data());
         std::vector<cv::Point2f> predicted;
         cv::perspectiveTransform(t.image, predicted, cv::Mat(motion));
         bool sane = true;
@@ -228,17 +241,18 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     std::vector<unsigned char> status, statusBack;
     std::vector<float> err;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, err, kFlowWindow, kFlowLevels,
-                             criteria, flags);
+    cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, err, kFlowWindow,
+                             kFlowLevels, criteria, flags);
     back = t.image;
-    cv::calcOpticalFlowPyrLK(pyramid, previous_, next, back, statusBack, err, kFlowWindow, kFlowLevels,
-                             criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(pyramid, previous_, next, back, statusBack, err, kFlowWindow,
+                             kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
     std::vector<bool> matched;
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (!status[i] || !statusBack[i] || cv::norm(back[i] - t.image[i]) > 1.0) continue;
-        if (next[i].x < 0 || next[i].y < 0 || next[i].x >= k.width || next[i].y >= k.height) continue;
+        if (next[i].x < 0 || next[i].y < 0 || next[i].x >= k.width || next[i].y >= k.height)
+            continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
         matched.push_back(t.matched[i]);
@@ -253,12 +267,14 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     Corners newCorners;
     cv::Matx33d homography, measured = cv::Matx33d::zeros();
     if (t.planar && !k.calibrated) {
-        // A flat target under an unknown lens: the homography of the surviving points (robust, then least squares on
-        // the points that agree); the outline from it, the pose from it and the lens.
+        // A flat target under an unknown lens: the homography of the surviving points (robust, then
+        // least squares on the points that agree); the outline from it, the pose from it and the
+        // lens.
         std::vector<cv::Point2f> plane;
         for (const auto& p : model) plane.emplace_back(p.x, p.y);
         std::vector<unsigned char> mask;
-        cv::Mat h = cv::findHomography(plane, image, cv::RANSAC, settings_.trackPixels, mask, 500, 0.99);
+        cv::Mat h =
+            cv::findHomography(plane, image, cv::RANSAC, settings_.trackPixels, mask, 500, 0.99);
         if (h.empty()) return false;
         std::vector<cv::Point2f> keptPlane;
         for (std::size_t i = 0; i < image.size(); ++i)
@@ -287,7 +303,8 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         for (std::size_t i = 0; i < image.size(); ++i)
             if (cv::norm(projected[i] - image[i]) > settings_.trackPixels) ++bad;
         if (bad * 5 > int(image.size())) {
-            // Many points disagree (a cover sliding in, a fast turn): a robust fit from the last pose.
+            // Many points disagree (a cover sliding in, a fast turn): a robust fit from the last
+            // pose.
             PoseToVectors(t.pose, rvec, tvec);
             std::vector<int> inliers;
             if (!cv::solvePnPRansac(model, image, kMat, cv::noArray(), rvec, tvec, true, 100,
@@ -323,8 +340,10 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         }
     }
     const cv::Vec3d normal = pose.rotation * geometry.ModelNormal(0.5, 0.5);
-    if (pose.translation[2] <= 0 || -normal.dot(pose.translation) / cv::norm(pose.translation) < 0.1 ||
-        !PlausibleOutline(newCorners, 0.25 * settings_.detector.minAreaFraction * k.width * k.height))
+    if (pose.translation[2] <= 0 ||
+        -normal.dot(pose.translation) / cv::norm(pose.translation) < 0.1 ||
+        !PlausibleOutline(newCorners,
+                          0.25 * settings_.detector.minAreaFraction * k.width * k.height))
         return false;
     t.image = std::move(keptImage);
     t.model = std::move(keptModel);
@@ -333,7 +352,9 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     t.homography = homography;
     t.measured = measured;
     // Fast motion (a quick roll or swing) wears the followed points out within a few frames.
-    const auto angle = [](const Corners& c) { return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x); };
+    const auto angle = [](const Corners& c) {
+        return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x);
+    };
     double turn = (angle(newCorners) - angle(corners)) * 180.0 / CV_PI;
     if (turn > 180) turn -= 360;
     if (turn < -180) turn += 360;
@@ -363,7 +384,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     // Large images are tracked at a working size (the pose is the same; corners are given back
     // in the image's own pixels).
     cv::Mat grey = ToGrey(image);
-    const double scale = std::min(1.0, double(settings_.workLongSide) / std::max(grey.cols, grey.rows));
+    const double scale =
+        std::min(1.0, double(settings_.workLongSide) / std::max(grey.cols, grey.rows));
     Intrinsics given = fullK;
     if (scale < 1) {
         cv::Mat small;
@@ -386,7 +408,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     k.calibrated = given.calibrated || focal_.Ready();
 
     int64 start = cv::getTickCount();
-    const bool following = std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
+    const bool following =
+        std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
     std::vector<cv::Mat> pyramid;
     cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
     // The pyramid holds each level's image and its derivatives: level 1 is the third entry.
@@ -404,7 +427,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             const double area = VisibleArea(results_[i].corners, grey.size());
             const double growth = t.seededArea > 0 ? area / t.seededArea : 1.0;
             check[i] = t.fast || t.sinceRefresh >= t.refreshAfter ||
-                       t.image.size() < settings_.minSurvivors * t.seeded || growth > 1.6 || growth < 0.6;
+                       t.image.size() < settings_.minSurvivors * t.seeded || growth > 1.6 ||
+                       growth < 0.6;
         } else {
             tracks_[i].active = false;
             check[i] = true;  // try to catch it again where it was
@@ -428,12 +452,14 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             t.sinceRefresh = 0;
             t.refreshAfter = std::min(settings_.refreshInterval, 2 * t.refreshAfter);
             const double area = VisibleArea(results_[i].corners, grey.size());
-            if (area > 1.6 * t.seededArea || area < 0.6 * t.seededArea) t.seededArea = area;  // retry later
+            if (area > 1.6 * t.seededArea || area < 0.6 * t.seededArea)
+                t.seededArea = area;  // retry later
         }
     }
     for (int i = 0; i < n; ++i) {
         auto& r = results_[i];
-        if (tracked[i]) r.status = TargetStatus::Tracked;
+        if (tracked[i])
+            r.status = TargetStatus::Tracked;
         else {
             r.status = TargetStatus::NoPose;
             r.points = 0;
@@ -447,7 +473,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         if (anyTracked) {
             mask = cv::Mat(grey.size(), CV_8U, cv::Scalar(255));
             for (int i = 0; i < n; ++i)
-                if (tracked[i]) cv::fillConvexPoly(mask, Outline(results_[i].corners), cv::Scalar(0));
+                if (tracked[i])
+                    cv::fillConvexPoly(mask, Outline(results_[i].corners), cv::Scalar(0));
         }
         for (const auto& d : detector_.Detect(grey, k, tracked, mask)) {
             Seed(d.target, d, grey, k);
@@ -458,7 +485,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     // Every flat target found tells something about the lens.
     if (!given.calibrated)
         for (int i = 0; i < n; ++i)
-            if (tracked[i] && tracks_[i].planar && tracks_[i].measured(2, 2) != 0) focal_.Add(tracks_[i].measured, given);
+            if (tracked[i] && tracks_[i].planar && tracks_[i].measured(2, 2) != 0)
+                focal_.Add(tracks_[i].measured, given);
     stats_.detectMs = Ms(start) + (following ? 0.0 : followMs + resizeMs);
     previous_ = std::move(pyramid);
     const Intrinsics used = focal_.Apply(given);

@@ -3,9 +3,8 @@
 // frame to frame (pyramidal optical flow of points whose model positions are known, a pose fit
 // on them each frame), falling back to re-detection when too few points survive. Several targets
 // at once. One call per frame; deterministic for the same images.
-#include <opencv2/core.hpp>
-
 #include <memory>
+#include <opencv2/core.hpp>
 #include <vector>
 
 #include "platform/ar/vision/dataset.h"
@@ -17,17 +16,18 @@ namespace platform::ar {
 
 struct TrackerSettings {
     DetectorSettings detector;
-    int maxTrackPoints = 100;       // points followed per target
-    int detectInterval = 15;        // full detection every N frames while some target is tracked
-    int refreshInterval = 30;       // re-detection in the target's region every N tracked frames
-    int firstRefresh = 2;           // ...and soon after a detection (then doubling up to the interval)
-    double minSurvivors = 0.4;      // of the seeded points, before a re-detection is forced
-    double topUpBelow = 0.7;        // of the seeded points: new points are added below this
-    double betterPicture = 0.05;    // picture score by which a re-detection off the followed points must win
-    double samePicture = 0.02;      // ...and by which one near them may lose
+    int maxTrackPoints = 100;   // points followed per target
+    int detectInterval = 15;    // full detection every N frames while some target is tracked
+    int refreshInterval = 30;   // re-detection in the target's region every N tracked frames
+    int firstRefresh = 2;       // ...and soon after a detection (then doubling up to the interval)
+    double minSurvivors = 0.4;  // of the seeded points, before a re-detection is forced
+    double topUpBelow = 0.7;    // of the seeded points: new points are added below this
+    double betterPicture =
+        0.05;  // picture score by which a re-detection off the followed points must win
+    double samePicture = 0.02;  // ...and by which one near them may lose
     int minTrackPoints = 10;
-    double trackPixels = 3.0;       // reprojection tolerance while tracking (working size)
-    int workLongSide = 800;         // larger images are scaled down to this long side
+    double trackPixels = 3.0;  // reprojection tolerance while tracking (working size)
+    int workLongSide = 800;    // larger images are scaled down to this long side
 };
 
 // Where the time of the last frame went.
@@ -44,12 +44,13 @@ struct FrameStats {
 // tolerance: fresh points, no drift) and the picture agrees with it about as well; worse on them
 // (the followed points drifted, or the re-detection is off, as on a blurred frame), only when the
 // picture agrees with it clearly better.
-bool TakeRedetection(const std::vector<cv::Point2f>& tracked, const std::vector<cv::Point2f>& byTrack,
-                     const std::vector<cv::Point2f>& byCandidate, double trackScore, double candidateScore,
-                     const TrackerSettings& settings);
+bool TakeRedetection(const std::vector<cv::Point2f>& tracked,
+                     const std::vector<cv::Point2f>& byTrack,
+                     const std::vector<cv::Point2f>& byCandidate, double trackScore,
+                     double candidateScore, const TrackerSettings& settings);
 
 class Tracker {
-public:
+  public:
     explicit Tracker(TrackerSettings settings = {});
 
     // The targets to find and follow. Targets kept from the previous set keep their state.
@@ -67,7 +68,7 @@ public:
     // focal length estimated from the tracked targets when the given ones were not calibrated.
     Intrinsics intrinsics() const { return intrinsics_; }
 
-private:
+  private:
     struct Track {
         bool active = false;
         std::vector<cv::Point2f> image;
@@ -75,17 +76,18 @@ private:
         std::vector<bool> matched;  // the point's model position came from a descriptor match
         int seeded = 0;
         int sinceRefresh = 0;
-        int refreshAfter = 0;   // tracked frames between refreshes (grows after a detection)
-        int seedInliers = 0;    // correspondences of the detection behind the points
-        double seededArea = 0;  // outline area inside the frame when seeded: a large change refreshes
+        int refreshAfter = 0;  // tracked frames between refreshes (grows after a detection)
+        int seedInliers = 0;   // correspondences of the detection behind the points
+        double seededArea =
+            0;  // outline area inside the frame when seeded: a large change refreshes
         CvPose pose;
         bool planar = false;
-        cv::Matx33d homography;  // flat targets: model plane -> working pixels
-        cv::Matx33d measured;    // ...as the points alone say (zero when unknown), for the lens
+        cv::Matx33d homography;   // flat targets: model plane -> working pixels
+        cv::Matx33d measured;     // ...as the points alone say (zero when unknown), for the lens
         Corners previousCorners;  // the frame before, for predicting the motion
         bool hasPrevious = false;
-        bool fast = false;     // the last frames moved fast
-        double lastTurn = 0;   // in-plane turn over the last frame when fast, degrees
+        bool fast = false;    // the last frames moved fast
+        double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
     bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
@@ -102,8 +104,8 @@ private:
     std::vector<Track> tracks_;
     std::vector<TargetResult> results_;  // at the working size
     std::vector<TargetResult> output_;   // the same in the image's pixels
-    std::vector<cv::Mat> previous_;  // optical-flow pyramid of the previous image
-    cv::Mat half_;                   // this image at half size (the pyramid's level 1), for TopUp
+    std::vector<cv::Mat> previous_;      // optical-flow pyramid of the previous image
+    cv::Mat half_;  // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;

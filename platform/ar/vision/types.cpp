@@ -1,8 +1,7 @@
 #include "platform/ar/vision/types.h"
 
-#include <opencv2/calib3d.hpp>
-
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 
 namespace platform::ar {
 namespace {
@@ -68,7 +67,9 @@ double Intrinsics::VerticalFovDegrees() const {
     return 2.0 * std::atan(0.5 * height / fy) * 180.0 / CV_PI;
 }
 
-cv::Matx33d Intrinsics::Matrix() const { return {fx, 0, cx, 0, fy, cy, 0, 0, 1}; }
+cv::Matx33d Intrinsics::Matrix() const {
+    return {fx, 0, cx, 0, fy, cy, 0, 0, 1};
+}
 
 EnginePose ToEnginePose(const CvPose& pose) {
     EnginePose out;
@@ -86,11 +87,16 @@ CvPose ToCvPose(const EnginePose& pose) {
 
 const char* StatusName(TargetStatus status) {
     switch (status) {
-        case TargetStatus::NoPose: return "no pose";
-        case TargetStatus::Limited: return "limited";
-        case TargetStatus::Detected: return "detected";
-        case TargetStatus::Tracked: return "tracked";
-        case TargetStatus::ExtendedTracked: return "extended tracked";
+        case TargetStatus::NoPose:
+            return "no pose";
+        case TargetStatus::Limited:
+            return "limited";
+        case TargetStatus::Detected:
+            return "detected";
+        case TargetStatus::Tracked:
+            return "tracked";
+        case TargetStatus::ExtendedTracked:
+            return "extended tracked";
     }
     return "unknown";
 }
@@ -112,7 +118,8 @@ CvPose PoseFromVectors(const cv::Mat& rvec, const cv::Mat& tvec) {
 
 void PoseToVectors(const CvPose& pose, cv::Mat& rvec, cv::Mat& tvec) {
     cv::Rodrigues(cv::Mat(pose.rotation), rvec);
-    tvec = (cv::Mat_<double>(3, 1) << pose.translation[0], pose.translation[1], pose.translation[2]);
+    tvec =
+        (cv::Mat_<double>(3, 1) << pose.translation[0], pose.translation[1], pose.translation[2]);
 }
 
 }  // namespace platform::ar

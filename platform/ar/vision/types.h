@@ -1,9 +1,8 @@
 #pragma once
 // Plain value types shared by the tracker, the camera sources and the tools: camera intrinsics,
 // target poses, per-target results and the ground truth of synthetic frames.
-#include <opencv2/core.hpp>
-
 #include <array>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +17,8 @@ struct Intrinsics {
     // intrinsics estimates the focal length from what it tracks.
     bool calibrated = false;
 
-    // A camera of `width` x `height` with the given horizontal field of view, principal point centred.
+    // A camera of `width` x `height` with the given horizontal field of view, principal point
+    // centred.
     static Intrinsics FromFieldOfView(int width, int height, double horizontalFovDegrees = 60.0);
     // The same camera for an image of another size (principal point and focal lengths scaled).
     Intrinsics Scaled(int newWidth, int newHeight) const;
@@ -47,7 +47,8 @@ struct EnginePose {
 CvPose PoseFromVectors(const cv::Mat& rvec, const cv::Mat& tvec);
 void PoseToVectors(const CvPose& pose, cv::Mat& rvec, cv::Mat& tvec);
 
-// Converts between the two conventions (the mapping flips handedness twice, so rotations stay proper).
+// Converts between the two conventions (the mapping flips handedness twice, so rotations stay
+// proper).
 EnginePose ToEnginePose(const CvPose& pose);
 CvPose ToCvPose(const EnginePose& pose);
 

@@ -1,11 +1,12 @@
 // The shipped format examples pass the check, and its listing shows states, transitions and events.
+#include "engine/anim/asset_report.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "engine/anim/animation_assets.h"
-#include "engine/anim/asset_report.h"
 
 namespace engine {
 namespace {
@@ -20,16 +21,15 @@ std::string ReadExample(const std::string& name) {
 TEST(AssetReport, ControllerListingNamesStatesTransitionsAndEvents) {
     AnimationAssets::Reset();
     std::string listing, error;
-    ASSERT_TRUE(CheckAnimationAsset(ReadExample("card.json"), "card.json",
-                                    listing, error))
+    ASSERT_TRUE(CheckAnimationAsset(ReadExample("card.json"), "card.json", listing, error))
         << error;
-    for (const char* line : {"  Start (trigger)\n", "  SeenIntro (bool, default false)\n",
-                             "layer Base (default state Idle)\n",
-                             "    Reveal: clip anim/examples/reveal (2.000 s)\n",
-                             "      event 1.500 s  ShowPopup(int 0)\n",
-                             "    Pulse: clip anim/examples/pulse (1.000 s, loop)\n",
-                             "    Idle -> Reveal when Start\n", "    Reveal -> Pulse when exit time 1\n",
-                             "    any state -> Idle when Reset (not to itself)\n"})
+    for (const char* line :
+         {"  Start (trigger)\n", "  SeenIntro (bool, default false)\n",
+          "layer Base (default state Idle)\n", "    Reveal: clip anim/examples/reveal (2.000 s)\n",
+          "      event 1.500 s  ShowPopup(int 0)\n",
+          "    Pulse: clip anim/examples/pulse (1.000 s, loop)\n",
+          "    Idle -> Reveal when Start\n", "    Reveal -> Pulse when exit time 1\n",
+          "    any state -> Idle when Reset (not to itself)\n"})
         EXPECT_NE(listing.find(line), std::string::npos) << line << "\nin:\n" << listing;
 }
 

@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"length": 1, "curves": [{"component": "Transform", "property": "localScale.x",
                     "keys": [{"time": 0, "value": 1, "mode": "bezier"}]}]})",
                 "/curves/0/keys/0/mode: unknown mode 'bezier'"},
-        BadClip{"MissingComponent",
-                R"({"length": 1, "curves": [{"property": "alpha", "keys": [{"time": 0, "value": 1}]}]})",
-                "/curves/0/component: missing"},
-        BadClip{"NoKeys",
-                R"({"length": 1, "curves": [{"property": "active", "keys": []}]})",
+        BadClip{
+            "MissingComponent",
+            R"({"length": 1, "curves": [{"property": "alpha", "keys": [{"time": 0, "value": 1}]}]})",
+            "/curves/0/component: missing"},
+        BadClip{"NoKeys", R"({"length": 1, "curves": [{"property": "active", "keys": []}]})",
                 "/curves/0/keys: a curve needs at least one key"},
         BadClip{"TwoArguments",
                 R"({"length": 1, "events": [{"time": 0, "operation": "A", "int": 1, "float": 2}]})",
@@ -91,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadClip{"FractionalInt",
                 R"({"length": 1, "events": [{"time": 0, "operation": "A", "int": 1.5}]})",
                 "/events/0/int: expected a 32-bit integer"},
-        BadClip{"EventAfterEnd",
-                R"({"length": 1, "events": [{"time": 3, "operation": "A"}]})",
+        BadClip{"EventAfterEnd", R"({"length": 1, "events": [{"time": 3, "operation": "A"}]})",
                 "/events/0/time: event time outside"},
         BadClip{"NoOperation", R"({"length": 1, "events": [{"time": 0}]})",
                 "/events/0/operation: missing"}),
@@ -100,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A 1 s clip with events at 0, 0.5 and 1.
 AnimationClip ThreeEvents() {
-    return AnimationClip("t", 1.0f, {},
-                         {{0.0f, "A", {}}, {0.5f, "B", {}}, {1.0f, "C", {}}});
+    return AnimationClip("t", 1.0f, {}, {{0.0f, "A", {}}, {0.5f, "B", {}}, {1.0f, "C", {}}});
 }
 
 std::string Names(const std::vector<const AnimationEvent*>& events) {
@@ -129,17 +127,17 @@ TEST_P(EventRanges, FireOnceInTimeOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, EventRanges,
-    ::testing::Values(
-        RangeCase{"EntryIncludesTimeZero", 0.0, 0.1, true, false, "A"},
-        RangeCase{"LaterFrameExcludesItsStart", 0.0, 0.1, false, false, ""},
-        RangeCase{"EventAtEndOfFrameFires", 0.1, 0.5, false, false, "B"},
-        RangeCase{"EventAtStartOfFrameDoesNotFireAgain", 0.5, 0.6, false, false, ""},
-        RangeCase{"FrameSkippingSeveralFiresAllInOrder", 0.0, 1.0, true, false, "ABC"},
-        RangeCase{"NotLoopingStopsAtTheEnd", 0.6, 5.0, false, false, "C"},
-        RangeCase{"LoopBoundaryFiresEndThenStart", 0.6, 1.2, false, true, "CA"},
-        RangeCase{"LoopFiresEveryLoopInOneFrame", 0.1, 2.6, false, true, "BCABCAB"},
-        RangeCase{"LoopSecondPass", 1.4, 1.6, false, true, "B"},
-        RangeCase{"EmptyRange", 0.5, 0.5, false, true, ""}),
+    ::testing::Values(RangeCase{"EntryIncludesTimeZero", 0.0, 0.1, true, false, "A"},
+                      RangeCase{"LaterFrameExcludesItsStart", 0.0, 0.1, false, false, ""},
+                      RangeCase{"EventAtEndOfFrameFires", 0.1, 0.5, false, false, "B"},
+                      RangeCase{"EventAtStartOfFrameDoesNotFireAgain", 0.5, 0.6, false, false, ""},
+                      RangeCase{"FrameSkippingSeveralFiresAllInOrder", 0.0, 1.0, true, false,
+                                "ABC"},
+                      RangeCase{"NotLoopingStopsAtTheEnd", 0.6, 5.0, false, false, "C"},
+                      RangeCase{"LoopBoundaryFiresEndThenStart", 0.6, 1.2, false, true, "CA"},
+                      RangeCase{"LoopFiresEveryLoopInOneFrame", 0.1, 2.6, false, true, "BCABCAB"},
+                      RangeCase{"LoopSecondPass", 1.4, 1.6, false, true, "B"},
+                      RangeCase{"EmptyRange", 0.5, 0.5, false, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,12 +13,13 @@ namespace {
 
 // In-memory assets for each test.
 class ControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         files_["clips/one"] = R"({"length": 1, "events": [
             {"time": 0, "operation": "Begin"}, {"time": 0.5, "operation": "Half"},
             {"time": 1, "operation": "End"}]})";
-        files_["clips/loop"] = R"({"length": 0.5, "events": [{"time": 0.25, "operation": "Tick"}]})";
+        files_["clips/loop"] =
+            R"({"length": 0.5, "events": [{"time": 0.25, "operation": "Tick"}]})";
         AnimationAssets::SetReader([this](std::string_view path) -> std::optional<std::string> {
             auto it = files_.find(std::string(path));
             if (it == files_.end()) return std::nullopt;
@@ -27,7 +28,8 @@ protected:
     }
     void TearDown() override { AnimationAssets::Reset(); }
 
-    std::shared_ptr<const ControllerAsset> Load(const std::string& json, std::string* error = nullptr) {
+    std::shared_ptr<const ControllerAsset> Load(const std::string& json,
+                                                std::string* error = nullptr) {
         std::string e;
         auto asset = AnimationAssets::ParseController(json, "test.controller.json", &e);
         if (error) *error = e;
@@ -156,7 +158,8 @@ struct BadController {
     const char* fragment;
 };
 
-class BadControllers : public ControllerTest, public ::testing::WithParamInterface<BadController> {};
+class BadControllers : public ControllerTest,
+                       public ::testing::WithParamInterface<BadController> {};
 
 TEST_P(BadControllers, AreRefusedWithFileAndJsonPath) {
     std::string error;
@@ -172,46 +175,56 @@ INSTANTIATE_TEST_SUITE_P(
         BadController{"UnknownDefaultState",
                       R"({"layers": [{"defaultState": "Nope", "states": [{"name": "A"}]}]})",
                       "/layers/0/defaultState: unknown state 'Nope'"},
-        BadController{"UnknownTargetState",
-                      R"({"parameters": [{"name": "T", "type": "trigger"}], "layers": [{"states": [{"name": "A"}],
+        BadController{
+            "UnknownTargetState",
+            R"({"parameters": [{"name": "T", "type": "trigger"}], "layers": [{"states": [{"name": "A"}],
                          "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "T"}]}]}]})",
-                      "/layers/0/transitions/0/to: unknown state 'B'"},
-        BadController{"UnknownSourceState",
-                      R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "X", "to": "A", "exitTime": 1}]}]})",
-                      "/layers/0/transitions/0/from: unknown state 'X'"},
+            "/layers/0/transitions/0/to: unknown state 'B'"},
+        BadController{
+            "UnknownSourceState",
+            R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "X", "to": "A", "exitTime": 1}]}]})",
+            "/layers/0/transitions/0/from: unknown state 'X'"},
         BadController{"UnknownParameter",
                       R"({"layers": [{"states": [{"name": "A"}],
                          "transitions": [{"anyState": true, "to": "A", "conditions": [{"parameter": "Go"}]}]}]})",
                       "/layers/0/transitions/0/conditions/0/parameter: unknown parameter 'Go'"},
-        BadController{"UnknownClip",
-                      R"({"layers": [{"states": [{"name": "A"}, {"name": "B", "clip": "clips/none"}]}]})",
-                      "/layers/0/states/1/clip: unknown clip 'clips/none'"},
+        BadController{
+            "UnknownClip",
+            R"({"layers": [{"states": [{"name": "A"}, {"name": "B", "clip": "clips/none"}]}]})",
+            "/layers/0/states/1/clip: unknown clip 'clips/none'"},
         BadController{"DuplicateState",
                       R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})",
                       "/layers/0/states/1/name: duplicate state 'A'"},
-        BadController{"ModeNotForType",
-                      R"({"parameters": [{"name": "B", "type": "bool"}], "layers": [{"states": [{"name": "A"}],
+        BadController{
+            "ModeNotForType",
+            R"({"parameters": [{"name": "B", "type": "bool"}], "layers": [{"states": [{"name": "A"}],
                          "transitions": [{"anyState": true, "to": "A", "conditions": [{"parameter": "B", "mode": "greater", "value": 1}]}]}]})",
-                      "/layers/0/transitions/0/conditions/0/mode: mode 'greater' does not apply to a bool"},
-        BadController{"TransitionWithoutConditionOrExitTime",
-                      R"({"layers": [{"states": [{"name": "A"}, {"name": "B"}], "transitions": [{"from": "A", "to": "B"}]}]})",
-                      "/layers/0/transitions/0: a transition needs a condition or an exit time"},
-        BadController{"FromAndAnyState",
-                      R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "anyState": true, "to": "A", "exitTime": 1}]}]})",
-                      "/layers/0/transitions/0: a transition has either"},
-        BadController{"UnknownParameterType",
-                      R"({"parameters": [{"name": "P", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-                      "/parameters/0/type: unknown type 'vector'"},
-        BadController{"NoLayers", R"({"layers": []})", "/layers: a controller needs at least one layer"}),
+            "/layers/0/transitions/0/conditions/0/mode: mode 'greater' does not apply to a bool"},
+        BadController{
+            "TransitionWithoutConditionOrExitTime",
+            R"({"layers": [{"states": [{"name": "A"}, {"name": "B"}], "transitions": [{"from": "A", "to": "B"}]}]})",
+            "/layers/0/transitions/0: a transition needs a condition or an exit time"},
+        BadController{
+            "FromAndAnyState",
+            R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "anyState": true, "to": "A", "exitTime": 1}]}]})",
+            "/layers/0/transitions/0: a transition has either"},
+        BadController{
+            "UnknownParameterType",
+            R"({"parameters": [{"name": "P", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/type: unknown type 'vector'"},
+        BadController{"NoLayers", R"({"layers": []})",
+                      "/layers: a controller needs at least one layer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, RefusedClipContentIsNamedInTheControllerError) {
     files_["clips/broken"] = R"({"length": "long"})";
     std::string error;
-    EXPECT_FALSE(Load(R"({"layers": [{"states": [{"name": "A", "clip": "clips/broken"}]}]})", &error));
-    EXPECT_NE(error.find("/layers/0/states/0/clip: unknown clip 'clips/broken' (clips/broken: /length: "
-                         "expected a number)"),
-              std::string::npos)
+    EXPECT_FALSE(
+        Load(R"({"layers": [{"states": [{"name": "A", "clip": "clips/broken"}]}]})", &error));
+    EXPECT_NE(
+        error.find("/layers/0/states/0/clip: unknown clip 'clips/broken' (clips/broken: /length: "
+                   "expected a number)"),
+        std::string::npos)
         << error;
 }
 

@@ -1,6 +1,7 @@
 // Decoding lengths from WAV and OGG written at test time, and unreadable files.
-#include <gtest/gtest.h>
+#include "engine/audio/audio_clip.h"
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -36,7 +36,8 @@ fs::path WriteOgg(const fs::path& path, int frequency, int channels, double seco
     for (sf_count_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             samples[static_cast<std::size_t>(i * channels + c)] =
-                0.3f * static_cast<float>(std::sin(6.2831853 * 440.0 * static_cast<double>(i) / frequency));
+                0.3f * static_cast<float>(
+                           std::sin(6.2831853 * 440.0 * static_cast<double>(i) / frequency));
     sf_writef_float(file, samples.data(), frames);
     sf_close(file);
     return path;
@@ -44,7 +45,8 @@ fs::path WriteOgg(const fs::path& path, int frequency, int channels, double seco
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(AudioClip, WavLengthFromFramesAndRate) {

@@ -1,11 +1,12 @@
 // Playback timing on the audio clock (the same with every backend): playing turns false when the
 // clip's length has passed, pause holds time, Play restarts, the application's pause holds all.
+#include "engine/audio/audio_playback.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/audio/audio_playback.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 
@@ -13,7 +14,7 @@ namespace engine {
 namespace {
 
 class PlaybackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AudioSystem::UseBackend(std::make_unique<SilentAudioBackend>());
         AudioSystem::Reset();

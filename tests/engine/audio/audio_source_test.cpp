@@ -1,11 +1,12 @@
 // The audio source component on a headless World: playing state over time, restart by Play,
 // the application's pause, clips from app resources and unreadable files.
+#include "engine/audio/audio_source.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
@@ -17,12 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         content_ = fs::temp_directory_path() / ("korvel-audio-src-" + std::to_string(::getpid()));
         fs::create_directories(content_ / "Sounds");
-        Write("Sounds/one.wav", MakeWavBytes(8000, 1, 8000));     // 1 s
-        Write("Sounds/half.wav", MakeWavBytes(8000, 2, 4000));    // 0.5 s
+        Write("Sounds/one.wav", MakeWavBytes(8000, 1, 8000));   // 1 s
+        Write("Sounds/half.wav", MakeWavBytes(8000, 2, 4000));  // 0.5 s
         Write("Sounds/broken.wav", {'R', 'I', 'F', 'F', 0, 0});
         Folders::SetContentRoot(content_);
         source_ = world_.CreateObject("Speaker")->AddComponent<AudioSource>();
@@ -31,7 +32,8 @@ protected:
 
     void Write(const std::string& rel, const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(content_ / rel, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
 
     World world_;  // fixed 1/60 s frames

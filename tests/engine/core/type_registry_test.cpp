@@ -1,12 +1,13 @@
 // Registered fields by name: member fields and getter/setter properties, declared on the type or
 // on a base, read and written through SetFieldValue/GetFieldValue (the path animation and scene
 // events take), including a type whose Object part is not its first base.
+#include "engine/core/type_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/type_builder.h"
-#include "engine/core/type_registry.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ class PropertyBase : public Object {
     int count = 0;
     int setterCalls = 0;
 
-private:
+  private:
     float gain_ = 1;
 };
 KORVEL_REGISTER(PropertyBase) {
@@ -41,20 +42,22 @@ class PropertyDerived : public Payload, public PropertyBase {
     const std::string& label() const { return label_; }
     void SetLabel(std::string l) { label_ = std::move(l) + "!"; }
 
-private:
+  private:
     std::string label_;
 };
-KORVEL_REGISTER(PropertyDerived) { type.Property("label", &Self::label, &Self::SetLabel); }
+KORVEL_REGISTER(PropertyDerived) {
+    type.Property("label", &Self::label, &Self::SetLabel);
+}
 
 namespace {
 
 struct FieldCase {
     const char* name;
-    bool derived;       // on a PropertyDerived (Object not its first base) or a PropertyBase
+    bool derived;  // on a PropertyDerived (Object not its first base) or a PropertyBase
     const char* field;
     Value value;
-    Value expected;     // read back by name
-    int setterCalls;    // calls of SetGain
+    Value expected;   // read back by name
+    int setterCalls;  // calls of SetGain
 };
 
 class FieldByName : public ::testing::TestWithParam<FieldCase> {};
@@ -76,7 +79,8 @@ TEST_P(FieldByName, IsWrittenThroughItsSetterAndReadBack) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldByName,
     ::testing::Values(FieldCase{"OwnProperty", false, "gain", Value(0.25f), Value(0.25f), 1},
-                      FieldCase{"IntWidensToAFloatProperty", false, "gain", Value(2), Value(2.0f), 1},
+                      FieldCase{"IntWidensToAFloatProperty", false, "gain", Value(2), Value(2.0f),
+                                1},
                       FieldCase{"OwnMember", false, "count", Value(7), Value(7), 0},
                       FieldCase{"PropertyOfTheBase", true, "gain", Value(0.5f), Value(0.5f), 1},
                       FieldCase{"MemberOfTheBase", true, "count", Value(3), Value(3), 0},

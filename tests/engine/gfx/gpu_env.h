@@ -31,7 +31,7 @@ inline bool StartGpu(std::string& why) {
 
 // Fixture of GPU tests: skips (fails under KORVEL_REQUIRE_GPU=1) when EGL cannot start.
 class GpuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!StartGpu(why)) KORVEL_NO_GPU(why);

@@ -110,8 +110,12 @@ TEST_F(GpuTest, UnknownShaderNameGivesOneErrorAndMagentaMaterial) {
 
 TEST_F(GpuTest, BlitCopiesExactlyAndKeepsRowOrder) {
     auto t = std::make_shared<Texture2D>(3, 2, false);
-    t->SetPixels32({{1, 2, 3, 255}, {10, 20, 30, 255}, {100, 110, 120, 255},  // bottom row
-                    {200, 0, 0, 255}, {0, 200, 0, 128}, {0, 0, 200, 0}});      // top row
+    t->SetPixels32({{1, 2, 3, 255},
+                    {10, 20, 30, 255},
+                    {100, 110, 120, 255},  // bottom row
+                    {200, 0, 0, 255},
+                    {0, 200, 0, 128},
+                    {0, 0, 200, 0}});  // top row
     t->SetFilterMode(FilterMode::Point);
     t->Apply(false);
     const Image out = BlitAndRead(t, 3, 2);
@@ -182,7 +186,9 @@ TEST_F(GpuTest, BlurPassesKeepSymmetryAndEnergyOfACheckerboard) {
     // stay identical top to bottom.
     auto stripes = std::make_shared<Texture2D>(16, 16, false);
     std::vector<Color32> px(256);
-    for (int i = 0; i < 256; ++i) px[static_cast<std::size_t>(i)] = (i % 16) < 8 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255};
+    for (int i = 0; i < 256; ++i)
+        px[static_cast<std::size_t>(i)] =
+            (i % 16) < 8 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255};
     stripes->SetPixels32(px);
     stripes->SetFilterMode(FilterMode::Point);
     stripes->Apply(false);

@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 class MaterialBindingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AnimationAssets::SetReader([this](std::string_view path) -> std::optional<std::string> {
             auto it = files_.find(std::string(path));
@@ -99,13 +99,13 @@ TEST_P(RefusedMaterialValue, IsReportedAndWritesNothing) {
     EXPECT_FLOAT_EQ(shared_->GetFloat("_Cutoff"), 0.9f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedMaterialValue,
-    ::testing::Values(RefusedCase{"WholeColourFromOneValue", "material._Color"},
-                      RefusedCase{"PartOfAFloat", "material._Cutoff.x"},
-                      RefusedCase{"UnknownPart", "material._Offset.q"},
-                      RefusedCase{"NoName", "material."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedMaterialValue,
+                         ::testing::Values(RefusedCase{"WholeColourFromOneValue",
+                                                       "material._Color"},
+                                           RefusedCase{"PartOfAFloat", "material._Cutoff.x"},
+                                           RefusedCase{"UnknownPart", "material._Offset.q"},
+                                           RefusedCase{"NoName", "material."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

@@ -51,7 +51,7 @@ namespace {
 constexpr int kSize = 64;
 
 class RenderTest : public test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         test::GpuTest::SetUp();
         if (IsSkipped()) return;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, ViewportRectAndRotationShapeTheMapping) {
-    camera_->rect = Rect{0.5f, 0, 0.5f, 1};  // right half: aspect 0.5
+    camera_->rect = Rect{0.5f, 0, 0.5f, 1};                   // right half: aspect 0.5
     camera_->transform().SetRotation(Quat::Euler(0, 90, 0));  // looking along +x
     const Vec3 v = camera_->WorldToViewportPoint(Vec3{3, 0, 0});
     EXPECT_NEAR(v.x, 0.5f, 1e-4f);
@@ -204,7 +204,8 @@ TEST_P(LitMesh, MatchesLambertReference) {
             const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
             const float rgb[3] = {0.5f * k, 0.25f * k, std::min(1.0f, 1.0f * k)};
             for (int i = 0; i < 3; ++i)
-                p[i] = inside ? static_cast<std::uint8_t>(std::lround(std::min(rgb[i], 1.0f) * 255)) : 0;
+                p[i] = inside ? static_cast<std::uint8_t>(std::lround(std::min(rgb[i], 1.0f) * 255))
+                              : 0;
             p[3] = 255;
         }
     EXPECT_LE(test::MaxChannelDifference(out, expected), 2) << test::PixelText(out, 32, 32);
@@ -218,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LitMesh,
 TEST_F(RenderTest, TexturedQuadShowsEveryTexel) {
     auto texture = std::make_shared<Texture2D>(4, 4, false);
     std::vector<Color32> px(16);
-    for (int i = 0; i < 16; ++i) px[static_cast<std::size_t>(i)] = {std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i % 2 * 255), 255};
+    for (int i = 0; i < 16; ++i)
+        px[static_cast<std::size_t>(i)] = {std::uint8_t(i * 16), std::uint8_t(255 - i * 16),
+                                           std::uint8_t(i % 2 * 255), 255};
     texture->SetPixels32(px);
     texture->SetFilterMode(FilterMode::Point);
     auto material = Material::FromShaderName("Unlit/Texture");
@@ -232,7 +235,10 @@ TEST_F(RenderTest, TexturedQuadShowsEveryTexel) {
         for (int x = 0; x < kSize; ++x) {
             const Color32 c = px[static_cast<std::size_t>((y / 16) * 4 + x / 16)];
             std::uint8_t* p = expected.At(x, y);
-            p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
         }
     EXPECT_LE(test::MaxChannelDifference(out, expected), 1);
 }
@@ -242,12 +248,14 @@ TEST_F(RenderTest, PostRenderHooksChainInComponentOrder) {
         "@shader Test/Add\n@property _MainTex texture white\n@pass\n@vertex\nout vec2 v;\n"
         "void main() { v = a_UV0; gl_Position = vec4(a_Position.xy, 0.0, 1.0); }\n@fragment\n"
         "uniform sampler2D _MainTex;\nin vec2 v;\nout vec4 c;\n"
-        "void main() { c = vec4(texture(_MainTex, v).rgb + 0.25, 1.0); }\n", "add");
+        "void main() { c = vec4(texture(_MainTex, v).rgb + 0.25, 1.0); }\n",
+        "add");
     auto half = Shader::FromText(
         "@shader Test/Half\n@property _MainTex texture white\n@pass\n@vertex\nout vec2 v;\n"
         "void main() { v = a_UV0; gl_Position = vec4(a_Position.xy, 0.0, 1.0); }\n@fragment\n"
         "uniform sampler2D _MainTex;\nin vec2 v;\nout vec4 c;\n"
-        "void main() { c = vec4(texture(_MainTex, v).rgb * 0.5, 1.0); }\n", "half");
+        "void main() { c = vec4(texture(_MainTex, v).rgb * 0.5, 1.0); }\n",
+        "half");
     camera_->backgroundColor = Color{0.5f, 0.5f, 0.5f, 1};
     camera_->sceneObject().AddComponent<ShaderHook>()->material = std::make_shared<Material>(add);
     camera_->sceneObject().AddComponent<ShaderHook>()->material = std::make_shared<Material>(half);

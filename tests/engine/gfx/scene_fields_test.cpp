@@ -23,10 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class SceneFieldsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RenderPipeline::Install();  // the rendering asset loaders
-        content_ = fs::temp_directory_path() / ("korvel-scene-fields-" + std::to_string(::getpid()));
+        content_ =
+            fs::temp_directory_path() / ("korvel-scene-fields-" + std::to_string(::getpid()));
         fs::create_directories(content_ / "RT");
         fs::create_directories(content_ / "Textures");
         Write("RT/view.rendertexture", R"({"width": 64, "height": 32})");
@@ -57,7 +58,8 @@ TEST_F(SceneFieldsTest, CameraTargetAndParticleTextureComeFromTheScene) {
       {"name": "Mirror", "transform": {"type": "UIRect"},
        "components": [{"type": "UIImage", "texture": "RT/view.rendertexture"}]},
       {"name": "Sparks", "components": [{"type": "ParticleSystem", "texture": "Textures/dot"}]}
-    ]})", "fields.json"));
+    ]})",
+                                      "fields.json"));
     auto* camera = world_.Find("Eye")->GetComponent<Camera>();
     ASSERT_TRUE(camera->targetTexture());
     EXPECT_EQ(camera->targetTexture()->width(), 64);
@@ -86,8 +88,8 @@ class BadRenderField : public SceneFieldsTest, public ::testing::WithParamInterf
 
 TEST_P(BadRenderField, IsRefusedNamingTheFileAndField) {
     ScopedLogCapture log;
-    const std::string scene =
-        std::string(R"({"objects": [{"name": "O", "components": [)") + GetParam().component + "]}]}";
+    const std::string scene = std::string(R"({"objects": [{"name": "O", "components": [)") +
+                              GetParam().component + "]}]}";
     const SceneLoadResult result = SceneLoader::LoadText(world_, scene, "bad.json");
     EXPECT_FALSE(result);
     EXPECT_NE(result.error.find("bad.json"), std::string::npos) << result.error;
@@ -100,10 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadField{"MissingTarget", R"({"type": "Camera", "targetTexture": "RT/none.rendertexture"})",
                  "RT/none.rendertexture"},
-        BadField{"OversizedTarget", R"({"type": "Camera", "targetTexture": "RT/huge.rendertexture"})",
-                 "1..8192"},
-        BadField{"MissingParticleTexture", R"({"type": "ParticleSystem", "texture": "Textures/none"})",
-                 "Textures/none"}),
+        BadField{"OversizedTarget",
+                 R"({"type": "Camera", "targetTexture": "RT/huge.rendertexture"})", "1..8192"},
+        BadField{"MissingParticleTexture",
+                 R"({"type": "ParticleSystem", "texture": "Textures/none"})", "Textures/none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Parsing shader assets: sections, states, properties, line numbers and the refusals.
-#include <gtest/gtest.h>
-
 #include "engine/gfx/shader_source.h"
+
+#include <gtest/gtest.h>
 
 namespace engine {
 namespace {

@@ -1,6 +1,8 @@
 // The UI through the rendering host: a scene with a canvas, an image, a text and a button, run
 // headless at a screen size other than the default, drawn into a screenshot and tapped through
 // engine input; camera canvases see their Camera's view.
+#include "engine/gfx/ui_bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,17 +11,16 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/image.h"
-#include "engine/gfx/ui_bridge.h"
-#include "engine/input/input.h"
 #include "engine/host/host.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_math.h"
 #include "engine/ui/ui_rect.h"
-#include "tests/support/modules.h"
 #include "tests/support/gpu.h"
+#include "tests/support/modules.h"
 
 namespace engine {
 
@@ -30,7 +31,9 @@ class ClickCounter : public Behaviour {
     void Count() { ++clicks; }
     int clicks = 0;
 };
-KORVEL_REGISTER(ClickCounter) { KORVEL_OP(Count); }
+KORVEL_REGISTER(ClickCounter) {
+    KORVEL_OP(Count);
+}
 KORVEL_TEST_INSTALL([] { ClickCounter::StaticType(); });
 
 namespace {
@@ -64,10 +67,10 @@ constexpr const char* kScene = R"({
 })";
 
 class UiBridgeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        shot_ = fs::temp_directory_path() /
-                ("korvel-ui-bridge-" + std::to_string(::getpid()) + ".png");
+        shot_ =
+            fs::temp_directory_path() / ("korvel-ui-bridge-" + std::to_string(::getpid()) + ".png");
         host::HostOptions options;
         options.headless = true;
         options.width = 320;

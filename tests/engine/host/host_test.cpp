@@ -1,4 +1,6 @@
 // Host option parsing and backend choice without a display.
+#include "engine/host/host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/gfx/graphics.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/host/host.h"
 #include "tests/support/gpu.h"
 
 namespace engine::host {

@@ -1,7 +1,7 @@
 // Math conventions: left-handed, y up, z forward; Euler angles applied Z, then X, then Y.
-#include <gtest/gtest.h>
-
 #include "engine/math/math.h"
+
+#include <gtest/gtest.h>
 
 namespace engine {
 namespace {

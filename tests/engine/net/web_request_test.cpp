@@ -20,7 +20,7 @@ using korvel::testing::CertKind;
 using korvel::testing::HttpsServer;
 
 class WebRequestTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::net::SetCaFile(korvel::testing::Pki().caCert.string()); }
     void TearDown() override { engine::net::SetCaFile(""); }
 
@@ -69,8 +69,8 @@ TEST_F(WebRequestTest, LoopbackOnlyRefusesOtherHostsBeforeAnyLookUp) {
     HttpsServer server;
     server.SetEchoIp("198.51.100.4\n");
     EXPECT_EQ(Get(server.BaseUrl() + "/").status, 200) << "loopback still answers";
-    for (const char* url : {"https://198.51.100.7/", "https://ip-echo.example/", "http://[2001:db8::1]/",
-                            "https://127.0.0.1.example/"}) {
+    for (const char* url : {"https://198.51.100.7/", "https://ip-echo.example/",
+                            "http://[2001:db8::1]/", "https://127.0.0.1.example/"}) {
         WebResult r = Get(url);
         EXPECT_TRUE(r.networkError) << url;
         EXPECT_NE(r.error.find("loopback"), std::string::npos) << url << ": " << r.error;
@@ -112,14 +112,14 @@ TEST_P(TlsTest, VerifiesPeerAndHostName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Certificates, TlsTest,
-    ::testing::Values(TlsCase{"Valid", CertKind::Valid, true, true},
-                      TlsCase{"Expired", CertKind::Expired, true, false},
-                      TlsCase{"WrongHost", CertKind::WrongHost, true, false},
-                      TlsCase{"UnknownCa", CertKind::UnknownCa, true, false},
-                      TlsCase{"TestCaNotTrusted", CertKind::Valid, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Certificates, TlsTest,
+                         ::testing::Values(TlsCase{"Valid", CertKind::Valid, true, true},
+                                           TlsCase{"Expired", CertKind::Expired, true, false},
+                                           TlsCase{"WrongHost", CertKind::WrongHost, true, false},
+                                           TlsCase{"UnknownCa", CertKind::UnknownCa, true, false},
+                                           TlsCase{"TestCaNotTrusted", CertKind::Valid, false,
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EncodeCase {
     const char* name;
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WebRequestTest, FormPostArrivesDecodableInFieldOrder) {
     HttpsServer server;
-    std::vector<FormField> fields = {{"email", "x+y@z.io"}, {"name", "Anne-Marie O'Hara"},
-                                     {"phone", "0123456789"}, {"age", "30"},
+    std::vector<FormField> fields = {{"email", "x+y@z.io"},      {"name", "Anne-Marie O'Hara"},
+                                     {"phone", "0123456789"},    {"age", "30"},
                                      {"gender", "Other & more"}, {"promotions", "Y"}};
     WebResult r = session.Perform(Request::PostForm(server.BaseUrl() + "/form", fields));
     ASSERT_EQ(r.status, 200) << r.error;
@@ -202,7 +202,8 @@ TEST_F(WebRequestTest, ManyConcurrentRequestsAllComplete) {
     HttpsServer server;
     server.SetDelay(20ms);
     std::vector<engine::net::RequestHandle> handles;
-    for (int i = 0; i < 8; ++i) handles.push_back(session.Send(Request::Get(server.BaseUrl() + "/")));
+    for (int i = 0; i < 8; ++i)
+        handles.push_back(session.Send(Request::Get(server.BaseUrl() + "/")));
     for (auto& h : handles) session.Wait(h);
     for (auto& h : handles) EXPECT_EQ(h.Result().status, 200) << h.Result().error;
 }

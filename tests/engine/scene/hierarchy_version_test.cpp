@@ -38,14 +38,17 @@ TEST_P(HierarchyVersionTest, MovesOnlyForChangesAWalkWouldSee) {
     Tree t;
     const uint64_t before = t.world.hierarchyVersion();
     GetParam().change(t);
-    if (GetParam().moves) EXPECT_NE(t.world.hierarchyVersion(), before);
-    else EXPECT_EQ(t.world.hierarchyVersion(), before);
+    if (GetParam().moves)
+        EXPECT_NE(t.world.hierarchyVersion(), before);
+    else
+        EXPECT_EQ(t.world.hierarchyVersion(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, HierarchyVersionTest,
     ::testing::Values(
-        VersionCase{"ObjectCreated", [](Tree& t) { t.world.CreateObject("E", &t.c->transform()); }, true},
+        VersionCase{"ObjectCreated", [](Tree& t) { t.world.CreateObject("E", &t.c->transform()); },
+                    true},
         VersionCase{"ObjectDeactivated", [](Tree& t) { t.b->SetActive(false); }, true},
         VersionCase{"AncestorDeactivated", [](Tree& t) { t.a->SetActive(false); }, true},
         VersionCase{"BehaviourDisabled", [](Tree& t) { t.probe->SetEnabled(false); }, true},
@@ -65,10 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                         t.world.Step();
                     },
                     true},
-        VersionCase{"Reparented", [](Tree& t) { t.c->transform().SetParent(&t.d->transform()); }, true},
+        VersionCase{"Reparented", [](Tree& t) { t.c->transform().SetParent(&t.d->transform()); },
+                    true},
         VersionCase{"MovedToRoot", [](Tree& t) { t.c->transform().SetParent(nullptr); }, true},
-        VersionCase{"SiblingOrderChanged", [](Tree& t) { t.c->transform().SetAsFirstSibling(); }, true},
-        VersionCase{"RootOrderChanged", [](Tree& t) { t.d->transform().SetAsFirstSibling(); }, true},
+        VersionCase{"SiblingOrderChanged", [](Tree& t) { t.c->transform().SetAsFirstSibling(); },
+                    true},
+        VersionCase{"RootOrderChanged", [](Tree& t) { t.d->transform().SetAsFirstSibling(); },
+                    true},
         VersionCase{"PoseChanged",
                     [](Tree& t) {
                         t.b->transform().SetLocalPosition({1, 2, 3});
@@ -77,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         VersionCase{"SameActiveFlag", [](Tree& t) { t.b->SetActive(true); }, false},
         VersionCase{"SameEnabledFlag", [](Tree& t) { t.probe->SetEnabled(true); }, false},
-        VersionCase{"SameParent", [](Tree& t) { t.b->transform().SetParent(&t.a->transform()); }, false},
+        VersionCase{"SameParent", [](Tree& t) { t.b->transform().SetParent(&t.a->transform()); },
+                    false},
         VersionCase{"UnchangedFrames", [](Tree& t) { t.world.StepFrames(3); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

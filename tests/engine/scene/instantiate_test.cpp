@@ -8,7 +8,7 @@ namespace engine::test {
 namespace {
 
 class Copies : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Journal().clear(); }
     World world;
 };

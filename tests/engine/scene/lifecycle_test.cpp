@@ -19,7 +19,7 @@ class Spawner : public Behaviour {
     KORVEL_TYPE(Spawner, Behaviour);
     bool done = false;
 
-protected:
+  protected:
     void Update() override {
         if (done) return;
         done = true;
@@ -32,7 +32,7 @@ KORVEL_REGISTER(Spawner) {}
 class Thrower : public Behaviour {
     KORVEL_TYPE(Thrower, Behaviour);
 
-protected:
+  protected:
     void Update() override { throw std::runtime_error("boom"); }
 };
 KORVEL_REGISTER(Thrower) {}
@@ -42,7 +42,7 @@ KORVEL_TEST_INSTALL([] {
 });
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Journal().clear(); }
     World world{std::make_unique<FixedStepClock>(1.0 / 60.0)};
 };
@@ -58,12 +58,12 @@ constexpr const char* kScene = R"({
 
 TEST_F(Lifecycle, LoadedSceneWakesInSceneOrderAndStartsInExecutionOrder) {
     ASSERT_TRUE(SceneLoader::LoadText(world, kScene, "scene.json"));
-    EXPECT_EQ(Journal(), (Lines{"Awake A", "OnEnable A", "Awake A2", "OnEnable A2", "Awake A1", "OnEnable A1",
-                                "Awake C"}));
+    EXPECT_EQ(Journal(), (Lines{"Awake A", "OnEnable A", "Awake A2", "OnEnable A2", "Awake A1",
+                                "OnEnable A1", "Awake C"}));
     Journal().clear();
     world.Step();
-    EXPECT_EQ(Journal(), (Lines{"Start A2", "Start A", "Start A1", "Update A2", "Update A", "Update A1",
-                                "LateUpdate A2", "LateUpdate A", "LateUpdate A1"}));
+    EXPECT_EQ(Journal(), (Lines{"Start A2", "Start A", "Start A1", "Update A2", "Update A",
+                                "Update A1", "LateUpdate A2", "LateUpdate A", "LateUpdate A1"}));
 
     // An inactive object wakes when activated; a disabled behaviour starts once enabled.
     Journal().clear();
@@ -76,8 +76,8 @@ TEST_F(Lifecycle, LoadedSceneWakesInSceneOrderAndStartsInExecutionOrder) {
     EXPECT_EQ(Journal(), (Lines{"Awake B", "OnEnable B", "OnEnable C"}));
     Journal().clear();
     world.Step();
-    EXPECT_EQ(Journal(), (Lines{"Start B", "Start C", "FixedUpdate B", "FixedUpdate C", "Update B", "Update C",
-                                "LateUpdate B", "LateUpdate C"}));
+    EXPECT_EQ(Journal(), (Lines{"Start B", "Start C", "FixedUpdate B", "FixedUpdate C", "Update B",
+                                "Update C", "LateUpdate B", "LateUpdate C"}));
 }
 
 TEST_F(Lifecycle, DisablingBeforeStartDefersStartUntilEnabled) {
@@ -100,7 +100,8 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(Journal(), (Lines{"Awake S", "OnEnable S", "spawned"}));
     Journal().clear();
     world.Step();
-    EXPECT_EQ(Journal(), (Lines{"Start late", "FixedUpdate late", "Update late", "LateUpdate late"}));
+    EXPECT_EQ(Journal(),
+              (Lines{"Start late", "FixedUpdate late", "Update late", "LateUpdate late"}));
 }
 
 TEST_F(Lifecycle, DestroyWaitsForTheEndOfTheFrame) {

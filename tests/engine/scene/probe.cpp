@@ -25,7 +25,9 @@ KORVEL_REGISTER(Probe) {
     KORVEL_OP(Ping);
 }
 
-KORVEL_REGISTER(EarlyProbe) { type.ExecutionOrder(-10); }
+KORVEL_REGISTER(EarlyProbe) {
+    type.ExecutionOrder(-10);
+}
 
 KORVEL_REGISTER(Host) {}
 // Scene files of the tests name these types.

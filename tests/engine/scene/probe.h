@@ -28,7 +28,7 @@ class Probe : public Behaviour {
     void Ping() { Journal().push_back("Ping " + Label()); }
     std::string Label() const { return tag.empty() ? name() : tag; }
 
-protected:
+  protected:
     void Awake() override { Journal().push_back("Awake " + Label()); }
     void OnEnable() override { Journal().push_back("OnEnable " + Label()); }
     void Start() override { Journal().push_back("Start " + Label()); }

@@ -38,7 +38,7 @@ Routine Guarded(bool* destroyed, bool* resumed) {
 }
 
 class Routines : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Journal().clear();
         obj = world.CreateObject("Owner");

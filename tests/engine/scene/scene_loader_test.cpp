@@ -20,11 +20,13 @@ class BlobUser : public Behaviour {
     KORVEL_TYPE(BlobUser, Behaviour);
     Asset<Blob> blob;
 };
-KORVEL_REGISTER(BlobUser) { KORVEL_FIELD(blob); }
+KORVEL_REGISTER(BlobUser) {
+    KORVEL_FIELD(blob);
+}
 KORVEL_TEST_INSTALL([] { BlobUser::StaticType(); });
 
 class SceneFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Journal().clear(); }
     World world;
     Probe* ProbeAt(const char* path) {
@@ -42,7 +44,7 @@ TEST_F(SceneFiles, ReferencesResolveByRelativeAndAbsolutePath) {
          "children": [{"name": "Kid", "active": false}]},
         {"name": "B", "children": [{"name": "C", "components": [{"type": "Probe", "tag": "c", "target": "."}]}]}
       ]})",
-                                     "scene.json");
+                                   "scene.json");
     ASSERT_TRUE(r) << r.error;
     ASSERT_EQ(r.roots.size(), 2u);
     Probe* a = ProbeAt("A");
@@ -72,15 +74,17 @@ TEST_F(SceneFiles, TemplateInstancesReferIntoThemselves) {
         {"template": "Card", "name": "Card1"},
         {"template": "Card", "name": "Card2", "active": false, "transform": {"localPosition": [5, 0, 0]}}
       ]})",
-                                     "scene.json");
+                                   "scene.json");
     ASSERT_TRUE(r) << r.error;
     SceneObject* card1 = r.roots[1];
     SceneObject* card2 = r.roots[2];
     SceneObject* tmpl = world.FindTemplate("Card");
     ASSERT_TRUE(tmpl);
     EXPECT_FALSE(tmpl->activeInHierarchy());
-    EXPECT_EQ(card1->GetComponent<Probe>()->target.get(), &card1->transform().Find("Face")->sceneObject());
-    EXPECT_EQ(card2->GetComponent<Probe>()->target.get(), &card2->transform().Find("Face")->sceneObject());
+    EXPECT_EQ(card1->GetComponent<Probe>()->target.get(),
+              &card1->transform().Find("Face")->sceneObject());
+    EXPECT_EQ(card2->GetComponent<Probe>()->target.get(),
+              &card2->transform().Find("Face")->sceneObject());
     EXPECT_EQ(card1->GetComponent<Probe>()->peer.get(), ProbeAt("Board"));
     EXPECT_FALSE(card2->activeSelf());
     EXPECT_EQ(card2->transform().localPosition(), (Vec3{5, 0, 0}));
@@ -100,7 +104,7 @@ TEST_F(SceneFiles, WiredEventsCallOperationsByNameBesideRunTimeListeners) {
           "changed": [{"target": "/Panel", "operation": "Hit", "dynamic": true}]}]},
         {"name": "Panel", "components": [{"type": "Probe"}]}
       ]})",
-                                     "scene.json");
+                                   "scene.json");
     ASSERT_TRUE(r) << r.error;
     Probe* button = ProbeAt("Button");
     Probe* panel = ProbeAt("Panel");
@@ -118,16 +122,17 @@ TEST_F(SceneFiles, WiredEventsCallOperationsByNameBesideRunTimeListeners) {
 }
 
 TEST_F(SceneFiles, AssetsComeFromTheRegisteredLoader) {
-    AssetLoaders::Register<Blob>([](const std::string& path, std::string& error) -> std::shared_ptr<Blob> {
-        if (path == "missing.txt") {
-            error = "no such resource";
-            return nullptr;
-        }
-        return std::make_shared<Blob>(Blob{"loaded " + path});
-    });
+    AssetLoaders::Register<Blob>(
+        [](const std::string& path, std::string& error) -> std::shared_ptr<Blob> {
+            if (path == "missing.txt") {
+                error = "no such resource";
+                return nullptr;
+            }
+            return std::make_shared<Blob>(Blob{"loaded " + path});
+        });
     auto ok = SceneLoader::LoadText(world, R"({"objects": [{"name": "U", "components": [
         {"type": "BlobUser", "blob": "texts/a.txt"}]}]})",
-                                      "scene.json");
+                                    "scene.json");
     ASSERT_TRUE(ok) << ok.error;
     auto* user = ok.roots[0]->GetComponent<BlobUser>();
     ASSERT_TRUE(user->blob);
@@ -135,9 +140,10 @@ TEST_F(SceneFiles, AssetsComeFromTheRegisteredLoader) {
     EXPECT_EQ(user->blob.path(), "texts/a.txt");
     auto bad = SceneLoader::LoadText(world, R"({"objects": [{"name": "U", "components": [
         {"type": "BlobUser", "blob": "missing.txt"}]}]})",
-                                       "scene.json");
+                                     "scene.json");
     EXPECT_EQ(bad.error,
-              "scene.json: /objects/0/components/0/blob: cannot load asset 'missing.txt': no such resource");
+              "scene.json: /objects/0/components/0/blob: cannot load asset 'missing.txt': no such "
+              "resource");
     AssetLoaders::Unregister(typeid(Blob));
 }
 
@@ -170,7 +176,8 @@ TEST_F(SceneFiles, ABuiltSceneSleepsUntilStartedAndLoadsEachAssetOnce) {
 }
 
 TEST_F(SceneFiles, ABuiltSceneDroppedUnstartedLeavesNothing) {
-    AssetLoaders::Register<Blob>([](const std::string& path, std::string&) { return std::make_shared<Blob>(Blob{path}); });
+    AssetLoaders::Register<Blob>(
+        [](const std::string& path, std::string&) { return std::make_shared<Blob>(Blob{path}); });
     std::vector<Ref<SceneObject>> built;
     {
         BuiltScene scene = SceneLoader::BuildText(world, kAsleep, "scene.json");
@@ -228,15 +235,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"WrongVectorShape",
                  R"({"objects": [{"name": "A", "transform": {"localPosition": [1, 2]}}]})",
                  "scene.json: /objects/0/transform/localPosition: expected [x, y, z]"},
-        BadScene{"UnknownSetting", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 1}]}]})",
+        BadScene{"UnknownSetting",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 1}]}]})",
                  "scene.json: /objects/0/components/0/sped: Probe has no setting 'sped'"},
-        BadScene{"DanglingReference",
-                 R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
+        BadScene{
+            "DanglingReference",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
                      {"type": "Probe", "marks": [".", "../Nope"]}]}]}]})",
-                 "scene.json: /objects/0/children/0/components/0/marks/1: dangling reference '../Nope'"},
-        BadScene{"ReferenceToAMissingComponent",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "/B"}]}, {"name": "B"}]})",
-                 "scene.json: /objects/0/components/0/peer: 'B' has no Probe"},
+            "scene.json: /objects/0/children/0/components/0/marks/1: dangling reference '../Nope'"},
+        BadScene{
+            "ReferenceToAMissingComponent",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "/B"}]}, {"name": "B"}]})",
+            "scene.json: /objects/0/components/0/peer: 'B' has no Probe"},
         BadScene{"TemplateCycle",
                  R"({"templates": [{"name": "T", "children": [{"template": "U"}]},
                                    {"name": "U", "children": [{"template": "T"}]}],
@@ -244,14 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "scene.json: /templates/1/children/0/template: template cycle: T -> U -> T"},
         BadScene{"UnknownTemplate", R"({"objects": [{"template": "Nope"}]})",
                  "scene.json: /objects/0/template: unknown template 'Nope'"},
-        BadScene{"EventWithUnknownOperation",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+        BadScene{
+            "EventWithUnknownOperation",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe",
                      "clicked": [{"target": ".", "component": "Probe", "operation": "Fly"}]}]}]})",
-                 "scene.json: /objects/0/components/0/clicked/0/target: Probe has no operation 'Fly'"},
-        BadScene{"EventWithWrongArgument",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+            "scene.json: /objects/0/components/0/clicked/0/target: Probe has no operation 'Fly'"},
+        BadScene{
+            "EventWithWrongArgument",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe",
                      "clicked": [{"target": ".", "operation": "Hit", "argument": "many"}]}]}]})",
-                 "scene.json: /objects/0/components/0/clicked/0/target: operation 'Hit' takes a int"},
+            "scene.json: /objects/0/components/0/clicked/0/target: operation 'Hit' takes a int"},
         BadScene{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})",
                  "scene.json: /objects/0/colour: unknown key 'colour'"},
         BadScene{"InvalidJson", R"({"objects": [)", "scene.json: invalid JSON at byte"},

@@ -14,7 +14,7 @@ void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
 }
 
 class Transforms : public ::testing::Test {
-protected:
+  protected:
     World world;
     SceneObject* Make(const char* name, SceneObject* parent = nullptr) {
         return world.CreateObject(name, parent ? &parent->transform() : nullptr);
@@ -36,7 +36,8 @@ TEST_F(Transforms, WorldPoseComposesParentRotationScaleAndPosition) {
     ExpectNear(c->transform().position(), {2, 5, 0});
     c->transform().SetPosition({0, 0, 0});
     ExpectNear(c->transform().localPosition(), {0, -2.5f, 0});
-    ExpectNear(c->transform().InverseTransformPoint(c->transform().TransformPoint({1, 2, 3})), {1, 2, 3});
+    ExpectNear(c->transform().InverseTransformPoint(c->transform().TransformPoint({1, 2, 3})),
+               {1, 2, 3});
 }
 
 TEST_F(Transforms, ReparentKeepsWorldPoseOrLocalValues) {

@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 class PhaseProbe : public Behaviour {
     KORVEL_TYPE(PhaseProbe, Behaviour);
 
-protected:
+  protected:
     void Start() override {
         Journal().push_back("Start");
         StartRoutine(Waits());
@@ -23,7 +23,7 @@ protected:
     void Update() override { Journal().push_back("Update"); }
     void LateUpdate() override { Journal().push_back("LateUpdate"); }
 
-private:
+  private:
     Routine Waits() {
         co_await NextFrame{};
         Journal().push_back("routine next frame");
@@ -44,15 +44,16 @@ TEST(Frame, PhasesRunInTheirOrder) {
     }
     world.CreateObject("P")->AddComponent<PhaseProbe>();
     world.Step();
-    EXPECT_EQ(Journal(), (Lines{"time", "input", "Start", "start", "FixedUpdate", "fixed update", "AR update",
-                                "Update", "update", "routines", "animation", "LateUpdate", "late update",
-                                "rendering", "end of frame", "destroy", "present"}));
+    EXPECT_EQ(Journal(),
+              (Lines{"time", "input", "Start", "start", "FixedUpdate", "fixed update", "AR update",
+                     "Update", "update", "routines", "animation", "LateUpdate", "late update",
+                     "rendering", "end of frame", "destroy", "present"}));
     Journal().clear();
     world.Step();
-    EXPECT_EQ(Journal(), (Lines{"time", "input", "start", "FixedUpdate", "fixed update", "AR update", "Update",
-                                "update", "routine next frame", "routines", "animation", "LateUpdate",
-                                "late update", "rendering", "routine end of frame", "end of frame", "destroy",
-                                "present"}));
+    EXPECT_EQ(Journal(), (Lines{"time", "input", "start", "FixedUpdate", "fixed update",
+                                "AR update", "Update", "update", "routine next frame", "routines",
+                                "animation", "LateUpdate", "late update", "rendering",
+                                "routine end of frame", "end of frame", "destroy", "present"}));
     Journal().clear();
     world.Step();
     EXPECT_EQ(Journal()[3], "FixedUpdate");
@@ -175,7 +176,7 @@ class CurrentWatcher : public Behaviour {
     KORVEL_TYPE(CurrentWatcher, Behaviour);
     World* seen = nullptr;
 
-protected:
+  protected:
     void Update() override { seen = World::Current(); }
 };
 KORVEL_REGISTER(CurrentWatcher) {}

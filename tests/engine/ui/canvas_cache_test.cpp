@@ -1,11 +1,12 @@
 // The canvas keeps its draw list and hit bounds between frames: after every kind of change the
 // next frame's list and hit test must equal what a canvas with nothing kept computes.
+#include "engine/ui/canvas_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/core/type_builder.h"
-#include "engine/ui/canvas_cache.h"
 #include "engine/ui/draw_list_builder.h"
 #include "engine/ui/text.h"
 #include "ui_fixture.h"
@@ -42,7 +43,7 @@ void ExpectSameItems(const CanvasDrawList& got, const CanvasDrawList& want) {
 // Back (full screen), Panel (group) with Stretch (fills Panel), A and Label (no touches), B,
 // an inactive D, and C below a plain transform.
 class CacheFixture : public UiFixture {
-public:
+  public:
     void SetUp() override {
         UiFixture::SetUp();
         back = Make<UIImage>("Back", {0, 0}, {720, 1280});
@@ -71,7 +72,9 @@ public:
         HitName({0, 0});
         UpdateUiDrawList();
     }
-    UIImage* AddImage(const std::string& name, Vec2 pos, Vec2 size) { return Make<UIImage>(name, pos, size); }
+    UIImage* AddImage(const std::string& name, Vec2 pos, Vec2 size) {
+        return Make<UIImage>(name, pos, size);
+    }
     using UiFixture::canvas;
     using UiFixture::world;
 
@@ -84,8 +87,8 @@ public:
 struct ChangeCase {
     const char* name;
     std::function<void(CacheFixture&)> change;
-    Vec2 probe;           // from the canvas centre
-    const char* hit;      // what the probe hits after the change
+    Vec2 probe;       // from the canvas centre
+    const char* hit;  // what the probe hits after the change
 };
 
 class CacheChangeTest : public CacheFixture, public ::testing::WithParamInterface<ChangeCase> {};
@@ -110,67 +113,123 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, CacheChangeTest,
     ::testing::Values(
         ChangeCase{"Unchanged", [](CacheFixture&) {}, {0, 0}, "A"},
-        ChangeCase{"MovedRect", [](CacheFixture& f) { f.a->rectTransform()->SetAnchoredPosition({0, -300}); },
-                   {0, -300}, "A"},
+        ChangeCase{"MovedRect",
+                   [](CacheFixture& f) {
+                       f.a->rectTransform()->SetAnchoredPosition({0, -300});
+                   },
+                   {0, -300},
+                   "A"},
         ChangeCase{"MovedByLocalPosition",
-                   [](CacheFixture& f) { f.b->transform().SetLocalPosition({0, -500, 0}); }, {250, 0}, "Back"},
-        ChangeCase{"ResizedRect", [](CacheFixture& f) { f.a->rectTransform()->SetSizeDelta({280, 280}); },
-                   {120, 0}, "A"},
+                   [](CacheFixture& f) {
+                       f.b->transform().SetLocalPosition({0, -500, 0});
+                   },
+                   {250, 0},
+                   "Back"},
+        ChangeCase{"ResizedRect",
+                   [](CacheFixture& f) {
+                       f.a->rectTransform()->SetSizeDelta({280, 280});
+                   },
+                   {120, 0},
+                   "A"},
         ChangeCase{"ParentResizedStretchesChild",
-                   [](CacheFixture& f) { f.panel->GetComponent<UIRect>()->SetSizeDelta({500, 500}); },
-                   {0, 200}, "Stretch"},
-        ChangeCase{"ChangedColour", [](CacheFixture& f) { f.a->SetColor({1, 0, 0, 1}); }, {0, 0}, "A"},
-        ChangeCase{"ColourByFieldName",
-                   [](CacheFixture& f) { SetFieldValue(*f.b, "color", Value(Color(0, 0, 1, 0.5f))); },
-                   {250, 0}, "B"},
-        ChangeCase{"RendererAlphaZeroStillCatches", [](CacheFixture& f) { f.a->SetRendererAlpha(0); }, {0, 0},
+                   [](CacheFixture& f) {
+                       f.panel->GetComponent<UIRect>()->SetSizeDelta({500, 500});
+                   },
+                   {0, 200},
+                   "Stretch"},
+        ChangeCase{"ChangedColour",
+                   [](CacheFixture& f) {
+                       f.a->SetColor({1, 0, 0, 1});
+                   },
+                   {0, 0},
                    "A"},
-        ChangeCase{"DisabledGraphic", [](CacheFixture& f) { f.a->SetEnabled(false); }, {0, 0}, "Stretch"},
-        ChangeCase{"EnabledGraphic", [](CacheFixture& f) { f.d->SetEnabled(true); }, {-250, 0}, "D"},
-        ChangeCase{"DeactivatedObject", [](CacheFixture& f) { f.panel->SetActive(false); }, {0, 0}, "Back"},
+        ChangeCase{
+            "ColourByFieldName",
+            [](CacheFixture& f) { SetFieldValue(*f.b, "color", Value(Color(0, 0, 1, 0.5f))); },
+            {250, 0},
+            "B"},
+        ChangeCase{"RendererAlphaZeroStillCatches",
+                   [](CacheFixture& f) { f.a->SetRendererAlpha(0); },
+                   {0, 0},
+                   "A"},
+        ChangeCase{
+            "DisabledGraphic", [](CacheFixture& f) { f.a->SetEnabled(false); }, {0, 0}, "Stretch"},
+        ChangeCase{
+            "EnabledGraphic", [](CacheFixture& f) { f.d->SetEnabled(true); }, {-250, 0}, "D"},
+        ChangeCase{"DeactivatedObject",
+                   [](CacheFixture& f) { f.panel->SetActive(false); },
+                   {0, 0},
+                   "Back"},
         ChangeCase{"ReparentedControl",
-                   [](CacheFixture& f) { f.a->transform().SetParent(&f.b->transform(), false); }, {250, 0},
+                   [](CacheFixture& f) { f.a->transform().SetParent(&f.b->transform(), false); },
+                   {250, 0},
                    "A"},
-        ChangeCase{"SiblingOrder", [](CacheFixture& f) { f.back->transform().SetAsLastSibling(); }, {0, 0},
+        ChangeCase{"SiblingOrder",
+                   [](CacheFixture& f) { f.back->transform().SetAsLastSibling(); },
+                   {0, 0},
                    "Back"},
         ChangeCase{"DestroyedGraphic",
                    [](CacheFixture& f) {
                        f.b->sceneObject().Destroy();
                        f.world->Step();
                    },
-                   {250, 0}, "Back"},
-        ChangeCase{"AddedGraphic", [](CacheFixture& f) { f.AddImage("E", {250, 0}, {50, 50}); }, {250, 0},
+                   {250, 0},
+                   "Back"},
+        ChangeCase{"AddedGraphic",
+                   [](CacheFixture& f) {
+                       f.AddImage("E", {250, 0}, {50, 50});
+                   },
+                   {250, 0},
                    "E"},
         ChangeCase{"GroupAlpha", [](CacheFixture& f) { f.group->SetAlpha(0.5f); }, {0, 0}, "A"},
-        ChangeCase{"GroupAlphaZeroDropsItems", [](CacheFixture& f) { f.group->SetAlpha(0); }, {0, 0}, "A"},
+        ChangeCase{
+            "GroupAlphaZeroDropsItems", [](CacheFixture& f) { f.group->SetAlpha(0); }, {0, 0}, "A"},
         ChangeCase{"GroupAlphaByFieldName",
-                   [](CacheFixture& f) { SetFieldValue(*f.group, "alpha", Value(0.25f)); }, {0, 0}, "A"},
+                   [](CacheFixture& f) { SetFieldValue(*f.group, "alpha", Value(0.25f)); },
+                   {0, 0},
+                   "A"},
         ChangeCase{"GroupBlocksInputByField",
-                   [](CacheFixture& f) { SetFieldValue(*f.group, "blocksInput", Value(false)); }, {0, 0}, "Back"},
+                   [](CacheFixture& f) { SetFieldValue(*f.group, "blocksInput", Value(false)); },
+                   {0, 0},
+                   "Back"},
         ChangeCase{"GroupDisabled",
                    [](CacheFixture& f) {
                        f.group->SetAlpha(0.5f);
                        f.Frame();
                        f.group->SetEnabled(false);
                    },
-                   {0, 0}, "A"},
+                   {0, 0},
+                   "A"},
         ChangeCase{"TouchTargetByField",
-                   [](CacheFixture& f) { SetFieldValue(*f.a, "touchTarget", Value(false)); }, {0, 0}, "Stretch"},
-        ChangeCase{"TextChanged", [](CacheFixture& f) { f.label->SetText("Goodbye"); }, {0, 0}, "A"},
-        ChangeCase{"TextEmptiedDropsItsRun", [](CacheFixture& f) { f.label->SetText(""); }, {0, 0}, "A"},
+                   [](CacheFixture& f) { SetFieldValue(*f.a, "touchTarget", Value(false)); },
+                   {0, 0},
+                   "Stretch"},
+        ChangeCase{
+            "TextChanged", [](CacheFixture& f) { f.label->SetText("Goodbye"); }, {0, 0}, "A"},
+        ChangeCase{
+            "TextEmptiedDropsItsRun", [](CacheFixture& f) { f.label->SetText(""); }, {0, 0}, "A"},
         ChangeCase{"PlainParentMoved",
-                   [](CacheFixture& f) { f.holder->transform().SetLocalPosition({-250, 400, 0}); }, {-250, 400},
+                   [](CacheFixture& f) {
+                       f.holder->transform().SetLocalPosition({-250, 400, 0});
+                   },
+                   {-250, 400},
                    "C"},
-        ChangeCase{"ScreenResized", [](CacheFixture&) { Canvas::SetScreenSize({1080, 1920}); }, {0, 0},
+        ChangeCase{"ScreenResized",
+                   [](CacheFixture&) {
+                       Canvas::SetScreenSize({1080, 1920});
+                   },
+                   {0, 0},
                    "Back"},
-        ChangeCase{"ScaleFactor", [](CacheFixture& f) { f.canvas->SetScaleFactor(2); }, {90, 0}, "A"}),
+        ChangeCase{
+            "ScaleFactor", [](CacheFixture& f) { f.canvas->SetScaleFactor(2); }, {90, 0}, "A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CacheFixture, CanvasUnderAMovingPlainTransformFollowsIt) {
     // A world-space canvas carried by a plain anchor (no camera resolver: world xy is the screen).
     SceneObject* anchor = world->CreateObject("Anchor");
     SceneObject* wc = world->CreateObject("WorldCanvas", &anchor->transform());
-    wc->AddComponent<UIRect>()->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}, {0.5f, 0.5f}});
+    wc->AddComponent<UIRect>()->SetLayout(
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}, {0.5f, 0.5f}});
     wc->AddComponent<Canvas>()->SetRenderMode(CanvasRenderMode::WorldSpace);
     wc->GetComponent<Canvas>()->SetSortOrder(1);
     Make<UIImage>("Card", {0, 0}, {50, 50}, &wc->transform());
@@ -202,7 +261,8 @@ TEST_F(CacheFixture, CopiedListEqualsTheKeptOne) {
     a->SetColor({0, 1, 0, 1});
     BuildUiDrawList(copy);
     ExpectSameItems(copy.canvases[0], UpdateUiDrawList().canvases[0]);
-    EXPECT_EQ(std::get<UiQuad>(copy.canvases[0].items[2]).color, Color(0, 1, 0, 1));  // after Back, Stretch
+    EXPECT_EQ(std::get<UiQuad>(copy.canvases[0].items[2]).color,
+              Color(0, 1, 0, 1));  // after Back, Stretch
 }
 
 // A graphic that asks for the draw list while it is being built gets the list as it stands.

@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"IntegerLeadingMinus", ContentType::IntegerNumber, 0, "", "-1-2", "-12"},
         TypedCase{"DecimalOnePoint", ContentType::DecimalNumber, 0, "", "1.2.3", "1.23"},
         TypedCase{"StandardDropsLineBreaks", ContentType::Standard, 0, "a", "b\nc", "abc"},
-        TypedCase{"LimitCountsCodePoints", ContentType::Standard, 3, "\xC3\xA9", "\xC3\xA9\xC3\xA9x",
-                  "\xC3\xA9\xC3\xA9\xC3\xA9"},
+        TypedCase{"LimitCountsCodePoints", ContentType::Standard, 3, "\xC3\xA9",
+                  "\xC3\xA9\xC3\xA9x", "\xC3\xA9\xC3\xA9\xC3\xA9"},
         TypedCase{"EmailOneAt", ContentType::EmailAddress, 0, "", "a@b@c.d ", "a@bc.d"},
         TypedCase{"NameLetters", ContentType::Name, 0, "", "Jo-Ann O'Neil 3", "Jo-Ann O'Neil "}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 class FontTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { FontLibrary::Reset(); }
     void TearDown() override { FontLibrary::Reset(); }
 };
@@ -52,7 +52,11 @@ TEST_F(FontTest, UnknownFontLogsOnceAndFallsBack) {
 
 TEST_F(FontTest, NonFontFileIsRefusedWithItsName) {
     const std::string path = std::string(KORVEL_BINARY_DIR) + "/not_a_font.ttf";
-    { FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("hello", f); std::fclose(f); }
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs("hello", f);
+        std::fclose(f);
+    }
     std::string error;
     EXPECT_EQ(Font::LoadFile(path, &error), nullptr);
     EXPECT_NE(error.find("not_a_font"), std::string::npos);
@@ -85,15 +89,14 @@ TEST_P(Utf8Test, Decodes) {
     EXPECT_EQ(got, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Test,
-    ::testing::Values(Utf8Case{"Ascii", "ab", {'a', 'b'}},
-                      Utf8Case{"TwoByte", "\xC3\xA9", {0xE9}},
-                      Utf8Case{"ThreeByte", "\xE2\x82\xAC!", {0x20AC, '!'}},
-                      Utf8Case{"FourByte", "\xF0\x9F\x8D\xB7", {0x1F377}},
-                      Utf8Case{"Truncated", "\xE2\x82", {0xFFFD, 0xFFFD}},
-                      Utf8Case{"StrayContinuation", "\x80x", {0xFFFD, 'x'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
+                         ::testing::Values(Utf8Case{"Ascii", "ab", {'a', 'b'}},
+                                           Utf8Case{"TwoByte", "\xC3\xA9", {0xE9}},
+                                           Utf8Case{"ThreeByte", "\xE2\x82\xAC!", {0x20AC, '!'}},
+                                           Utf8Case{"FourByte", "\xF0\x9F\x8D\xB7", {0x1F377}},
+                                           Utf8Case{"Truncated", "\xE2\x82", {0xFFFD, 0xFFFD}},
+                                           Utf8Case{"StrayContinuation", "\x80x", {0xFFFD, 'x'}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

@@ -39,11 +39,18 @@ TEST_P(RectLayoutTest, SizeAndPivotPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RectLayoutTest,
     ::testing::Values(
-        LayoutCase{"CentredFixed", {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {50, 30}, {0.5f, 0.5f}},
-                   {50, 30}, {10, 20}},
-        LayoutCase{"Stretched", {{0, 0}, {1, 1}, {0, 0}, {-20, -10}, {0.5f, 0.5f}}, {380, 190}, {0, 0}},
-        LayoutCase{"TopRightCorner", {{1, 1}, {1, 1}, {-10, -10}, {40, 40}, {1, 1}}, {40, 40}, {190, 90}},
-        LayoutCase{"BottomStripPivotLow", {{0, 0}, {1, 0}, {0, 5}, {0, 50}, {0.5f, 0}}, {400, 50}, {0, -95}}),
+        LayoutCase{"CentredFixed",
+                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {50, 30}, {0.5f, 0.5f}},
+                   {50, 30},
+                   {10, 20}},
+        LayoutCase{
+            "Stretched", {{0, 0}, {1, 1}, {0, 0}, {-20, -10}, {0.5f, 0.5f}}, {380, 190}, {0, 0}},
+        LayoutCase{
+            "TopRightCorner", {{1, 1}, {1, 1}, {-10, -10}, {40, 40}, {1, 1}}, {40, 40}, {190, 90}},
+        LayoutCase{"BottomStripPivotLow",
+                   {{0, 0}, {1, 0}, {0, 5}, {0, 50}, {0.5f, 0}},
+                   {400, 50},
+                   {0, -95}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RectMathTest, LocalRectIsAroundThePivotAndCornersGoClockwiseFromBottomLeft) {

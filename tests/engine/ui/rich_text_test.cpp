@@ -25,13 +25,16 @@ struct ShapeCase {
 
 class RichTextShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(RichTextShapeTest, SplitsMarkupFromText) { EXPECT_EQ(Shape(GetParam().raw), GetParam().shape); }
+TEST_P(RichTextShapeTest, SplitsMarkupFromText) {
+    EXPECT_EQ(Shape(GetParam().raw), GetParam().shape);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RichTextShapeTest,
     ::testing::Values(
         ShapeCase{"Plain", "hello", "[hello]"},
-        ShapeCase{"ColourRun", "a<color=#FF0000>bc</color>d", "[a]{<color=#FF0000>}[bc]{</color>}[d]"},
+        ShapeCase{"ColourRun", "a<color=#FF0000>bc</color>d",
+                  "[a]{<color=#FF0000>}[bc]{</color>}[d]"},
         ShapeCase{"NamedColour", "<color=red>x</color>", "{<color=red>}[x]{</color>}"},
         ShapeCase{"Nested", "<b><i>x</i></b>", "{<b>}{<i>}[x]{</i>}{</b>}"},
         ShapeCase{"UnclosedTagIsText", "a<color=#FF0000>bc", "[a<color=#FF0000>bc]"},

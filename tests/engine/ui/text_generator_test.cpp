@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 class TextGeneratorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         font = FontLibrary::Default();
         s.font = font.get();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/type_builder.h"
-
 #include "engine/ui/button.h"
 #include "engine/ui/draw_list_builder.h"
 #include "engine/ui/dropdown.h"
@@ -26,7 +25,7 @@ TEST_F(UiFixture, ChildRectanglesFollowAnchorsInsideTheCanvas) {
     const auto c = cr->GetWorldCorners();
     EXPECT_NEAR(c[0].x, 710 - 100, 1e-3);  // bottom-left
     EXPECT_NEAR(c[0].y, 1270 - 50, 1e-3);
-    EXPECT_NEAR(c[2].x, 710, 1e-3);        // top-right
+    EXPECT_NEAR(c[2].x, 710, 1e-3);  // top-right
     EXPECT_NEAR(c[2].y, 1270, 1e-3);
     // A canvas scale factor of 2 keeps the corner pinned to the screen corner.
     canvas->SetScaleFactor(2);
@@ -40,10 +39,10 @@ TEST_F(UiFixture, ChildRectanglesFollowAnchorsInsideTheCanvas) {
 
 struct HitCase {
     const char* name;
-    bool frontBlocksInput;     // the group around the front graphic
+    bool frontBlocksInput;  // the group around the front graphic
     bool frontTouchTarget;
-    float frontAlpha;          // the front graphic's colour alpha
-    const char* expected;      // object hit at the shared point
+    float frontAlpha;      // the front graphic's colour alpha
+    const char* expected;  // object hit at the shared point
 };
 
 class HitTestTest : public UiFixture, public ::testing::WithParamInterface<HitCase> {};
@@ -153,10 +152,11 @@ TEST_F(UiFixture, ToggleFlipsAndShowsItsGraphic) {
 }
 
 class DropdownTest : public UiFixture {
-protected:
+  protected:
     void SetUp() override {
         UiFixture::SetUp();
-        dropdown = Make<UIImage>("Dropdown", {0, 0}, {200, 40})->sceneObject().AddComponent<Dropdown>();
+        dropdown =
+            Make<UIImage>("Dropdown", {0, 0}, {200, 40})->sceneObject().AddComponent<Dropdown>();
         caption = Make<Text>("Label", {0, 0}, {200, 40}, &dropdown->transform());
         caption->SetTouchTarget(false);
         SceneObject* list = Element("Template", {0, -100}, {200, 160}, &dropdown->transform());
@@ -181,7 +181,12 @@ TEST_F(DropdownTest, ListItemsAreTogglesAfterTheItemTemplate) {
     ASSERT_EQ(dropdown->items().size(), 3u);
     EXPECT_EQ(dropdown->items()[0]->transform().GetSiblingIndex(), 1);
     EXPECT_TRUE(dropdown->items()[0]->isOn());
-    EXPECT_EQ(dropdown->items()[2]->transform().Find("Item Label")->sceneObject().GetComponent<Text>()->text(),
+    EXPECT_EQ(dropdown->items()[2]
+                  ->transform()
+                  .Find("Item Label")
+                  ->sceneObject()
+                  .GetComponent<Text>()
+                  ->text(),
               "Other");
     dropdown->items()[2]->OnPointerClick(const_cast<PointerEventData&>(events->pointer()));
     EXPECT_EQ(dropdown->value(), 2);
@@ -199,7 +204,8 @@ TEST_F(DropdownTest, ReselectingTheCurrentItemClosesWithoutAChange) {
 }
 
 TEST_F(UiFixture, ScrollbarClampsAndMovesItsHandle) {
-    auto* bar = Make<UIImage>("ScrollBar", {0, 0}, {20, 400})->sceneObject().AddComponent<Scrollbar>();
+    auto* bar =
+        Make<UIImage>("ScrollBar", {0, 0}, {20, 400})->sceneObject().AddComponent<Scrollbar>();
     auto* handle = Element("Handle", {0, 0}, {0, 0}, &bar->transform())->GetComponent<UIRect>();
     bar->SetHandleRect(handle);
     std::vector<float> seen;

@@ -12,7 +12,7 @@
 namespace engine::testing {
 
 class UiFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world = std::make_unique<World>();
         SceneObject* c = world->CreateObject("UICanvas");
@@ -22,7 +22,8 @@ protected:
     }
 
     // A child with a UI rectangle of `size` centred at `pos` (from the parent's centre).
-    SceneObject* Element(const std::string& name, Vec2 pos, Vec2 size, Transform* parent = nullptr) {
+    SceneObject* Element(const std::string& name, Vec2 pos, Vec2 size,
+                         Transform* parent = nullptr) {
         SceneObject* o = world->CreateObject(name, parent ? parent : &canvas->transform());
         auto* r = o->AddComponent<UIRect>();
         r->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, pos, size, {0.5f, 0.5f}});

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/io/prefs.h"
 #include "engine/input/input.h"
+#include "engine/io/prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
 #include "korvel/agegate/age_gate_utils.h"
 #include "korvel/agegate/birth_date_testing.h"
 #include "korvel/agegate/region_utils.h"
@@ -31,7 +31,7 @@ using platform::textinput::MobileTextInput;
 using platform::textinput::OnScreenKeyboard;
 
 class AgeGatePageTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         OnScreenKeyboard::Reset();
@@ -52,7 +52,9 @@ protected:
         FullScreen(pageObject);
         pageObject->AddComponent<engine::GroupOpacity>();
         page = pageObject->AddComponent<AgeGatePage>();
-        Make("Title", pageObject)->AddComponent<engine::Text>()->SetText("Are you <age>? Only <age>+");
+        Make("Title", pageObject)
+            ->AddComponent<engine::Text>()
+            ->SetText("Are you <age>? Only <age>+");
         engine::SceneObject* input = Make("AgeInput", pageObject, false);
         FullScreen(input);
         ageGroup = input->AddComponent<engine::GroupOpacity>();
@@ -83,14 +85,18 @@ protected:
 
     // Field centres from the screen's centre; taps go to centre + these on the 720 x 1280 screen.
     static constexpr engine::Vec2 kMonthAt{-200, 0}, kDayAt{0, 0}, kYearAt{200, 0};
-    static engine::Vec2 Screen(engine::Vec2 fromCentre) { return engine::Vec2{360, 640} + fromCentre; }
+    static engine::Vec2 Screen(engine::Vec2 fromCentre) {
+        return engine::Vec2{360, 640} + fromCentre;
+    }
     static void FullScreen(engine::SceneObject* o) {
-        o->AddComponent<engine::UIRect>()->SetLayout({{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
+        o->AddComponent<engine::UIRect>()->SetLayout(
+            {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
     }
     // A tappable digit field (an image for the pointer to hit).
     MobileTextInput* Field(const std::string& name, engine::SceneObject* parent, engine::Vec2 at) {
         engine::SceneObject* o = Make(name, parent);
-        o->AddComponent<engine::UIRect>()->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, at, {120, 80}, {0.5f, 0.5f}});
+        o->AddComponent<engine::UIRect>()->SetLayout(
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, at, {120, 80}, {0.5f, 0.5f}});
         o->AddComponent<engine::UIImage>();
         return o->AddComponent<MobileTextInput>();
     }
@@ -107,7 +113,8 @@ protected:
     }
     std::string AgeCheckProperty(const std::string& key) {
         const auto events = Events("Age Verification");
-        if (events.size() != 1 || !events[0].properties) return "<" + std::to_string(events.size()) + " events>";
+        if (events.size() != 1 || !events[0].properties)
+            return "<" + std::to_string(events.size()) + " events>";
         for (const auto& [k, v] : *events[0].properties)
             if (k == key) return v;
         return "<none>";
@@ -210,16 +217,16 @@ TEST_P(AgeGateRejects, OutOfRangeClearsTheFieldAndShowsTheErrorFor3Seconds) {
     EXPECT_TRUE(Events("Age Verification").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, AgeGateRejects,
-    ::testing::Values(RejectCase{"Month13", "13", "", "", "month"},
-                      RejectCase{"Month00", "00", "", "", "month"},
-                      RejectCase{"Month99Accepted", "99", "", "", ""},
-                      RejectCase{"Day32", "05", "32", "", "day"},
-                      RejectCase{"Day32AfterMonth99", "99", "32", "", ""},
-                      RejectCase{"Year1899", "05", "05", "1899", "year"},
-                      RejectCase{"YearAfterToday", "05", "05", "2031", "year"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, AgeGateRejects,
+                         ::testing::Values(RejectCase{"Month13", "13", "", "", "month"},
+                                           RejectCase{"Month00", "00", "", "", "month"},
+                                           RejectCase{"Month99Accepted", "99", "", "", ""},
+                                           RejectCase{"Day32", "05", "32", "", "day"},
+                                           RejectCase{"Day32AfterMonth99", "99", "32", "", ""},
+                                           RejectCase{"Year1899", "05", "05", "1899", "year"},
+                                           RejectCase{"YearAfterToday", "05", "05", "2031",
+                                                      "year"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AgeGatePageTest, CompleteFieldsMoveTheFocusOn) {
     BuildScene();
@@ -249,7 +256,8 @@ TEST_F(AgeGatePageTest, TypingTheYearWithAnIncompleteMonthSteersFocusBackWithThe
     EXPECT_TRUE(day->isFocused());
     const auto requests = OnScreenKeyboard::Requests().size();
     Frames(5);
-    EXPECT_EQ(OnScreenKeyboard::Requests().size(), requests) << "steering happens once, not every frame";
+    EXPECT_EQ(OnScreenKeyboard::Requests().size(), requests)
+        << "steering happens once, not every frame";
 }
 
 TEST_F(AgeGatePageTest, IncompleteMonthInTheLatestYearDecidesNothingUntilTheYearChanges) {
@@ -263,14 +271,15 @@ TEST_F(AgeGatePageTest, IncompleteMonthInTheLatestYearDecidesNothingUntilTheYear
     EXPECT_TRUE(Events("Age Verification").empty()) << "only a year change decides";
 }
 
-
 // A person taps the month field and types: each keystroke reaches the field that had focus when
 // it was typed, though a completed field moves the focus on in the same frame.
 struct TypingCase {
     const char* name;
     std::vector<const char*> frames;  // the text typed in each frame
 };
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AgeGateTyping : public AgeGatePageTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -291,11 +300,11 @@ TEST_P(AgeGateTyping, EachKeystrokeLandsInOneField) {
     EXPECT_EQ(AgeCheckProperty("Age Check"), "PAss");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keystrokes, AgeGateTyping,
-    ::testing::Values(TypingCase{"OneFieldPerFrame", {"01", "15", "1990"}},
-                      TypingCase{"OneDigitPerFrame", {"0", "1", "1", "5", "1", "9", "9", "0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keystrokes, AgeGateTyping,
+                         ::testing::Values(TypingCase{"OneFieldPerFrame", {"01", "15", "1990"}},
+                                           TypingCase{"OneDigitPerFrame",
+                                                      {"0", "1", "1", "5", "1", "9", "9", "0"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A fail after the error message has come and gone hides the input group as a pass does.
 TEST_F(AgeGatePageTest, AFailAfterTheErrorMessageHidesTheInputGroup) {
@@ -308,7 +317,8 @@ TEST_F(AgeGatePageTest, AFailAfterTheErrorMessageHidesTheInputGroup) {
     Frames(60);
     EXPECT_TRUE(sorryGroup->sceneObject().activeSelf());
     EXPECT_FLOAT_EQ(sorryGroup->alpha(), 1.0f);
-    EXPECT_FALSE(ageGroup->sceneObject().activeSelf()) << "no focusable fields under the sorry screen";
+    EXPECT_FALSE(ageGroup->sceneObject().activeSelf())
+        << "no focusable fields under the sorry screen";
 }
 
 // The passed gate leaves the history: the back key on the next page sends the app to the

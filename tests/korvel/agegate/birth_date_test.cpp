@@ -11,7 +11,8 @@ TEST(BirthDate, SubtractingYearsKeepsTheDateAndMovesLeapDays) {
     EXPECT_EQ(SubtractYears({2030, 6, 15}, 21), (CalendarDate{2009, 6, 15}));
     EXPECT_EQ(SubtractYears({2032, 2, 29}, 21), (CalendarDate{2011, 2, 28}));
     EXPECT_EQ(SubtractYears({2032, 2, 29}, 16), (CalendarDate{2016, 2, 29})) << "leap to leap";
-    EXPECT_EQ(SubtractYears({2000, 2, 29}, 100), (CalendarDate{1900, 2, 28})) << "1900 is no leap year";
+    EXPECT_EQ(SubtractYears({2000, 2, 29}, 100), (CalendarDate{1900, 2, 28}))
+        << "1900 is no leap year";
     EXPECT_EQ(SubtractYears({2024, 3, 1}, 18), (CalendarDate{2006, 3, 1}));
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_FALSE(IsLeapYear(2100));
@@ -31,7 +32,8 @@ class BirthDateBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(BirthDateBoundary, DecidesAtTheLatestBirthDate) {
     const BoundaryCase& c = GetParam();
-    EXPECT_EQ(DecideBirthDate(c.year, c.month, c.day, SubtractYears(c.today, c.legalAge)), c.expected);
+    EXPECT_EQ(DecideBirthDate(c.year, c.month, c.day, SubtractYears(c.today, c.legalAge)),
+              c.expected);
 }
 
 constexpr CalendarDate kJune = {2030, 6, 15};
@@ -74,14 +76,24 @@ struct FieldCase {
     FieldVerdict expected;
 };
 
-FieldVerdict Month(const char* t) { return CheckMonth(t); }
-FieldVerdict Day(const char* t) { return CheckDay(t, "06"); }
-FieldVerdict DayAfterMonth99(const char* t) { return CheckDay(t, "99"); }
-FieldVerdict Year(const char* t) { return CheckYear(t, 2030); }
+FieldVerdict Month(const char* t) {
+    return CheckMonth(t);
+}
+FieldVerdict Day(const char* t) {
+    return CheckDay(t, "06");
+}
+FieldVerdict DayAfterMonth99(const char* t) {
+    return CheckDay(t, "99");
+}
+FieldVerdict Year(const char* t) {
+    return CheckYear(t, 2030);
+}
 
 class FieldChecks : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(FieldChecks, AcceptRejectOrWait) { EXPECT_EQ(GetParam().check(GetParam().text), GetParam().expected); }
+TEST_P(FieldChecks, AcceptRejectOrWait) {
+    EXPECT_EQ(GetParam().check(GetParam().text), GetParam().expected);
+}
 
 constexpr auto kAccept = FieldVerdict::Accept;
 constexpr auto kReject = FieldVerdict::Reject;
@@ -89,20 +101,21 @@ constexpr auto kWait = FieldVerdict::Incomplete;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldChecks,
-    ::testing::Values(FieldCase{"Month01", Month, "01", kAccept}, FieldCase{"Month12", Month, "12", kAccept},
-                      FieldCase{"Month99", Month, "99", kAccept}, FieldCase{"Month00", Month, "00", kReject},
-                      FieldCase{"Month13", Month, "13", kReject}, FieldCase{"MonthOneDigit", Month, "1", kWait},
-                      FieldCase{"MonthEmpty", Month, "", kWait}, FieldCase{"MonthLetters", Month, "a1", kReject},
-                      FieldCase{"MonthNegative", Month, "-1", kReject},
-                      FieldCase{"Day01", Day, "01", kAccept}, FieldCase{"Day31", Day, "31", kAccept},
-                      FieldCase{"Day32", Day, "32", kReject}, FieldCase{"Day00", Day, "00", kReject},
-                      FieldCase{"DayOneDigit", Day, "3", kWait},
-                      FieldCase{"Day32AfterMonth99", DayAfterMonth99, "32", kAccept},
-                      FieldCase{"Year1900", Year, "1900", kAccept}, FieldCase{"Year1899", Year, "1899", kReject},
-                      FieldCase{"YearCurrent", Year, "2030", kAccept},
-                      FieldCase{"YearAfterCurrent", Year, "2031", kReject},
-                      FieldCase{"Year9999", Year, "9999", kAccept}, FieldCase{"YearThreeDigits", Year, "199", kWait},
-                      FieldCase{"YearLetters", Year, "19x0", kReject}),
+    ::testing::Values(
+        FieldCase{"Month01", Month, "01", kAccept}, FieldCase{"Month12", Month, "12", kAccept},
+        FieldCase{"Month99", Month, "99", kAccept}, FieldCase{"Month00", Month, "00", kReject},
+        FieldCase{"Month13", Month, "13", kReject}, FieldCase{"MonthOneDigit", Month, "1", kWait},
+        FieldCase{"MonthEmpty", Month, "", kWait}, FieldCase{"MonthLetters", Month, "a1", kReject},
+        FieldCase{"MonthNegative", Month, "-1", kReject}, FieldCase{"Day01", Day, "01", kAccept},
+        FieldCase{"Day31", Day, "31", kAccept}, FieldCase{"Day32", Day, "32", kReject},
+        FieldCase{"Day00", Day, "00", kReject}, FieldCase{"DayOneDigit", Day, "3", kWait},
+        FieldCase{"Day32AfterMonth99", DayAfterMonth99, "32", kAccept},
+        FieldCase{"Year1900", Year, "1900", kAccept}, FieldCase{"Year1899", Year, "1899", kReject},
+        FieldCase{"YearCurrent", Year, "2030", kAccept},
+        FieldCase{"YearAfterCurrent", Year, "2031", kReject},
+        FieldCase{"Year9999", Year, "9999", kAccept},
+        FieldCase{"YearThreeDigits", Year, "199", kWait},
+        FieldCase{"YearLetters", Year, "19x0", kReject}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,7 +23,7 @@ using engine::LogType;
 using namespace std::chrono_literals;
 
 class GeoIpTest : public korvel::testing::WebTest {
-protected:
+  protected:
     // Runs one country look-up to its end: the callback, or the given failure text in the log.
     void LookUp(const std::string& failureText = {}) {
         GeoIp::GetGeoIp([this](const std::string& code) { answers.push_back(code); });
@@ -76,7 +76,8 @@ TEST_F(GeoIpTest, NoNetworkLogsBothErrorsAndNeverCallsBack) {
     for (const auto& m : messages)
         if (m.type == LogType::Error) errors.push_back(m.text);
     EXPECT_EQ(errors[0].rfind("GetGeoIp ERROR(ip):", 0), 0u);
-    EXPECT_GT(errors[0].size(), std::string("GetGeoIp ERROR(ip):").size()) << "the error text follows";
+    EXPECT_GT(errors[0].size(), std::string("GetGeoIp ERROR(ip):").size())
+        << "the error text follows";
     EXPECT_EQ(errors[1], "GetGeoIp ERROR(ip): unkown error");
     EXPECT_TRUE(server.Requests().empty());
 }
@@ -140,7 +141,8 @@ TEST_F(GeoIpTest, EchoedAddressCannotChangeTheGeolocationPath) {
     server.SetGeoBody(R"({"a":1,"countryCode":"JP"})");
     LookUp();
     EXPECT_EQ(answers, std::vector<std::string>{"JP"});
-    for (const auto& r : server.Requests()) EXPECT_TRUE(r.path == "/" || r.path.rfind("/v2/free/", 0) == 0) << r.path;
+    for (const auto& r : server.Requests())
+        EXPECT_TRUE(r.path == "/" || r.path.rfind("/v2/free/", 0) == 0) << r.path;
     EXPECT_EQ(server.RequestsTo("/v2/free/1.2.3.4/../../form?x=1#frag").size(), 1u)
         << "the whole address arrives as one path segment";
 }
@@ -159,7 +161,8 @@ TEST_F(GeoIpTest, OneComponentOnAPersistentObjectServesEveryLookUp) {
 TEST_F(GeoIpTest, ConcurrentLookUpsEachCallBack) {
     server.SetEchoIp("198.51.100.4");
     server.SetGeoBody(R"({"x":"y","countryCode":"BE"})");
-    for (int i = 0; i < 3; ++i) GeoIp::GetGeoIp([this](const std::string& c) { answers.push_back(c); });
+    for (int i = 0; i < 3; ++i)
+        GeoIp::GetGeoIp([this](const std::string& c) { answers.push_back(c); });
     ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers, (std::vector<std::string>{"BE", "BE", "BE"}));
     EXPECT_EQ(server.Requests().size(), 6u);
@@ -179,12 +182,16 @@ TEST_P(GeoIpExtractTest, TakesTheNextQuotedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, GeoIpExtractTest,
-    ::testing::Values(ExtractCase{"Plain", R"({"countryCode":"US"})", "US"},
-                      ExtractCase{"NumberTakesNextString", R"({"countryCode":7,"name":"X"})", "name"},
-                      ExtractCase{"NoClosingQuote", R"({"countryCode":"US)", ""},
-                      ExtractCase{"NoQuoteAfterKey", R"({"countryCode)", ""},
-                      ExtractCase{"KeyEndsTheText", R"({"countryCode)" "\"", ""},
-                      ExtractCase{"FirstOccurrenceWins", R"({"countryCode":"FR","countryCode":"IT"})", "FR"}),
+    ::testing::Values(
+        ExtractCase{"Plain", R"({"countryCode":"US"})", "US"},
+        ExtractCase{"NumberTakesNextString", R"({"countryCode":7,"name":"X"})", "name"},
+        ExtractCase{"NoClosingQuote", R"({"countryCode":"US)", ""},
+        ExtractCase{"NoQuoteAfterKey", R"({"countryCode)", ""},
+        ExtractCase{"KeyEndsTheText",
+                    R"({"countryCode)"
+                    "\"",
+                    ""},
+        ExtractCase{"FirstOccurrenceWins", R"({"countryCode":"FR","countryCode":"IT"})", "FR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 // The look-up is replaced by one that keeps its callbacks, so a test answers when it likes.
 class RegionUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegionUtils::SetLocaleCountry([this] {
             ++localeReads;

@@ -18,7 +18,7 @@
 namespace korvel::testing {
 
 class WebTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::net::SetCaFile(Pki().caCert.string());
         saved_ = platform::deploy::Current();
@@ -46,9 +46,7 @@ protected:
         return true;
     }
     // Points one deployment address somewhere nothing listens.
-    static std::string DeadAddress() {
-        return "https://127.0.0.1:" + std::to_string(UnusedPort());
-    }
+    static std::string DeadAddress() { return "https://127.0.0.1:" + std::to_string(UnusedPort()); }
     static void Change(const std::function<void(platform::deploy::Deployment&)>& edit) {
         platform::deploy::Deployment d = platform::deploy::Current();
         edit(d);
@@ -62,7 +60,7 @@ protected:
     HttpsServer server;
     engine::World world;
 
-private:
+  private:
     platform::deploy::Deployment saved_;
 };
 

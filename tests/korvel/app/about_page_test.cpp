@@ -11,7 +11,7 @@ namespace korvel::test {
 namespace {
 
 class AboutPageTest : public PagesTest {
-protected:
+  protected:
     void Enter() {
         BuildScene();
         ASSERT_TRUE(PageManager::PageTransition("AboutPage"));
@@ -129,7 +129,6 @@ TEST_F(AboutPageTest, ButtonsAndBackKeyNavigate) {
     Settle();
     EXPECT_EQ(PageManager::CurrentPage(), overlay);
 }
-
 
 // At 60 frames a second one frame in six has no 0.02 s fixed step; a press in such a frame waits
 // for the next fixed step instead of being lost. Presses in twelve consecutive frame positions.

@@ -43,8 +43,9 @@ struct StartCase {
     size_t initialStartups;
 };
 // Test names show the row name.
-inline void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartUpTest : public KorvelTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -91,8 +92,9 @@ struct FlagCase {
     void (*set)(bool);
 };
 // Test names show the row name.
-inline void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredFlagTest : public KorvelTest, public ::testing::WithParamInterface<FlagCase> {};
 
@@ -113,9 +115,10 @@ TEST_P(StoredFlagTest, PresenceOfTheKeyIsTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, StoredFlagTest,
-                         ::testing::Values(FlagCase{"AgeCheck", "ageCheck", &App::AgeCheck, &App::SetAgeCheck},
-                                           FlagCase{"FormCompleted", "formCompleted", &App::FormCompleted,
-                                                    &App::SetFormCompleted}),
+                         ::testing::Values(FlagCase{"AgeCheck", "ageCheck", &App::AgeCheck,
+                                                    &App::SetAgeCheck},
+                                           FlagCase{"FormCompleted", "formCompleted",
+                                                    &App::FormCompleted, &App::SetFormCompleted}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using AppTest = KorvelTest;
@@ -165,7 +168,8 @@ TEST_F(AppTest, SocialSdkCoveringTheAppFreezesTweensUntilItShowsAgain) {
     Make("Social")->AddComponent<SocialSdkInit>();
     Frames(2);
     std::vector<float> values;
-    engine::RoutineHandle h = Animo::Anim(0.0f, 1.0f, 0.5f, [&](float v) { values.push_back(v); }, Curve::linear);
+    engine::RoutineHandle h = Animo::Anim(
+        0.0f, 1.0f, 0.5f, [&](float v) { values.push_back(v); }, Curve::linear);
     Frames(6);
     platform::social::SimulateOverlay(true);  // the SDK's own UI covers the app
     EXPECT_EQ(engine::Time::TimeScale(), 0.0f);

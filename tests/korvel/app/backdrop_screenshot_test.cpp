@@ -43,7 +43,7 @@ constexpr const char* kScene = R"({
 })";
 
 class BackdropScreenshotTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         // The host installs the rendering hooks, which reach Worlds made after it: first.
         shots = FreshFolder("korvel-backdrop-");
@@ -70,7 +70,8 @@ protected:
         std::string error;
         if (!engine::LoadImageFile((shots / name).string(), image, error)) return error;
         const std::uint8_t* p = image.At(image.width / 2, image.height / 2);
-        return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+        return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " +
+               std::to_string(p[2]) + ")";
     }
     void RunUntil(double seconds) {
         while (world->time().time < seconds) world->Step();

@@ -38,13 +38,13 @@ TEST_P(ContentPopupTest, ButtonClosesOrOpensItsLink) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentPopupTest,
-    ::testing::Values(
-        PopupCase{"WalkthroughSkip", "WalkthroughPage", "SkipButton", ""},
-        PopupCase{"WalkthroughLink", "WalkthroughPage", "WebsiteLink", "https://www.brand.example/ar"},
-        PopupCase{"EndClose", "EndPage", "CloseButton", ""},
-        PopupCase{"EndSite", "EndPage", "WebsiteButton", "https://www.brand.example"},
-        PopupCase{"RulesClose", "OfficialRulesPage", "CloseButton", ""},
-        PopupCase{"NotificationClose", "NotificationPopup", "CloseButton", ""}),
+    ::testing::Values(PopupCase{"WalkthroughSkip", "WalkthroughPage", "SkipButton", ""},
+                      PopupCase{"WalkthroughLink", "WalkthroughPage", "WebsiteLink",
+                                "https://www.brand.example/ar"},
+                      PopupCase{"EndClose", "EndPage", "CloseButton", ""},
+                      PopupCase{"EndSite", "EndPage", "WebsiteButton", "https://www.brand.example"},
+                      PopupCase{"RulesClose", "OfficialRulesPage", "CloseButton", ""},
+                      PopupCase{"NotificationClose", "NotificationPopup", "CloseButton", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BackCase {

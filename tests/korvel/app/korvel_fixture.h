@@ -33,7 +33,7 @@ inline std::filesystem::path FreshFolder(const std::string& prefix) {
 }
 
 class KorvelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dataDir = FreshFolder("korvel-app-");
         engine::Folders::SetPersistentDataPath(dataDir);

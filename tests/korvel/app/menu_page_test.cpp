@@ -14,7 +14,7 @@ namespace korvel::test {
 namespace {
 
 class MenuPageTest : public PagesTest {
-protected:
+  protected:
     void OpenMenu() {
         BuildScene();
         ASSERT_TRUE(PageManager::ShowModalPopup("MenuPage"));
@@ -40,15 +40,15 @@ TEST_P(MenuLinkTest, OpensTheAddressAndReportsTheSite) {
     const auto visits = Events("Website Visted");
     ASSERT_EQ(visits.size(), 1u);
     ASSERT_TRUE(visits[0].properties.has_value());
-    EXPECT_EQ(*visits[0].properties,
-              (platform::analytics::Properties{{"Site", GetParam().site}}));
+    EXPECT_EQ(*visits[0].properties, (platform::analytics::Properties{{"Site", GetParam().site}}));
     EXPECT_EQ(PageManager::CurrentPopup(), menu);  // the app stays where it is
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuLinkTest,
     ::testing::Values(
-        LinkCase{"ExploreWines", "ExploreWines", "https://www.brand.example/wines", "www.brand.example"},
+        LinkCase{"ExploreWines", "ExploreWines", "https://www.brand.example/wines",
+                 "www.brand.example"},
         LinkCase{"WhereToBuy", "WhereToBuy", "https://find.brand.example/", "find.brand.example"},
         LinkCase{"CouponOffers", "CouponOffers", "https://www.offers.example/", "offers.example"},
         LinkCase{"HolidayTips", "HolidayTips", "https://www.brand.example/recipes",
@@ -59,18 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A share target that notes which analytics events were queued when the share sheet opened.
 class ShareProbe : public platform::android::Object {
-public:
+  public:
     explicit ShareProbe(std::vector<std::string>* queuedAtShare) : queued_(queuedAtShare) {}
     std::string ClassName() const override { return "com.vemora.vemorautils.VemoraUtils"; }
-    platform::android::Value Call(const std::string& method, const platform::android::Args& args) override {
+    platform::android::Value Call(const std::string& method,
+                                  const platform::android::Args& args) override {
         if (method == "CreateUrlShareIntent") {
-            for (const auto& e : platform::analytics::Instance()->Pending()) queued_->push_back(e.name);
+            for (const auto& e : platform::analytics::Instance()->Pending())
+                queued_->push_back(e.name);
             queued_->push_back("share:" + args.at(0).AsString());
         }
         return {};
     }
 
-private:
+  private:
     std::vector<std::string>* queued_;
 };
 
@@ -80,7 +82,8 @@ TEST_F(MenuPageTest, ShareSendsAppSharedBeforeTheShareSheetOpens) {
     plugin.construct = [&seen](const platform::android::Args&) {
         return std::make_shared<ShareProbe>(&seen);
     };
-    platform::android::Runtime::RegisterClass("com.vemora.vemorautils.VemoraUtils", std::move(plugin));
+    platform::android::Runtime::RegisterClass("com.vemora.vemorautils.VemoraUtils",
+                                              std::move(plugin));
     OpenMenu();
     Press(menu, "ShareButton");
     ASSERT_FALSE(seen.empty());

@@ -10,7 +10,7 @@ namespace korvel::test {
 namespace {
 
 class PageFadesTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         engine::SceneObject* o = Make("Gate", nullptr, false);

@@ -1,6 +1,8 @@
 // Page manager: collecting and initialising pages, the first page, navigation stacks and
 // refusals, the back key, next page, popups over page transitions, canvas clean-up, the backdrop,
 // look-up errors and manager registration.
+#include "korvel/app/page_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "korvel/app/page_manager.h"
 #include "korvel/tween/ui_fader.h"
 #include "tests/korvel/app/korvel_fixture.h"
 #include "tests/korvel/app/probe_page.h"
@@ -21,7 +22,7 @@ namespace {
 using Pages = std::vector<Page*>;
 
 class PageManagerTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         uiCanvas = Make("UICanvas");
@@ -190,8 +191,9 @@ struct NextCase {
     const char* opened;
 };
 // Test names show the row name.
-inline void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const NextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NextPageTest : public PageManagerTest, public ::testing::WithParamInterface<NextCase> {};
 
@@ -205,13 +207,12 @@ TEST_P(NextPageTest, MovesOnlyToAFollowingFullPage) {
     EXPECT_EQ(current ? current->name() : std::string(), k.opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NextPageTest,
-    ::testing::Values(NextCase{"FromNoneOpensTheFirst", "", true, "A"},
-                      NextCase{"FromAOpensB", "A", true, "B"},
-                      NextCase{"BeforeAPopupStays", "C", false, "C"},
-                      NextCase{"AtTheLastPageStays", "S", false, "S"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NextPageTest,
+                         ::testing::Values(NextCase{"FromNoneOpensTheFirst", "", true, "A"},
+                                           NextCase{"FromAOpensB", "A", true, "B"},
+                                           NextCase{"BeforeAPopupStays", "C", false, "C"},
+                                           NextCase{"AtTheLastPageStays", "S", false, "S"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageManagerTest, APopupDuringAPageTransitionStartsAtOnceAndClearsTheFlag) {
     StartManager("A");
@@ -335,7 +336,6 @@ TEST_F(PageManagerTest, BackdropFadesInWhenShownAndOutWhenHidden) {
     EXPECT_TRUE(backdropObject->activeSelf());  // the fader never switches its object off
 }
 
-
 // Interleavings of show, close and the back key within the popup fades (half a second, 30
 // frames). After every frame the popup stack holds each popup once, only shown ones, with
 // CurrentPopup on top; once the fades are over it holds exactly the popups on the screen.
@@ -348,18 +348,26 @@ struct InterleavingCase {
     std::vector<Step> steps;
     std::vector<const char*> shown;  // the popups on the screen at the end, bottom first
 };
-void PrintTo(const InterleavingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InterleavingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopupInterleavingTest : public PageManagerTest,
                               public ::testing::WithParamInterface<InterleavingCase> {
-protected:
+  protected:
     void Do(const std::string& op) {
-        if (op == "ShowP") PageManager::ShowModalPopup(p);
-        else if (op == "ShowQ") PageManager::ShowModalPopup(q);
-        else if (op == "CloseP") PageManager::CloseModalPopup(p);
-        else if (op == "CloseQ") PageManager::CloseModalPopup(q);
-        else if (op == "Back") engine::Input::QueueKeyPress(engine::Key::Escape);
-        else FAIL() << "unknown step " << op;
+        if (op == "ShowP")
+            PageManager::ShowModalPopup(p);
+        else if (op == "ShowQ")
+            PageManager::ShowModalPopup(q);
+        else if (op == "CloseP")
+            PageManager::CloseModalPopup(p);
+        else if (op == "CloseQ")
+            PageManager::CloseModalPopup(q);
+        else if (op == "Back")
+            engine::Input::QueueKeyPress(engine::Key::Escape);
+        else
+            FAIL() << "unknown step " << op;
         if (op == "Back") Frames(1);  // the key is read in the next frame
     }
     // The stack never repeats a popup, holds only active ones, and CurrentPopup is its top.
@@ -414,14 +422,23 @@ INSTANTIATE_TEST_SUITE_P(
         InterleavingCase{"CloseDuringFadeIn", {{"ShowP", 10}, {"CloseP", 0}}, {}},
         InterleavingCase{"CloseInTheSameFrame", {{"ShowP", 0}, {"CloseP", 0}}, {}},
         InterleavingCase{"ShowTwiceDuringFadeIn", {{"ShowP", 5}, {"ShowP", 0}}, {"P"}},
-        InterleavingCase{"ShowTwiceThenCloseOnce", {{"ShowP", 5}, {"ShowP", 40}, {"CloseP", 0}}, {}},
-        InterleavingCase{"CloseTheTopTwice", {{"ShowP", 40}, {"ShowQ", 40}, {"CloseQ", 5}, {"CloseQ", 0}}, {"P"}},
-        InterleavingCase{"CloseTheTopTwiceAtOnce", {{"ShowP", 40}, {"ShowQ", 40}, {"CloseQ", 0}, {"CloseQ", 0}}, {"P"}},
+        InterleavingCase{
+            "ShowTwiceThenCloseOnce", {{"ShowP", 5}, {"ShowP", 40}, {"CloseP", 0}}, {}},
+        InterleavingCase{"CloseTheTopTwice",
+                         {{"ShowP", 40}, {"ShowQ", 40}, {"CloseQ", 5}, {"CloseQ", 0}},
+                         {"P"}},
+        InterleavingCase{"CloseTheTopTwiceAtOnce",
+                         {{"ShowP", 40}, {"ShowQ", 40}, {"CloseQ", 0}, {"CloseQ", 0}},
+                         {"P"}},
         InterleavingCase{"CloseTheLowerOne", {{"ShowP", 40}, {"ShowQ", 40}, {"CloseP", 0}}, {"Q"}},
-        InterleavingCase{"ReopenDuringFadeOut", {{"ShowP", 40}, {"CloseP", 10}, {"ShowP", 0}}, {"P"}},
-        InterleavingCase{"ShowCloseShowClose", {{"ShowP", 3}, {"CloseP", 3}, {"ShowP", 3}, {"CloseP", 0}}, {}},
-        InterleavingCase{"SecondPopupClosedAsItAppears", {{"ShowP", 40}, {"ShowQ", 10}, {"CloseQ", 0}}, {"P"}},
-        InterleavingCase{"BackWhileTheSecondFadesIn", {{"ShowP", 40}, {"ShowQ", 10}, {"Back", 0}}, {"Q"}},
+        InterleavingCase{
+            "ReopenDuringFadeOut", {{"ShowP", 40}, {"CloseP", 10}, {"ShowP", 0}}, {"P"}},
+        InterleavingCase{
+            "ShowCloseShowClose", {{"ShowP", 3}, {"CloseP", 3}, {"ShowP", 3}, {"CloseP", 0}}, {}},
+        InterleavingCase{
+            "SecondPopupClosedAsItAppears", {{"ShowP", 40}, {"ShowQ", 10}, {"CloseQ", 0}}, {"P"}},
+        InterleavingCase{
+            "BackWhileTheSecondFadesIn", {{"ShowP", 40}, {"ShowQ", 10}, {"Back", 0}}, {"Q"}},
         InterleavingCase{"BackTwiceOnOnePopup", {{"ShowP", 40}, {"Back", 0}, {"Back", 0}}, {}},
         InterleavingCase{"BackThenShowAgain", {{"ShowP", 40}, {"Back", 10}, {"ShowP", 0}}, {"P"}},
         InterleavingCase{"BackDuringFadeInGoesToThePage", {{"ShowP", 10}, {"Back", 0}}, {"P"}}),

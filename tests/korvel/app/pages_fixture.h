@@ -58,7 +58,7 @@ inline platform::deploy::Deployment TestLinks() {
 }
 
 class PagesTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         platform::deploy::SetCurrent(TestLinks());
@@ -135,7 +135,8 @@ protected:
         if (settle) Settle();
     }
 
-    template <class P> P* AddPage(const std::string& name, bool popup) {
+    template <class P>
+    P* AddPage(const std::string& name, bool popup) {
         engine::SceneObject* o = Make(name, canvas);
         o->AddComponent<engine::GroupOpacity>();
         auto* page = o->template AddComponent<P>();

@@ -1,6 +1,5 @@
-#include "tests/korvel/app/probe_page.h"
-
 #include "engine/core/type_builder.h"
+#include "tests/korvel/app/probe_page.h"
 
 namespace korvel::test {
 

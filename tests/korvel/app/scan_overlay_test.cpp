@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PopupToggleTest,
     ::testing::Values(ToggleCase{"MenuOpens", "", "MenuButton", "MenuPage"},
                       ToggleCase{"MenuCloses", "MenuPage", "MenuButton", ""},
-                      ToggleCase{"MenuReplacesWalkthrough", "WalkthroughPage", "MenuButton", "MenuPage"},
+                      ToggleCase{"MenuReplacesWalkthrough", "WalkthroughPage", "MenuButton",
+                                 "MenuPage"},
                       ToggleCase{"InfoOpens", "", "InfoButton", "WalkthroughPage"},
                       ToggleCase{"InfoCloses", "WalkthroughPage", "InfoButton", ""},
                       ToggleCase{"InfoReplacesMenu", "MenuPage", "InfoButton", "WalkthroughPage"}),
@@ -213,7 +214,8 @@ struct ShowPageCase {
     const char* log;    // expected log line ("" for none)
 };
 
-class PushShowPageTest : public ScanOverlayTest, public ::testing::WithParamInterface<ShowPageCase> {};
+class PushShowPageTest : public ScanOverlayTest,
+                         public ::testing::WithParamInterface<ShowPageCase> {};
 
 TEST_P(PushShowPageTest, ShowPageOpensPopupsAsPopupsAndPagesAsPages) {
     BuildScene();
@@ -227,19 +229,19 @@ TEST_P(PushShowPageTest, ShowPageOpensPopupsAsPopupsAndPagesAsPages) {
     if (*GetParam().log) {
         EXPECT_EQ(log.Count(LogType::Info, GetParam().log), 1u);
     }
-    EXPECT_EQ(log.Count(LogType::Info, "received notification: show-page"), *GetParam().log ? 1u : 0u);
+    EXPECT_EQ(log.Count(LogType::Info, "received notification: show-page"),
+              *GetParam().log ? 1u : 0u);
     EXPECT_EQ(log.Count(LogType::Error), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PushShowPageTest,
-    ::testing::Values(
-        ShowPageCase{"Popup", "MenuPage", "MenuPage", "ScanOverlay",
-                     "received notification: show-page valid popup"},
-        ShowPageCase{"Page", "AboutPage", "", "AboutPage",
-                     "received notification: show-page valid page"},
-        ShowPageCase{"UnknownName", "NoSuchPage", "", "ScanOverlay", ""},
-        ShowPageCase{"Blank", "  ", "", "ScanOverlay", ""}),
+    ::testing::Values(ShowPageCase{"Popup", "MenuPage", "MenuPage", "ScanOverlay",
+                                   "received notification: show-page valid popup"},
+                      ShowPageCase{"Page", "AboutPage", "", "AboutPage",
+                                   "received notification: show-page valid page"},
+                      ShowPageCase{"UnknownName", "NoSuchPage", "", "ScanOverlay", ""},
+                      ShowPageCase{"Blank", "  ", "", "ScanOverlay", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UrlCase {
@@ -261,7 +263,8 @@ TEST_P(PushOpenUrlTest, OnlyWebAddressesAreOpenedAndTheOtherKeysStillAct) {
         EXPECT_EQ(Opened(), std::vector<std::string>{GetParam().url});
     } else {
         EXPECT_TRUE(Opened().empty());
-        EXPECT_EQ(log.Count(LogType::Warning, "refused to open"), GetParam().refusalLogged ? 1u : 0u);
+        EXPECT_EQ(log.Count(LogType::Warning, "refused to open"),
+                  GetParam().refusalLogged ? 1u : 0u);
     }
 }
 

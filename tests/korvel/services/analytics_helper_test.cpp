@@ -1,10 +1,11 @@
 // AnalyticsHelper: events reach the platform client with exactly the given names, keys and values;
 // identify before "Start up"; at most one "Scene Watched" per frame.
+#include "korvel/services/analytics_helper.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "korvel/services/analytics_helper.h"
 #include "platform/android/shell.h"
 #include "tests/korvel/app/korvel_fixture.h"
 
@@ -20,8 +21,9 @@ struct EventCase {
     std::optional<Properties> properties;
 };
 // Test names show the row name.
-inline void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const EventCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnalyticsEventTest : public KorvelTest, public ::testing::WithParamInterface<EventCase> {};
 
@@ -37,24 +39,30 @@ TEST_P(AnalyticsEventTest, ReachesTheClientExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, AnalyticsEventTest,
     ::testing::Values(
-        EventCase{"NoPropertiesAtAll", [] { AnalyticsHelper::LogEvent("App Shared"); }, "App Shared", std::nullopt},
-        EventCase{"OneProperty", [] { AnalyticsHelper::LogEvent("Wine Tracked", "Type", "Merlot"); },
+        EventCase{"NoPropertiesAtAll", [] { AnalyticsHelper::LogEvent("App Shared"); },
+                  "App Shared", std::nullopt},
+        EventCase{"OneProperty",
+                  [] { AnalyticsHelper::LogEvent("Wine Tracked", "Type", "Merlot"); },
                   "Wine Tracked", Properties{{"Type", "Merlot"}}},
         EventCase{"MissingValueIsEmptyText",
-                  [] { AnalyticsHelper::LogEvent("Website Visted", "Site", std::nullopt); }, "Website Visted",
-                  Properties{{"Site", ""}}},
-        EventCase{"TwoPropertiesInOrder",
-                  [] { AnalyticsHelper::LogEvent("Age Verification", "Age Check", "PAss", "Age", "34"); },
-                  "Age Verification", Properties{{"Age Check", "PAss"}, {"Age", "34"}}},
+                  [] { AnalyticsHelper::LogEvent("Website Visted", "Site", std::nullopt); },
+                  "Website Visted", Properties{{"Site", ""}}},
+        EventCase{
+            "TwoPropertiesInOrder",
+            [] { AnalyticsHelper::LogEvent("Age Verification", "Age Check", "PAss", "Age", "34"); },
+            "Age Verification", Properties{{"Age Check", "PAss"}, {"Age", "34"}}},
         EventCase{"TwoWithMissingSecond",
-                  [] { AnalyticsHelper::LogEvent("Age Verification", "Age Check", "Fail", "Age", std::nullopt); },
+                  [] {
+                      AnalyticsHelper::LogEvent("Age Verification", "Age Check", "Fail", "Age",
+                                                std::nullopt);
+                  },
                   "Age Verification", Properties{{"Age Check", "Fail"}, {"Age", ""}}},
         EventCase{"PageView", [] { AnalyticsHelper::LogPageView("MenuPage"); }, "Page Visits",
                   Properties{{"Page", "MenuPage"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AnalyticsHelperTest : public KorvelTest {
-protected:
+  protected:
     AnalyticsHelper* StartHelper() {
         auto* helper = Make("Analytics")->AddComponent<AnalyticsHelper>();
         Frames(1);

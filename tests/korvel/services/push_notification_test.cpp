@@ -1,14 +1,14 @@
 // Push messages: the record built from a message, its text form, the slot (latest wins, take
 // empties it, atomic against a storing thread), set-up with and without the client's
 // dependencies, task outcomes, and messages sent to the running endpoint.
+#include "korvel/services/push_notification.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <atomic>
+#include <ostream>
 #include <thread>
 
-#include "korvel/services/push_notification.h"
 #include "platform/push/sender.h"
 #include "tests/korvel/app/korvel_fixture.h"
 
@@ -18,7 +18,9 @@ namespace {
 namespace push = platform::push;
 using Pairs = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-Pairs PairsOf(const PushNotification& r) { return Pairs(r.kvp.begin(), r.kvp.end()); }
+Pairs PairsOf(const PushNotification& r) {
+    return Pairs(r.kvp.begin(), r.kvp.end());
+}
 
 push::Message Msg(std::string id, std::optional<push::Notification> n,
                   std::vector<std::pair<std::string, std::string>> data) {
@@ -32,8 +34,9 @@ struct RecordCase {
     Pairs kvp;
 };
 // Test names show the row name.
-inline void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PushRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
@@ -46,18 +49,24 @@ TEST_P(PushRecordTest, IsBuiltFromTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, PushRecordTest,
-    ::testing::Values(
-        RecordCase{"OnlyAnId", Msg("m1", std::nullopt, {}), "m1", {}},
-        RecordCase{"NotificationThenData",
-                   Msg("m2", push::Notification{"Hello", "World"}, {{"show-menu", "1"}}), "m2",
-                   {{"title", "Hello"}, {"body", "World"}, {"show-menu", "1"}}},
-        RecordCase{"DataIdReplacesTheMessageId", Msg("m3", std::nullopt, {{"id", "promo-7"}, {"a", "b"}}),
-                   "promo-7", {{"id", "promo-7"}, {"a", "b"}}},
-        RecordCase{"DataTitleOverwritesTheNotification",
-                   Msg("m4", push::Notification{"Old", "Body"}, {{"title", "New"}}), "m4",
-                   {{"title", "New"}, {"body", "Body"}}},
-        RecordCase{"MissingTitleIsAMissingValue", Msg("m5", push::Notification{std::nullopt, "B"}, {}), "m5",
-                   {{"title", std::nullopt}, {"body", "B"}}}),
+    ::testing::Values(RecordCase{"OnlyAnId", Msg("m1", std::nullopt, {}), "m1", {}},
+                      RecordCase{
+                          "NotificationThenData",
+                          Msg("m2", push::Notification{"Hello", "World"}, {{"show-menu", "1"}}),
+                          "m2",
+                          {{"title", "Hello"}, {"body", "World"}, {"show-menu", "1"}}},
+                      RecordCase{"DataIdReplacesTheMessageId",
+                                 Msg("m3", std::nullopt, {{"id", "promo-7"}, {"a", "b"}}),
+                                 "promo-7",
+                                 {{"id", "promo-7"}, {"a", "b"}}},
+                      RecordCase{"DataTitleOverwritesTheNotification",
+                                 Msg("m4", push::Notification{"Old", "Body"}, {{"title", "New"}}),
+                                 "m4",
+                                 {{"title", "New"}, {"body", "Body"}}},
+                      RecordCase{"MissingTitleIsAMissingValue",
+                                 Msg("m5", push::Notification{std::nullopt, "B"}, {}),
+                                 "m5",
+                                 {{"title", std::nullopt}, {"body", "B"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PushRecord, NoMessageGivesAnEmptyRecordAndTheTextForm) {
@@ -66,8 +75,10 @@ TEST(PushRecord, NoMessageGivesAnEmptyRecordAndTheTextForm) {
     EXPECT_TRUE(empty.kvp.empty());
     EXPECT_EQ(empty.Log(), "id: ");
 
-    const push::Message m = Msg("x9", push::Notification{std::nullopt, "B"}, {{"open-url", "https://a.b"}});
-    EXPECT_EQ(PushNotification::FromMessage(&m).Log(), "id: x9\ntitle: \nbody: B\nopen-url: https://a.b");
+    const push::Message m =
+        Msg("x9", push::Notification{std::nullopt, "B"}, {{"open-url", "https://a.b"}});
+    EXPECT_EQ(PushNotification::FromMessage(&m).Log(),
+              "id: x9\ntitle: \nbody: B\nopen-url: https://a.b");
 }
 
 class PushSlotTest : public KorvelTest {};
@@ -85,7 +96,8 @@ TEST_F(PushSlotTest, TheLatestMessageWinsAndEveryArrivalIsLoggedAndReported) {
     EXPECT_EQ(taken->id, "second");
     EXPECT_FALSE(PushNotifications::ReceivedNotification());
     EXPECT_EQ(log.Count(engine::LogType::Info, "Latest Push Notification: id: first"), 1u);
-    EXPECT_EQ(log.Count(engine::LogType::Info, "Latest Push Notification: id: second\nid: second"), 1u);
+    EXPECT_EQ(log.Count(engine::LogType::Info, "Latest Push Notification: id: second\nid: second"),
+              1u);
     EXPECT_EQ(log.Count(engine::LogType::Info, "Received Push Notification ..."), 2u);
     const auto reported = Events("analytics");
     ASSERT_EQ(reported.size(), 2u);
@@ -108,7 +120,8 @@ TEST_F(PushSlotTest, TakesRaceAStoringThreadWithoutLosingOrRepeatingARecord) {
     std::atomic<bool> done{false};
     std::thread producer([&] {
         for (int i = 1; i <= kCount; ++i)
-            PushNotifications::OnMessageReceived(Msg(std::to_string(i), std::nullopt, {{"n", std::to_string(i)}}));
+            PushNotifications::OnMessageReceived(
+                Msg(std::to_string(i), std::nullopt, {{"n", std::to_string(i)}}));
         done = true;
     });
     std::vector<int> taken;
@@ -123,13 +136,15 @@ TEST_F(PushSlotTest, TakesRaceAStoringThreadWithoutLosingOrRepeatingARecord) {
     if (auto r = PushNotifications::EatPushNotification()) taken.push_back(std::stoi(r->id));
     engine::Log::SetLevel(engine::LogType::Info);
     ASSERT_FALSE(taken.empty());
-    for (size_t i = 1; i < taken.size(); ++i) ASSERT_LT(taken[i - 1], taken[i]) << "taken twice or out of order";
-    EXPECT_EQ(taken.back(), kCount);  // the last record is either taken at once or waits for the next take
+    for (size_t i = 1; i < taken.size(); ++i)
+        ASSERT_LT(taken[i - 1], taken[i]) << "taken twice or out of order";
+    EXPECT_EQ(taken.back(),
+              kCount);  // the last record is either taken at once or waits for the next take
     EXPECT_EQ(PushNotifications::EatPushNotification(), nullptr);
 }
 
 class PushSetUpTest : public KorvelTest {
-protected:
+  protected:
     void Configure(push::DependencyStatus status, bool endpoint = false) {
         push::ClientConfig config;
         config.dataFolder = dataDir;
@@ -181,8 +196,9 @@ struct OutcomeCase {
     std::vector<std::pair<engine::LogType, std::string>> lines;
 };
 // Test names show the row name.
-inline void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PushOutcomeTest : public PushSetUpTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -200,16 +216,20 @@ TEST_P(PushOutcomeTest, PermissionOutcomesAreLoggedByTheTaskRules) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PushOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"Canceled", push::Outcome{push::TaskStatus::Canceled, {}},
+        OutcomeCase{"Canceled",
+                    push::Outcome{push::TaskStatus::Canceled, {}},
                     {{engine::LogType::Info, "RequestPermissionAsync canceled."}}},
-        OutcomeCase{"FailedWithNestedErrors",
-                    push::Outcome{push::TaskStatus::Faulted,
-                                  {push::Error{std::nullopt, "aggregate",
-                                               {push::Error{push::ErrorCode::PermissionDenied, "user said no", {}},
-                                                push::Error{std::nullopt, "plain failure", {}}}}}},
-                    {{engine::LogType::Error, "RequestPermissionAsync encounted an error."},
-                     {engine::LogType::Error, "Error.PermissionDenied: user said no"},
-                     {engine::LogType::Error, "plain failure"}}}),
+        OutcomeCase{
+            "FailedWithNestedErrors",
+            push::Outcome{
+                push::TaskStatus::Faulted,
+                {push::Error{std::nullopt,
+                             "aggregate",
+                             {push::Error{push::ErrorCode::PermissionDenied, "user said no", {}},
+                              push::Error{std::nullopt, "plain failure", {}}}}}},
+            {{engine::LogType::Error, "RequestPermissionAsync encounted an error."},
+             {engine::LogType::Error, "Error.PermissionDenied: user said no"},
+             {engine::LogType::Error, "plain failure"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PushSetUpTest, AMalformedTopicIsLoggedWithTheClientsErrorCode) {

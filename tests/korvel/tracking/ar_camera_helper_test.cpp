@@ -16,7 +16,7 @@ namespace ar = platform::ar;
 using engine::LogType;
 
 class ArCameraHelperTest : public testing::TrackingTest {
-protected:
+  protected:
     ArCameraHelper* MakeHelper(bool activateOnStart = false) {
         auto* helper = world.CreateObject("ArCameraHelper")->AddComponent<ArCameraHelper>();
         helper->activateOnStart = activateOnStart;

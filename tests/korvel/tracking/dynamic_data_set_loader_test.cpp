@@ -17,7 +17,7 @@ namespace ar = platform::ar;
 using engine::LogType;
 
 class DynamicDataSetLoaderTest : public testing::TrackingTest {
-protected:
+  protected:
     DynamicDataSetLoader* MakeLoader(const std::string& name, engine::SceneObject* augmentation) {
         auto* loader = world.CreateObject("Loader")->AddComponent<DynamicDataSetLoader>();
         loader->dataSetName = name;
@@ -96,8 +96,9 @@ TEST_F(DynamicDataSetLoaderTest, WithoutAugmentationTheTargetIsStillNamedAndHand
     EXPECT_EQ(objects[0]->name(), "1:DynamicImageTarget-merlot-full");
     EXPECT_NE(objects[0]->GetComponent<ar::TargetFoundLostHandler>(), nullptr);
     EXPECT_EQ(objects[0]->transform().childCount(), 0);
-    EXPECT_EQ(log.Count(LogType::Info, "<color=yellow>Warning: No augmentation object specified "
-                                       "for: merlot-full</color>"),
+    EXPECT_EQ(log.Count(LogType::Info,
+                        "<color=yellow>Warning: No augmentation object specified "
+                        "for: merlot-full</color>"),
               1u);
 }
 
@@ -112,8 +113,9 @@ TEST_F(DynamicDataSetLoaderTest, DataSetThatDoesNotLoadChangesNothing) {
     engine::ScopedLogCapture log;
     MakeLoader("no-such-wine", MakeAugmentation());
     world.StepFrames(2);
-    EXPECT_EQ(log.Count(LogType::Error, "<color=yellow>Failed to load dataset: 'no-such-wine'</color>"),
-              1u);
+    EXPECT_EQ(
+        log.Count(LogType::Error, "<color=yellow>Failed to load dataset: 'no-such-wine'</color>"),
+        1u);
     EXPECT_EQ(ar::ArEngine::Tracker().GetDataSets(), dataSets);
     EXPECT_EQ(ActiveNames(), std::vector<std::string>{"Korvel-AR"});
     EXPECT_TRUE(ar::ArEngine::Tracker().IsActive());

@@ -3,9 +3,9 @@
 #include "korvel/tracking/reset_tracking.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "tests/korvel/tracking/tracking_fixture.h"
@@ -17,7 +17,7 @@ namespace ar = platform::ar;
 namespace fs = std::filesystem;
 
 class ResetTrackingTest : public testing::TrackingTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // A second data set whose path contains "merlot": a copy of the full merlot set.
         copy_ = fs::temp_directory_path() / ("korvel-reset-" + std::to_string(::getpid()));

@@ -17,7 +17,7 @@
 namespace korvel::testing {
 
 class TrackingTest : public ::testing::Test {
-protected:
+  protected:
     // The scene's AR camera: a main camera carrying a disabled AR camera component.
     void MakeArCamera() {
         auto* object = world.CreateObject("ARCamera");

@@ -1,14 +1,14 @@
 // Animo: curve values, the first and last setter values, zero durations, Kill, time scale 0, the
 // value types and the persistent runner.
+#include "korvel/tween/animo.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "engine/core/time.h"
-#include "korvel/tween/animo.h"
 #include "tests/korvel/app/korvel_fixture.h"
 
 namespace korvel::test {
@@ -21,8 +21,9 @@ struct CurveCase {
     float expected;
 };
 // Test names show the row name.
-inline void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
-
+inline void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnimoCurves : public ::testing::TestWithParam<CurveCase> {};
 
@@ -51,7 +52,7 @@ TEST(AnimoCurveEnds, EveryCurveMapsZeroToZeroAndOneToOne) {
 }
 
 class AnimoTest : public KorvelTest {
-protected:
+  protected:
     std::vector<float> values;
     Setter<float> Record() {
         return [this](float v) { values.push_back(v); };
@@ -117,15 +118,18 @@ TEST_F(AnimoTest, TimeScaleZeroHoldsTheValueUntilRestored) {
 TEST_F(AnimoTest, ColourVectorAndRotationTweensStartAndEndExactly) {
     std::vector<engine::Color> colours;
     const engine::Color c0{0.1f, 0.2f, 0.3f, 0.125f}, c1{1, 0.5f, 0, 1};
-    Animo::Anim(c0, c1, 0.25f, [&](engine::Color c) { colours.push_back(c); }, Curve::easeOut);
+    Animo::Anim(
+        c0, c1, 0.25f, [&](engine::Color c) { colours.push_back(c); }, Curve::easeOut);
 
     std::vector<engine::Vec3> vectors;
     const engine::Vec3 v0{1, 2, 3}, v1{-4, 0.5f, 9};
-    Animo::Anim(v0, v1, 0.25f, [&](engine::Vec3 v) { vectors.push_back(v); }, Curve::easeIn);
+    Animo::Anim(
+        v0, v1, 0.25f, [&](engine::Vec3 v) { vectors.push_back(v); }, Curve::easeIn);
 
     std::vector<engine::Quat> rotations;
     const engine::Quat q0 = engine::Quat::Identity(), q1 = engine::Quat::Euler({0, 90, 0});
-    Animo::Anim(q0, q1, 0.25f, [&](engine::Quat q) { rotations.push_back(q); }, Curve::linear);
+    Animo::Anim(
+        q0, q1, 0.25f, [&](engine::Quat q) { rotations.push_back(q); }, Curve::linear);
 
     Frames(16);
     ASSERT_GE(colours.size(), 3u);
@@ -147,8 +151,8 @@ TEST_F(AnimoTest, ColourVectorAndRotationTweensStartAndEndExactly) {
 
 TEST_F(AnimoTest, AnimEnumeratorIsNotStartedUntilTheCallerRunsIt) {
     std::vector<engine::Vec3> vectors;
-    engine::Routine r = Animo::AnimEnumerator({0, 0, 0}, {1, 1, 1}, 0.1f,
-                                              [&](engine::Vec3 v) { vectors.push_back(v); }, Curve::linear);
+    engine::Routine r = Animo::AnimEnumerator(
+        {0, 0, 0}, {1, 1, 1}, 0.1f, [&](engine::Vec3 v) { vectors.push_back(v); }, Curve::linear);
     Frames(3);
     EXPECT_TRUE(vectors.empty());
     engine::Behaviour& runner = world->RoutineOwner("Runner");
@@ -162,7 +166,8 @@ TEST_F(AnimoTest, AnimEnumeratorIsNotStartedUntilTheCallerRunsIt) {
 TEST_F(AnimoTest, OneRunnerObjectThatOutlivesASceneChange) {
     EXPECT_EQ(world->Find("Animo"), nullptr);
     Animo::Anim(0.0f, 1.0f, 0.5f, Record(), Curve::linear);
-    Animo::Anim(0.0f, 1.0f, 0.5f, [](float) {}, Curve::linear);
+    Animo::Anim(
+        0.0f, 1.0f, 0.5f, [](float) {}, Curve::linear);
     // The runner is hidden: never found by name, never listed among the roots.
     for (engine::SceneObject* root : world->RootObjects()) EXPECT_NE(root->name(), "Animo");
     engine::SceneObject& runner = world->OwnerObject("Animo");

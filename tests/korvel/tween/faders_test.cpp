@@ -119,7 +119,7 @@ TEST_F(FaderTest, UIFaderTweenOutlivingItsFaderRunsOutHarmlessly) {
 // ---- AudioFader ------------------------------------------------------------------------------
 
 class AudioFaderTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         object = Make("Ambience", nullptr, false);
@@ -189,7 +189,7 @@ TEST_F(FaderTest, AudioFaderWithoutASourceKeepsItsLevelAndWarnsOnce) {
 // ---- MovieFader ------------------------------------------------------------------------------
 
 class MovieFaderTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         engine::SceneObject* playerObject = Make("Player");
@@ -292,7 +292,7 @@ TEST_F(FaderTest, FadeInComponentFadesTheNamedPropertyOnEveryEnable) {
 // ---- CameraFlash -----------------------------------------------------------------------------
 
 class CameraFlashTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         object = Make("Flash", nullptr, false);

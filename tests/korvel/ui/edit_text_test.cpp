@@ -10,12 +10,13 @@ namespace {
 
 // Frames of 1/8 s put the pulse on its peaks and troughs: 0.5 + 0.5 sin(4 pi t).
 class EditTextTest : public testing::UiWidgetsTest {
-protected:
+  protected:
     EditTextTest() : UiWidgetsTest(1.0 / 8.0) {
         field = Element("Email", {0, 0}, {300, 40});
         placeholder = Element("Placeholder", {0, 0}, {300, 40}, &field->transform())
                           ->AddComponent<engine::Text>();
-        text = Element("Text", {0, 0}, {300, 40}, &field->transform())->AddComponent<engine::Text>();
+        text =
+            Element("Text", {0, 0}, {300, 40}, &field->transform())->AddComponent<engine::Text>();
         edit = field->AddComponent<EditText>();
     }
     engine::SceneObject* field = nullptr;

@@ -77,7 +77,8 @@ TEST_F(UiWidgetsTest, UIDragPublishesEachPointerEventOfTheEventSystemConvertedOn
         events->ProcessPointer(start + engine::Vec2{0, y}, false, true, false);
     }
     events->ProcessPointer(start + engine::Vec2{0, y + 10}, false, false, true);
-    EXPECT_EQ(order, (std::vector<std::string>{"down", "begin", "drag", "drag", "drag", "drag", "drop", "end"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"down", "begin", "drag", "drag", "drag", "drag",
+                                               "drop", "end"}));
     EXPECT_EQ(beginY, std::vector<float>{20});
     EXPECT_EQ(dragY, (std::vector<float>{20, 10, 15, 5}));  // screen pixels / 2
     EXPECT_EQ(dropY, std::vector<float>{5});

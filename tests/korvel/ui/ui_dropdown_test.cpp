@@ -16,7 +16,7 @@ namespace {
 using UiWidgetsTest = testing::UiWidgetsTest;
 
 class UIDropdownTest : public testing::UiWidgetsTest {
-protected:
+  protected:
     UIDropdownTest() {
         engine::SceneObject* object = Element("Gender", {0, 0}, {200, 40});
         object->AddComponent<engine::UIImage>();
@@ -24,7 +24,8 @@ protected:
         engine::SceneObject* label = Element("Label", {0, 0}, {200, 40}, &object->transform());
         caption = label->AddComponent<engine::Text>();
         caption->SetTouchTarget(false);
-        engine::SceneObject* list = Element("Template", {0, -100}, {200, 160}, &object->transform());
+        engine::SceneObject* list =
+            Element("Template", {0, -100}, {200, 160}, &object->transform());
         engine::SceneObject* item = Element("Item", {0, 0}, {200, 40}, &list->transform());
         item->AddComponent<engine::UIImage>();
         item->AddComponent<UIToggle>();

@@ -16,7 +16,7 @@
 namespace korvel::testing {
 
 class UiWidgetsTest : public ::testing::Test {
-protected:
+  protected:
     explicit UiWidgetsTest(double step = 1.0 / 60.0)
         : world(std::make_unique<engine::FixedStepClock>(step)) {
         engine::SceneObject* c = world.CreateObject("UICanvas");
@@ -33,7 +33,9 @@ protected:
         return o;
     }
     // Screen point of a position given from the canvas centre.
-    static engine::Vec2 Screen(engine::Vec2 fromCentre) { return engine::Vec2{360, 640} + fromCentre; }
+    static engine::Vec2 Screen(engine::Vec2 fromCentre) {
+        return engine::Vec2{360, 640} + fromCentre;
+    }
 
     engine::World world;
     engine::Canvas* canvas = nullptr;

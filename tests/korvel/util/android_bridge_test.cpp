@@ -24,7 +24,7 @@ using VemoraUtils::AndroidUtils;
 using VemoraUtils::I18NUtils;
 
 class AndroidBridgeTest : public ::testing::Test {
-protected:
+  protected:
     // A World first: its static resets forget the cached plug-in object.
     void Install(android::DesktopConfig config = {}) {
         config.headless = true;
@@ -100,13 +100,13 @@ TEST_P(SetMusicVolumeFloatTest, RoundsHalvesToEven) {
               (android::RecordedCall{"setMusicVolume", std::to_string(GetParam().expected)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SetMusicVolumeFloatTest,
-    ::testing::Values(VolumeCase{"HalfOf15RoundsUpToEight", 15, 0.5f, 8},
-                      VolumeCase{"HalfOf13RoundsDownToSix", 13, 0.5f, 6},
-                      VolumeCase{"FullScale", 15, 1.0f, 15}, VolumeCase{"Silent", 15, 0.0f, 0},
-                      VolumeCase{"OneThirdOf15", 15, 0.33333334f, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SetMusicVolumeFloatTest,
+                         ::testing::Values(VolumeCase{"HalfOf15RoundsUpToEight", 15, 0.5f, 8},
+                                           VolumeCase{"HalfOf13RoundsDownToSix", 13, 0.5f, 6},
+                                           VolumeCase{"FullScale", 15, 1.0f, 15},
+                                           VolumeCase{"Silent", 15, 0.0f, 0},
+                                           VolumeCase{"OneThirdOf15", 15, 0.33333334f, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AndroidBridgeTest, ShareUrlGoesToThePluginsShareIntent) {
     Install();
@@ -154,12 +154,12 @@ TEST_P(LocaleCountryTest, CountryOfTheDefaultLocale) {
     EXPECT_EQ(I18NUtils::GetLocaleCountryName(), GetParam().countryName);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LocaleCountryTest,
-    ::testing::Values(LocaleCase{"GermanGermany", "de_DE.UTF-8", "DE", "Germany"},
-                      LocaleCase{"LanguageWithoutCountry", "en", "", ""},
-                      LocaleCase{"NoDefaultLocale", "C", "US", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LocaleCountryTest,
+                         ::testing::Values(LocaleCase{"GermanGermany", "de_DE.UTF-8", "DE",
+                                                      "Germany"},
+                                           LocaleCase{"LanguageWithoutCountry", "en", "", ""},
+                                           LocaleCase{"NoDefaultLocale", "C", "US", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AndroidBridgeTest, CountryNamesAndCodes) {
     Install();
@@ -189,7 +189,7 @@ TEST_F(AndroidBridgeTest, WithoutThePluginClassEveryCallGivesItsEmptyValue) {
 
 // A plug-in whose volume calls fail on the Android side.
 class ThrowingPlugin : public android::Object {
-public:
+  public:
     std::string ClassName() const override { return AndroidUtils::kVemoraUtilsClass; }
     android::Value Call(const std::string& method, const android::Args&) override {
         if (method == "SetHostActivity") return {};
@@ -206,8 +206,9 @@ TEST_F(AndroidBridgeTest, AndroidSideExceptionsAreLoggedAndGiveTheEmptyValue) {
     EXPECT_EQ(AndroidUtils::GetMusicVolume(), 0);
     EXPECT_EQ(AndroidUtils::GetExternalFilesDirs(), std::nullopt);
     AndroidUtils::ShareUrl("https://www.brand.example/");
-    EXPECT_EQ(log.Count(engine::LogType::Error, "AndroidUtils::GetMusicVolume(): "
-                                                "java.lang.SecurityException: GetMusicVolume"),
+    EXPECT_EQ(log.Count(engine::LogType::Error,
+                        "AndroidUtils::GetMusicVolume(): "
+                        "java.lang.SecurityException: GetMusicVolume"),
               1u);
     EXPECT_EQ(log.Count(engine::LogType::Error, "AndroidUtils::ShareUrl()"), 1u);
 }

@@ -32,8 +32,8 @@ TEST(JSONParserWalk, ReportsEveryTokenWithDepthAndKey) {
     const auto calls = Walk(kSample, &ok);
     EXPECT_TRUE(ok);
     const std::vector<Call> expected{
-        {0, "", "{"}, {1, "a", "b"},          {1, "c", "["}, {2, "", "1"},
-        {2, "", std::nullopt}, {1, "", "]"}, {0, "c", "}"},
+        {0, "", "{"},          {1, "a", "b"}, {1, "c", "["}, {2, "", "1"},
+        {2, "", std::nullopt}, {1, "", "]"},  {0, "c", "}"},
     };
     EXPECT_EQ(calls, expected);
 }
@@ -140,7 +140,9 @@ struct FailCase {
 
 class JSONParserRefuses : public ::testing::TestWithParam<FailCase> {};
 
-TEST_P(JSONParserRefuses, TreeFormIsNull) { EXPECT_EQ(JSONParser::Parse(GetParam().text), nullptr); }
+TEST_P(JSONParserRefuses, TreeFormIsNull) {
+    EXPECT_EQ(JSONParser::Parse(GetParam().text), nullptr);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JSONParserRefuses,

@@ -1,6 +1,8 @@
 // Utils and SceneObjectExtension: look-up by name and path (inactive children by path, active
 // objects only scene-wide), SetListener, path names, hierarchy edits, screen measurement, value
 // edits, shuffling and the platform conveniences.
+#include "korvel/util/utils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "engine/ui/ui_rect.h"
 #include "korvel/tween/ui_fader.h"
 #include "korvel/util/scene_object_extension.h"
-#include "korvel/util/utils.h"
 #include "platform/android/interop.h"
 #include "tests/korvel/app/korvel_fixture.h"
 
@@ -23,7 +24,7 @@ namespace {
 using engine::Vec3;
 
 class UtilsTest : public KorvelTest {
-protected:
+  protected:
     // Root/{Swipe/{BackButton, BackButton}, Hidden (inactive)/{Deep}, Plain}
     void SetUp() override {
         KorvelTest::SetUp();
@@ -44,7 +45,8 @@ TEST_F(UtilsTest, PathsWalkDirectChildrenTakingTheFirstMatch) {
     EXPECT_EQ(Utils::FindSceneObject(&root->transform(), "Swipe/BackButton"), firstBack);
     EXPECT_EQ(Utils::FindComponent<engine::Button>(&root->transform(), "Swipe/BackButton"),
               firstBack->GetComponent<engine::Button>());
-    EXPECT_EQ(Utils::FindComponent<engine::Button>(root->GetComponent<engine::Transform>(), "Swipe/BackButton"),
+    EXPECT_EQ(Utils::FindComponent<engine::Button>(root->GetComponent<engine::Transform>(),
+                                                   "Swipe/BackButton"),
               firstBack->GetComponent<engine::Button>());
     // A grandchild is not found by its bare name; a missing segment fails the whole path.
     EXPECT_EQ(Utils::FindSceneObject(&root->transform(), "BackButton"), nullptr);
@@ -168,7 +170,7 @@ TEST_F(UtilsTest, SceneObjectExtensionMovesObjectsKeepingTheirWorldPose) {
 // ---- screen measurement ----------------------------------------------------------------------
 
 class ScreenTest : public KorvelTest {
-protected:
+  protected:
     void SetUp() override {
         KorvelTest::SetUp();
         engine::SceneObject* cam = Make("Camera");
@@ -225,7 +227,8 @@ TEST_F(ScreenTest, ScreenSpaceRectOfAnOverlayCanvasUsesTheCornersAsTheyAre) {
               (engine::Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y}));
     canvas->SetWorldCamera(camera);
     const Vec3 s0 = camera->WorldToScreenPoint(c[0]), s2 = camera->WorldToScreenPoint(c[2]);
-    EXPECT_EQ(Utils::GetScreenSpaceRect(rect, canvas), (engine::Rect{s0.x, s0.y, s2.x - s0.x, s2.y - s0.y}));
+    EXPECT_EQ(Utils::GetScreenSpaceRect(rect, canvas),
+              (engine::Rect{s0.x, s0.y, s2.x - s0.x, s2.y - s0.y}));
 }
 
 TEST_F(ScreenTest, SyncCamerasCopiesFieldOfViewAndClipPlanes) {
@@ -242,7 +245,8 @@ TEST_F(ScreenTest, SyncCamerasCopiesFieldOfViewAndClipPlanes) {
 // ---- values, collections, platform -----------------------------------------------------------
 
 TEST(UtilsValues, ComponentEditsAndInterpolation) {
-    EXPECT_EQ(Utils::SetAlpha({0.1f, 0.2f, 0.3f, 1}, 0.5f), (engine::Color{0.1f, 0.2f, 0.3f, 0.5f}));
+    EXPECT_EQ(Utils::SetAlpha({0.1f, 0.2f, 0.3f, 1}, 0.5f),
+              (engine::Color{0.1f, 0.2f, 0.3f, 0.5f}));
     EXPECT_EQ(Utils::SetX(Vec3{1, 2, 3}, 9), (Vec3{9, 2, 3}));
     EXPECT_EQ(Utils::SetY(Vec3{1, 2, 3}, 9), (Vec3{1, 9, 3}));
     EXPECT_EQ(Utils::SetZ(Vec3{1, 2, 3}, 9), (Vec3{1, 2, 9}));

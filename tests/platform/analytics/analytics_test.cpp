@@ -1,11 +1,11 @@
 #include "platform/analytics/analytics.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <thread>
@@ -17,15 +17,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using korvel::testing::HttpsServer;
+using korvel::testing::Reply;
 using platform::analytics::Backoff;
 using platform::analytics::Client;
 using platform::analytics::Config;
-using korvel::testing::HttpsServer;
-using korvel::testing::Reply;
 
 // Records each wait and returns at once.
 class RecordingSleeper : public platform::analytics::Sleeper {
-public:
+  public:
     bool SleepFor(std::chrono::milliseconds delay) override {
         std::lock_guard lock(mutex);
         delays.push_back(delay);
@@ -41,7 +41,7 @@ public:
 };
 
 class AnalyticsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device rd;
         folder = std::filesystem::temp_directory_path() /
@@ -117,14 +117,12 @@ TEST_P(RetryAfterTest, ReadsSecondsAndDates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RetryAfterTest,
-    ::testing::Values(RetryAfterCase{"Seconds", "120", 120000},
-                      RetryAfterCase{"Zero", "0", 0},
+    ::testing::Values(RetryAfterCase{"Seconds", "120", 120000}, RetryAfterCase{"Zero", "0", 0},
                       RetryAfterCase{"Padded", " 5 ", 5000},
                       RetryAfterCase{"HugeIsCapped", "99999999999999", 3600000},
                       RetryAfterCase{"Date", "Sun, 06 Nov 1994 08:50:07 GMT", 30000},
                       RetryAfterCase{"PastDate", "Sun, 06 Nov 1994 08:00:00 GMT", 0},
-                      RetryAfterCase{"Negative", "-5", -1},
-                      RetryAfterCase{"Garbage", "soon", -1},
+                      RetryAfterCase{"Negative", "-5", -1}, RetryAfterCase{"Garbage", "soon", -1},
                       RetryAfterCase{"Empty", "", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -197,7 +195,8 @@ TEST_F(AnalyticsTest, EventJsonKeepsPropertyOrderAndOmitsMissingProperties) {
     ASSERT_TRUE(client.WaitUntilSent(10s));
     auto events = Events(server);
     ASSERT_EQ(events.size(), 2u);
-    auto props = nlohmann::ordered_json::parse(server.RequestsTo("/analytics")[0].body)["events"][0]["properties"];
+    auto props = nlohmann::ordered_json::parse(
+        server.RequestsTo("/analytics")[0].body)["events"][0]["properties"];
     std::vector<std::string> keys;
     for (auto it = props.begin(); it != props.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"Type", "b", "a"}));
@@ -228,7 +227,8 @@ TEST_F(AnalyticsTest, RetriesServerErrorsAndHonoursRetryAfterInOrder) {
 
 TEST_F(AnalyticsTest, NetworkErrorsAreRetriedUntilTheServiceAnswers) {
     Config c = Online(HttpsServer());  // the server is gone at once: its port refuses
-    c.endpoint = "https://127.0.0.1:" + std::to_string(korvel::testing::UnusedPort()) + "/analytics";
+    c.endpoint =
+        "https://127.0.0.1:" + std::to_string(korvel::testing::UnusedPort()) + "/analytics";
     Client client(c);
     client.Track("e");
     for (int i = 0; i < 200 && sleeper->Delays().size() < 3; ++i) std::this_thread::sleep_for(5ms);

@@ -25,7 +25,7 @@ std::filesystem::path FreshFolder() {
 }
 
 class DesktopRuntimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = FreshFolder();
         Install({});
@@ -120,8 +120,11 @@ TEST_F(DesktopRuntimeTest, DefaultLocaleFromSettingOrEnvironment) {
     ASSERT_TRUE(locale);
     EXPECT_EQ(locale.Call<std::string>("getCountry"), "CA");
     setenv("LC_ALL", "de_AT", 1);
-    EXPECT_EQ(JavaClass(kLocaleClass).CallStatic<JavaObject>("getDefault").Call<std::string>("getCountry"),
-              "AT") << "LC_ALL wins over LANG";
+    EXPECT_EQ(JavaClass(kLocaleClass)
+                  .CallStatic<JavaObject>("getDefault")
+                  .Call<std::string>("getCountry"),
+              "AT")
+        << "LC_ALL wins over LANG";
     unsetenv("LC_ALL");
     unsetenv("LANG");
     EXPECT_TRUE(JavaClass(kLocaleClass).CallStatic("getDefault").IsNull());
@@ -167,7 +170,8 @@ TEST_F(DesktopRuntimeTest, ActivityPackageNameMoveToBackAndVibrator) {
     ASSERT_TRUE(vibrator);
     vibrator.Call("vibrate", {std::int64_t{125}});
     EXPECT_TRUE(activity.Call("getSystemService", {"camera"}).IsNull());
-    EXPECT_EQ(Recorded(), (std::vector<RecordedCall>{{"moveTaskToBack", "true"}, {"vibrate", "125"}}));
+    EXPECT_EQ(Recorded(),
+              (std::vector<RecordedCall>{{"moveTaskToBack", "true"}, {"vibrate", "125"}}));
 
     c.headless = false;
     Install(c);
@@ -191,7 +195,8 @@ TEST_F(DesktopRuntimeTest, UtilityClassVolumesFoldersClickAndShare) {
     utils.Call("CreateUrlShareIntent", {"https://www.brand.example/download"});
     engine::ScopedLogCapture log;
     utils.Call("CreateUrlShareIntent", {"javascript:alert(1)"});
-    EXPECT_EQ(Recorded(), (std::vector<RecordedCall>{{"shareUrl", "https://www.brand.example/download"}}));
+    EXPECT_EQ(Recorded(),
+              (std::vector<RecordedCall>{{"shareUrl", "https://www.brand.example/download"}}));
     EXPECT_EQ(log.Count(engine::LogType::Warning, "Share: refused"), 1u);
 }
 
@@ -199,7 +204,8 @@ TEST_F(DesktopRuntimeTest, EnvironmentAndCameraPermission) {
     DesktopConfig c;
     c.externalStorage = folder / "sdcard";
     Install(c);
-    JavaObject dir = JavaClass(kEnvironmentClass).CallStatic<JavaObject>("getExternalStorageDirectory");
+    JavaObject dir =
+        JavaClass(kEnvironmentClass).CallStatic<JavaObject>("getExternalStorageDirectory");
     EXPECT_EQ(dir.Call<std::string>("getAbsolutePath"), (folder / "sdcard").string());
     EXPECT_TRUE(HasUserAuthorizedPermission(kCameraPermission));
     c.cameraAllowed = false;
@@ -249,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UrlCase{"Https", "https://www.brand.example/recipes", true},
                       UrlCase{"HttpWithQuery", "http://a.example/x?y=1&z=$(id)", true},
                       UrlCase{"Mailto", "mailto:someone@brand.example", true},
-                      UrlCase{"Empty", "", false},
-                      UrlCase{"File", "file:///etc/passwd", false},
+                      UrlCase{"Empty", "", false}, UrlCase{"File", "file:///etc/passwd", false},
                       UrlCase{"Javascript", "javascript:alert(1)", false},
                       UrlCase{"LeadingDash", "--help", false},
                       UrlCase{"Spaces", "https://a.example/ b", false},

@@ -1,12 +1,12 @@
 #pragma once
 // Test data for the AR tracking tests: data sets of generated wine labels written once per
 // test program into a temporary folder, and small helpers around them.
-#include <opencv2/imgcodecs.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/ar/vision/camera_source.h"
@@ -18,7 +18,7 @@ namespace platform::ar::testing {
 
 // A fresh temporary folder, removed at destruction.
 class TempDir {
-public:
+  public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
                 ("korvel-ar-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
@@ -32,14 +32,14 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
     static inline int counter_ = 0;
 };
 
 // Writes a data set of the full labels of `wines` (keys) into `dir`/`name` and compiles it.
-inline std::string MakeWineDataSet(const TempDir& dir, const std::string& name, const std::vector<std::string>& wines,
-                                   bool bottle = false) {
+inline std::string MakeWineDataSet(const TempDir& dir, const std::string& name,
+                                   const std::vector<std::string>& wines, bool bottle = false) {
     const auto folder = dir.path() / name;
     std::filesystem::create_directories(folder);
     Manifest m;
@@ -47,7 +47,8 @@ inline std::string MakeWineDataSet(const TempDir& dir, const std::string& name, 
     for (const auto& key : wines) {
         const auto* wine = tools::labels::FindWine(key);
         if (!wine) return {};
-        cv::imwrite((folder / (wine->fullTarget + ".png")).string(), tools::labels::FullLabel(*wine));
+        cv::imwrite((folder / (wine->fullTarget + ".png")).string(),
+                    tools::labels::FullLabel(*wine));
         ManifestTarget t;
         t.name = wine->fullTarget;
         t.image = wine->fullTarget + ".png";

@@ -2,13 +2,14 @@
 // sources that cannot be opened, image folders in name order ending with the last image, still
 // images repeating, synthetic sequences with truth, calibration files, and the worker-thread
 // session.
+#include "platform/ar/vision/camera_source.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
-#include "platform/ar/vision/camera_source.h"
 #include "platform/ar/vision/session.h"
 #include "platform/ar/vision/synthetic.h"
 #include "tests/platform/ar/ar_test_data.h"
@@ -21,7 +22,8 @@ using testing::TempDir;
 std::vector<LabelArt> OneLabel() {
     const auto& wine = tools::labels::Wines()[4];
     cv::Mat image = tools::labels::FullLabel(wine);
-    return {{wine.fullTarget, "", image, TargetGeometry::Plane(0.08, 0.08 * image.rows / image.cols)}};
+    return {
+        {wine.fullTarget, "", image, TargetGeometry::Plane(0.08, 0.08 * image.rows / image.cols)}};
 }
 
 struct BadSpec {
@@ -38,14 +40,15 @@ TEST_P(BadSpecs, RefusedWithAClearMessage) {
     EXPECT_NE(error.find(GetParam().fault), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(CameraSource, BadSpecs,
-                         ::testing::Values(BadSpec{"UnknownKind", "phone:1", "unknown camera source"},
-                                           BadSpec{"WebcamNotANumber", "webcam:front", "bad webcam number"},
-                                           BadSpec{"FileWithoutPath", "file:", "needs a value"},
-                                           BadSpec{"UnknownScript", "synthetic:dance", "unknown synthetic sequence"},
-                                           BadSpec{"BadSize", "synthetic:turn@12xz", "bad frame size"},
-                                           BadSpec{"UnknownLabel", "synthetic:turn/no-such-wine", "'no-such-wine'"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CameraSource, BadSpecs,
+    ::testing::Values(BadSpec{"UnknownKind", "phone:1", "unknown camera source"},
+                      BadSpec{"WebcamNotANumber", "webcam:front", "bad webcam number"},
+                      BadSpec{"FileWithoutPath", "file:", "needs a value"},
+                      BadSpec{"UnknownScript", "synthetic:dance", "unknown synthetic sequence"},
+                      BadSpec{"BadSize", "synthetic:turn@12xz", "bad frame size"},
+                      BadSpec{"UnknownLabel", "synthetic:turn/no-such-wine", "'no-such-wine'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraSourceTest, SourcesThatCannotOpenSayWhat) {
     TempDir dir;
@@ -67,7 +70,9 @@ TEST(CameraSourceTest, SourcesThatCannotOpenSayWhat) {
 
 TEST(CameraSourceTest, ImageFolderPlaysInNameOrderThenEnds) {
     TempDir dir;
-    for (int i : {2, 0, 1}) cv::imwrite(dir / ("f" + std::to_string(i) + ".png"), cv::Mat(20 + i, 30, CV_8UC3, cv::Scalar(i)));
+    for (int i : {2, 0, 1})
+        cv::imwrite(dir / ("f" + std::to_string(i) + ".png"),
+                    cv::Mat(20 + i, 30, CV_8UC3, cv::Scalar(i)));
     std::ofstream(dir / "notes.txt") << "not an image";
     std::string error;
     auto source = MakeCameraSource("images:" + dir.path().string(), {}, error);
@@ -110,7 +115,8 @@ TEST(CameraSourceTest, SyntheticFramesCarryTruthAndAreDeterministic) {
         EXPECT_EQ(t.name, "merlot-full");
         // The truth corners are the projection of the truth pose.
         const auto k = a->intrinsics();
-        const auto g = TargetGeometry::Plane(0.08, 0.08 * tools::labels::kLabelHeight / tools::labels::kLabelWidth);
+        const auto g = TargetGeometry::Plane(
+            0.08, 0.08 * tools::labels::kLabelHeight / tools::labels::kLabelWidth);
         EXPECT_LT(MeanCornerError(ProjectCorners(g, t.pose, k), t.corners), 1e-3);
         if (firstCoverage < 0) firstCoverage = t.coverage;
         lastCoverage = t.coverage;
@@ -138,9 +144,11 @@ TEST(CameraSourceTest, SyntheticSourceWaitsForLabels) {
 
 TEST(CalibrationTest, ReadsAndScalesOrRefuses) {
     TempDir dir;
-    std::ofstream(dir / "good.json") << R"({"fx":500,"fy":500,"cx":320,"cy":240,"width":640,"height":480})";
+    std::ofstream(dir / "good.json")
+        << R"({"fx":500,"fy":500,"cx":320,"cy":240,"width":640,"height":480})";
     std::ofstream(dir / "bad.json") << R"({"fx":"wide"})";
-    std::ofstream(dir / "zero.json") << R"({"fx":0,"fy":500,"cx":320,"cy":240,"width":640,"height":480})";
+    std::ofstream(dir / "zero.json")
+        << R"({"fx":0,"fy":500,"cx":320,"cy":240,"width":640,"height":480})";
     Intrinsics k;
     std::string error;
     ASSERT_TRUE(LoadCalibration(dir / "good.json", k, error)) << error;
@@ -153,7 +161,8 @@ TEST(CalibrationTest, ReadsAndScalesOrRefuses) {
         EXPECT_NE(error.find(bad), std::string::npos) << error;
         EXPECT_FALSE(untouched.Valid());
     }
-    EXPECT_NEAR(IntrinsicsFor(640, 480, {}).VerticalFovDegrees(), 2 * std::atan(0.75 * std::tan(CV_PI / 6)) * 180 / CV_PI, 1e-9);
+    EXPECT_NEAR(IntrinsicsFor(640, 480, {}).VerticalFovDegrees(),
+                2 * std::atan(0.75 * std::tan(CV_PI / 6)) * 180 / CV_PI, 1e-9);
 }
 
 // The worker thread delivers frames without the main thread stepping, and ends as no pose.

@@ -25,12 +25,13 @@ namespace {
 using engine::LogType;
 
 class ArComponentsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new testing::TempDir;
-        ok_ = !testing::MakeWineDataSet(*dir_, "Korvel-AR", {"merlot", "sauvignon-blanc"}).empty() &&
-              !testing::MakeWineDataSet(*dir_, "merlot-full", {"merlot"}).empty() &&
-              !testing::MakeWineDataSet(*dir_, "chardonnay-full", {"chardonnay"}).empty();
+        ok_ =
+            !testing::MakeWineDataSet(*dir_, "Korvel-AR", {"merlot", "sauvignon-blanc"}).empty() &&
+            !testing::MakeWineDataSet(*dir_, "merlot-full", {"merlot"}).empty() &&
+            !testing::MakeWineDataSet(*dir_, "chardonnay-full", {"chardonnay"}).empty();
         ArEngine::SetDataSetRoots({dir_->path().string()});
     }
     static void TearDownTestSuite() {
@@ -47,7 +48,8 @@ protected:
         auto* object = world_.CreateObject("ARCamera");
         camera_ = object->AddComponent<engine::Camera>();
         camera_->isMain = true;
-        world_.CreateObject("BackgroundPlane", &object->transform())->AddComponent<VideoBackgroundBehaviour>();
+        world_.CreateObject("BackgroundPlane", &object->transform())
+            ->AddComponent<VideoBackgroundBehaviour>();
         arCamera_ = object->AddComponent<ArCameraBehaviour>();
         arCamera_->SetEnabled(false);
         arCamera_->cameraSource = source;
@@ -169,7 +171,8 @@ TEST_F(ArComponentsTest, NewHandlerIsToldTheCurrentStatusWithNoPoseBefore) {
     Load("merlot-full");
     auto* target = ArEngine::ImageTargets()[0];
     std::vector<std::pair<TargetStatus, TargetStatus>> calls;
-    const int id = target->RegisterStatusHandler([&](TargetStatus a, TargetStatus b) { calls.emplace_back(a, b); });
+    const int id = target->RegisterStatusHandler(
+        [&](TargetStatus a, TargetStatus b) { calls.emplace_back(a, b); });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::make_pair(TargetStatus::NoPose, TargetStatus::NoPose));
     TargetResult found;
@@ -180,7 +183,8 @@ TEST_F(ArComponentsTest, NewHandlerIsToldTheCurrentStatusWithNoPoseBefore) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], std::make_pair(TargetStatus::NoPose, TargetStatus::Tracked));
     std::vector<std::pair<TargetStatus, TargetStatus>> second;
-    target->RegisterStatusHandler([&](TargetStatus a, TargetStatus b) { second.emplace_back(a, b); });
+    target->RegisterStatusHandler(
+        [&](TargetStatus a, TargetStatus b) { second.emplace_back(a, b); });
     EXPECT_EQ(second[0], std::make_pair(TargetStatus::NoPose, TargetStatus::Tracked));
     target->UnregisterStatusHandler(id);
     target->Apply(nullptr, nullptr);
@@ -211,13 +215,15 @@ TEST_F(ArComponentsTest, LabelEnteringHeldCoveredAndLeavingInAWorld) {
             EXPECT_GT(t.position().z, 0.05f);  // in front of the camera at the origin
             EXPECT_FLOAT_EQ(t.localScale().x, 0.08f);
             EXPECT_FLOAT_EQ(t.localScale().z, 0.08f);
-            EXPECT_LT((t.up() - engine::Vec3(0, 0, -1)).length(), 0.3f);  // the label faces the camera
+            EXPECT_LT((t.up() - engine::Vec3(0, 0, -1)).length(),
+                      0.3f);  // the label faces the camera
         }
     }
     EXPECT_TRUE(sawPose);
     EXPECT_EQ(updates, 80);
-    const std::vector<TargetStatus> expected{TargetStatus::NoPose, TargetStatus::Detected, TargetStatus::Tracked,
-                                             TargetStatus::NoPose, TargetStatus::Detected, TargetStatus::Tracked};
+    const std::vector<TargetStatus> expected{TargetStatus::NoPose,   TargetStatus::Detected,
+                                             TargetStatus::Tracked,  TargetStatus::NoPose,
+                                             TargetStatus::Detected, TargetStatus::Tracked};
     EXPECT_EQ(changes, expected);
     // The camera follows the source's intrinsics; the background shows its image.
     EXPECT_NEAR(camera_->fieldOfView, arCamera_->intrinsics().VerticalFovDegrees(), 1e-3);
@@ -301,7 +307,8 @@ TEST_F(ArComponentsTest, StockHandlerShowsTheAugmentationOnlyWhileFound) {
     auto* placeholder = object.AddComponent<engine::MeshRenderer>();
     object.AddComponent<TargetPlaceholderOff>();
     auto* handler = object.AddComponent<TargetFoundLostHandler>();
-    auto* content = world_.CreateObject("Content", &object.transform())->AddComponent<engine::MeshRenderer>();
+    auto* content =
+        world_.CreateObject("Content", &object.transform())->AddComponent<engine::MeshRenderer>();
     world_.Step();  // Start: registered, told "no pose" at once
     EXPECT_FALSE(placeholder->enabled());
     EXPECT_FALSE(content->enabled());

@@ -1,12 +1,12 @@
 // Data sets: the manifest's checks, the feature file's integrity checks, the compiler's refusal of
 // images with too few features, and loading by name, folder or file.
+#include "platform/ar/vision/dataset.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <opencv2/imgproc.hpp>
 
-#include <fstream>
-
-#include "platform/ar/vision/dataset.h"
 #include "tests/platform/ar/ar_test_data.h"
 #include "tools/dataset/compiler.h"
 
@@ -45,17 +45,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ManifestCase{"NotJson", "{nope", "not valid JSON"},
         ManifestCase{"NoName", R"({"targets":[{"name":"a","image":"a.png","width":1}]})", "/name"},
-        ManifestCase{"NameWithSlash", R"({"name":"../x","targets":[{"name":"a","image":"a.png","width":1}]})",
+        ManifestCase{"NameWithSlash",
+                     R"({"name":"../x","targets":[{"name":"a","image":"a.png","width":1}]})",
                      "path separator"},
         ManifestCase{"NoTargets", R"({"name":"x","targets":[]})", "/targets"},
-        ManifestCase{"ZeroWidth", R"({"name":"x","targets":[{"name":"a","image":"a.png","width":0}]})",
+        ManifestCase{"ZeroWidth",
+                     R"({"name":"x","targets":[{"name":"a","image":"a.png","width":0}]})",
                      "/targets/0/width"},
-        ManifestCase{"NoImage", R"({"name":"x","targets":[{"name":"a","width":1}]})", "/targets/0/image"},
-        ManifestCase{"DuplicateTarget",
-                     R"({"name":"x","targets":[{"name":"a","image":"a.png","width":1},{"name":"a","image":"b.png","width":1}]})",
-                     "duplicate target name 'a'"},
-        ManifestCase{"BadBottle", R"({"name":"x","targets":[{"name":"a","image":"a.png","width":1,"bottle":{"topRadius":1}}]})",
-                     "bottle"}),
+        ManifestCase{"NoImage", R"({"name":"x","targets":[{"name":"a","width":1}]})",
+                     "/targets/0/image"},
+        ManifestCase{
+            "DuplicateTarget",
+            R"({"name":"x","targets":[{"name":"a","image":"a.png","width":1},{"name":"a","image":"b.png","width":1}]})",
+            "duplicate target name 'a'"},
+        ManifestCase{
+            "BadBottle",
+            R"({"name":"x","targets":[{"name":"a","image":"a.png","width":1,"bottle":{"topRadius":1}}]})",
+            "bottle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManifestTest, MissingFileIsNamed) {
@@ -66,7 +72,7 @@ TEST(ManifestTest, MissingFileIsNamed) {
 }
 
 class CompiledDataSet : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         folder_ = testing::MakeWineDataSet(*dir_, "two-wines", {"merlot", "chardonnay"});
@@ -79,10 +85,12 @@ protected:
 
 TEST_F(CompiledDataSet, LoadsByNameFolderAndFileWithThePathContainingTheName) {
     ASSERT_FALSE(folder_.empty());
-    for (const std::string& how : {std::string("two-wines"), folder_, folder_ + "/dataset.json", FeaturePath()}) {
+    for (const std::string& how :
+         {std::string("two-wines"), folder_, folder_ + "/dataset.json", FeaturePath()}) {
         DataSetData data;
         std::string error;
-        ASSERT_TRUE(LoadDataSetData(how, {dir_->path().string()}, data, error)) << how << ": " << error;
+        ASSERT_TRUE(LoadDataSetData(how, {dir_->path().string()}, data, error))
+            << how << ": " << error;
         EXPECT_EQ(data.name, "two-wines");
         EXPECT_NE(data.path.find("two-wines"), std::string::npos);
         ASSERT_EQ(data.targets.size(), 2u);
@@ -146,7 +154,8 @@ TEST_F(CompiledDataSet, FeatureFileNumbersAreLittleEndian) {
 
 TEST_F(CompiledDataSet, AManifestTargetMissingFromTheFeatureFileAsksForARebuild) {
     TempDir copy;
-    std::filesystem::copy(folder_, copy.path() / "two-wines", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(folder_, copy.path() / "two-wines",
+                          std::filesystem::copy_options::recursive);
     const std::string manifest = (copy.path() / "two-wines" / "dataset.json").string();
     Manifest m;
     std::string error;
@@ -164,8 +173,9 @@ TEST(CompilerTest, RefusesAFeaturelessImageWithItsNameAndRating) {
     cv::rectangle(plain, cv::Rect(150, 150, 100, 100), cv::Scalar(20, 20, 20), -1);
     cv::imwrite(dir / "plain.png", plain);
     std::vector<int> progress;
-    const auto result = tools::dataset::NewDataSet(dir / "flat", {{"plain-box", dir / "plain.png", 0.1}},
-                                                   [&](int done, int, const auto&) { progress.push_back(done); });
+    const auto result =
+        tools::dataset::NewDataSet(dir / "flat", {{"plain-box", dir / "plain.png", 0.1}},
+                                   [&](int done, int, const auto&) { progress.push_back(done); });
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("'plain-box'"), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("rating"), std::string::npos) << result.error;
@@ -185,7 +195,8 @@ TEST(CompilerTest, NewDataSetRefusesAnExistingSetUnlessReplacedAndAFailedReplace
     std::string before;
     std::getline(std::ifstream(manifest), before, '\0');
 
-    const auto again = tools::dataset::NewDataSet(dir / "set", {{"other", dir / "label.jpg", 0.07}});
+    const auto again =
+        tools::dataset::NewDataSet(dir / "set", {{"other", dir / "label.jpg", 0.07}});
     EXPECT_FALSE(again.ok);
     EXPECT_NE(again.error.find("already holds a data set"), std::string::npos) << again.error;
     EXPECT_NE(again.error.find("--force"), std::string::npos) << again.error;
@@ -211,7 +222,8 @@ TEST(CompilerTest, NewDataSetRefusesAnExistingSetUnlessReplacedAndAFailedReplace
 TEST(CompilerTest, NewDataSetAcceptsJpegAndNamesTheSetAfterTheFolder) {
     TempDir dir;
     cv::imwrite(dir / "label.jpg", tools::labels::FullLabel(tools::labels::Wines()[0]));
-    const auto result = tools::dataset::NewDataSet(dir / "my-set", {{"red", dir / "label.jpg", 0.07}});
+    const auto result =
+        tools::dataset::NewDataSet(dir / "my-set", {{"red", dir / "label.jpg", 0.07}});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_GE(result.ratings[0].stars, tools::dataset::kMinStars);
     DataSetData data;
@@ -227,7 +239,9 @@ TEST(CompilerTest, NewDataSetWithABottleRadiusWrapsTheLabel) {
     cv::imwrite(dir / "label.png", tools::labels::FullLabel(tools::labels::Wines()[0]));
     tools::dataset::NewTarget t;
     std::string error;
-    ASSERT_TRUE(tools::dataset::ParseNewTarget("red=" + (dir / "label.png") + ":0.08:0.035", t, error)) << error;
+    ASSERT_TRUE(
+        tools::dataset::ParseNewTarget("red=" + (dir / "label.png") + ":0.08:0.035", t, error))
+        << error;
     const auto result = tools::dataset::NewDataSet(dir / "bottles", {t});
     ASSERT_TRUE(result.ok) << result.error;
     DataSetData data;
@@ -265,21 +279,20 @@ TEST_P(TargetArgs, Parse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NewTarget, TargetArgs,
-                         ::testing::Values(TargetArgCase{"DefaultWidth", "merlot=a.png", true, 0.1},
-                                           TargetArgCase{"GivenWidth", "merlot=dir/a.png:0.08", true, 0.08},
-                                           TargetArgCase{"NoName", "=a.png", false, 0},
-                                           TargetArgCase{"NoImage", "merlot=", false, 0},
-                                           TargetArgCase{"NoEquals", "merlot", false, 0},
-                                           TargetArgCase{"BadWidth", "merlot=a.png:wide", false, 0},
-                                           TargetArgCase{"NegativeWidth", "merlot=a.png:-1", false, 0},
-                                           TargetArgCase{"WidthAndRadius", "merlot=a.png:0.08:0.035", true, 0.08,
-                                                         0.035, "a.png"},
-                                           TargetArgCase{"BadRadius", "merlot=a.png:0.08:round", false, 0},
-                                           TargetArgCase{"ZeroRadius", "merlot=a.png:0.08:0", false, 0},
-                                           TargetArgCase{"ColonInPath", "merlot=c:/x/a.png:0.08", true, 0.08, 0,
-                                                         "c:/x/a.png"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    NewTarget, TargetArgs,
+    ::testing::Values(
+        TargetArgCase{"DefaultWidth", "merlot=a.png", true, 0.1},
+        TargetArgCase{"GivenWidth", "merlot=dir/a.png:0.08", true, 0.08},
+        TargetArgCase{"NoName", "=a.png", false, 0}, TargetArgCase{"NoImage", "merlot=", false, 0},
+        TargetArgCase{"NoEquals", "merlot", false, 0},
+        TargetArgCase{"BadWidth", "merlot=a.png:wide", false, 0},
+        TargetArgCase{"NegativeWidth", "merlot=a.png:-1", false, 0},
+        TargetArgCase{"WidthAndRadius", "merlot=a.png:0.08:0.035", true, 0.08, 0.035, "a.png"},
+        TargetArgCase{"BadRadius", "merlot=a.png:0.08:round", false, 0},
+        TargetArgCase{"ZeroRadius", "merlot=a.png:0.08:0", false, 0},
+        TargetArgCase{"ColonInPath", "merlot=c:/x/a.png:0.08", true, 0.08, 0, "c:/x/a.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace platform::ar

@@ -44,7 +44,8 @@ TEST(PoseTest, RoundTripKeepsRotationAndTranslation) {
 }
 
 TEST(GeometryTest, RaysMeetTheModelWhereItsPointsProject) {
-    const TargetGeometry shapes[] = {TargetGeometry::Plane(0.08, 0.09), TargetGeometry::Band(0.08, 0.09, 0.04, 0.04),
+    const TargetGeometry shapes[] = {TargetGeometry::Plane(0.08, 0.09),
+                                     TargetGeometry::Band(0.08, 0.09, 0.04, 0.04),
                                      TargetGeometry::Band(0.08, 0.09, 0.035, 0.045)};
     CvPose pose;
     cv::Mat r;
@@ -52,7 +53,8 @@ TEST(GeometryTest, RaysMeetTheModelWhereItsPointsProject) {
     pose.rotation = cv::Matx33d(r);
     pose.translation = {0.01, 0.0, 0.3};
     for (const auto& g : shapes)
-        for (const cv::Point2d uv : {cv::Point2d(0.5, 0.5), cv::Point2d(0.2, 0.8), cv::Point2d(0.9, 0.1)}) {
+        for (const cv::Point2d uv :
+             {cv::Point2d(0.5, 0.5), cv::Point2d(0.2, 0.8), cv::Point2d(0.9, 0.1)}) {
             const cv::Point3d m = g.ModelPoint(uv.x, uv.y);
             const cv::Vec3d c = pose.rotation * cv::Vec3d(m.x, m.y, m.z) + pose.translation;
             const auto hit = g.Intersect(pose, c / cv::norm(c));
@@ -69,7 +71,8 @@ TEST(GeometryTest, BandCornersLieBehindTheMiddleAndRaysOutsideMiss) {
     EXPECT_NEAR(band.ModelPoint(0.5, 0.5).z, 0.0, 1e-12);
     CvPose pose;
     pose.translation = {0, 0, 0.3};
-    EXPECT_FALSE(band.Intersect(pose, cv::Vec3d(0.5, 0, 1) / cv::norm(cv::Vec3d(0.5, 0, 1))).has_value());
+    EXPECT_FALSE(
+        band.Intersect(pose, cv::Vec3d(0.5, 0, 1) / cv::norm(cv::Vec3d(0.5, 0, 1))).has_value());
     EXPECT_FALSE(TargetGeometry::Plane(0.08, 0.09).Intersect(pose, {0, 0, -1}).has_value());
 }
 

@@ -13,18 +13,21 @@ namespace platform::ar {
 namespace {
 
 class TrackingTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new testing::TempDir;
-        flat_ = testing::LoadTargets(testing::MakeWineDataSet(*dir_, "flat", {"merlot", "chardonnay", "pinot-noir"}));
-        bottle_ = testing::LoadTargets(testing::MakeWineDataSet(*dir_, "bottle", {"merlot", "petite-sirah"}, true));
+        flat_ = testing::LoadTargets(
+            testing::MakeWineDataSet(*dir_, "flat", {"merlot", "chardonnay", "pinot-noir"}));
+        bottle_ = testing::LoadTargets(
+            testing::MakeWineDataSet(*dir_, "bottle", {"merlot", "petite-sirah"}, true));
     }
     static void TearDownTestSuite() { delete dir_; }
 
     // Runs a synthetic sequence through a fresh tracker; returns the evaluation and the status
     // of `watch` per frame.
     static Evaluation Run(const std::string& name, const testing::LoadedTargets& set,
-                          std::vector<TargetStatus>* statuses = nullptr, const std::string& watch = "") {
+                          std::vector<TargetStatus>* statuses = nullptr,
+                          const std::string& watch = "") {
         std::string error;
         auto source = MakeCameraSource("synthetic:" + name, set.art, error);
         EXPECT_TRUE(source) << error;
@@ -70,13 +73,14 @@ TEST_P(Sequences, CornersWithinBoundAndNoWrongLabel) {
     EXPECT_LE(e.MaxEntryDelay(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Synthetic, Sequences,
-                         ::testing::Values(SequenceCase{"Approach", "approach/merlot-full", false},
-                                           SequenceCase{"Tilt", "tilt/chardonnay-full", false},
-                                           SequenceCase{"Cover", "cover/pinot-noir-full", false},
-                                           SequenceCase{"BottleTurn", "bottle-turn/petite-sirah-full", true},
-                                           SequenceCase{"Pair", "pair/merlot-full+chardonnay-full", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Synthetic, Sequences,
+    ::testing::Values(SequenceCase{"Approach", "approach/merlot-full", false},
+                      SequenceCase{"Tilt", "tilt/chardonnay-full", false},
+                      SequenceCase{"Cover", "cover/pinot-noir-full", false},
+                      SequenceCase{"BottleTurn", "bottle-turn/petite-sirah-full", true},
+                      SequenceCase{"Pair", "pair/merlot-full+chardonnay-full", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A shaking hand wears the followed points out within a few frames; the ones added in their place
 // must land on the label where they are (else the corners drift), with no re-detection to help.
@@ -124,8 +128,9 @@ TEST_F(TrackingTest, StatusesOfALabelLeavingAndComingBack) {
     std::vector<TargetStatus> runs;
     for (auto st : s)
         if (runs.empty() || runs.back() != st) runs.push_back(st);
-    const std::vector<TargetStatus> expected{TargetStatus::Detected, TargetStatus::Tracked, TargetStatus::NoPose,
-                                             TargetStatus::Detected, TargetStatus::Tracked};
+    const std::vector<TargetStatus> expected{TargetStatus::Detected, TargetStatus::Tracked,
+                                             TargetStatus::NoPose, TargetStatus::Detected,
+                                             TargetStatus::Tracked};
     EXPECT_EQ(runs, expected);
     // The label is out of view in the middle of the sequence.
     EXPECT_EQ(s[s.size() / 2 - 4], TargetStatus::NoPose);
@@ -136,7 +141,8 @@ TEST_F(TrackingTest, StatusesOfALabelLeavingAndComingBack) {
 TEST_F(TrackingTest, OnlyActiveTargetsAreReported) {
     testing::LoadedTargets onlyChardonnay;
     for (std::size_t i = 0; i < flat_.models.size(); ++i)
-        if (flat_.models[i]->name == "chardonnay-full") onlyChardonnay.models.push_back(flat_.models[i]);
+        if (flat_.models[i]->name == "chardonnay-full")
+            onlyChardonnay.models.push_back(flat_.models[i]);
     onlyChardonnay.art = flat_.art;
     std::string error;
     auto source = MakeCameraSource("synthetic:shake/merlot-full", flat_.art, error);
@@ -157,7 +163,8 @@ TEST_F(TrackingTest, EmptyAndResizedImagesResetInsteadOfFailing) {
     cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(90));
     for (const auto& r : tracker.Process(grey, k)) EXPECT_EQ(r.status, TargetStatus::NoPose);
     cv::Mat tiny(8, 8, CV_8UC3, cv::Scalar(1, 2, 3));
-    for (const auto& r : tracker.Process(tiny, Intrinsics::FromFieldOfView(8, 8))) EXPECT_EQ(r.status, TargetStatus::NoPose);
+    for (const auto& r : tracker.Process(tiny, Intrinsics::FromFieldOfView(8, 8)))
+        EXPECT_EQ(r.status, TargetStatus::NoPose);
 }
 
 }  // namespace

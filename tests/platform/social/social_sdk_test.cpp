@@ -11,17 +11,19 @@ namespace {
 namespace social = platform::social;
 
 class SocialSdkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { social::Reset(); }
     void TearDown() override { social::Reset(); }
 };
 
 TEST_F(SocialSdkTest, InitialisationFinishesOnTheNextFrameThenActivationsAreRecorded) {
     int inits = 0;
-    social::Init([&] {
-        ++inits;
-        if (social::IsInitialized()) social::ActivateApp();
-    }, {});
+    social::Init(
+        [&] {
+            ++inits;
+            if (social::IsInitialized()) social::ActivateApp();
+        },
+        {});
     EXPECT_FALSE(social::IsInitialized());
     EXPECT_EQ(inits, 0) << "never during Init itself";
     social::OnFrame();

@@ -15,7 +15,7 @@ namespace {
 using namespace engine;
 
 class MobileTextInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world = std::make_unique<World>();
         // Poll input at the input phase unless the World already does it.
@@ -29,14 +29,16 @@ protected:
         c->AddComponent<Canvas>();
         world->CreateObject("EventSystem")->AddComponent<EventSystem>();
         SceneObject* month = world->CreateObject("Month", &c->transform());
-        month->AddComponent<UIRect>()->SetLayout({{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {0.5f, 0.5f}});
+        month->AddComponent<UIRect>()->SetLayout(
+            {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {0.5f, 0.5f}});
         field = month->AddComponent<MobileTextInput>();
         field->SetContentType(ContentType::Pin);
         field->SetCharacterLimit(2);
         SceneObject* text = world->CreateObject("Text", &month->transform());
         text->AddComponent<UIRect>();
         field->textComponent_ = text->AddComponent<Text>();
-        field->onValueChanged().AddListener([this](std::string t) { seen.push_back(std::move(t)); });
+        field->onValueChanged().AddListener(
+            [this](std::string t) { seen.push_back(std::move(t)); });
     }
     void TearDown() override { Input::Reset(); }
 

@@ -34,8 +34,7 @@ struct HttpsServer::Impl {
         for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
         received.push_back(std::move(r));
         changed.notify_all();
-        if (delay.count() > 0)
-            changed.wait_for(lock, delay, [&] { return stopping; });
+        if (delay.count() > 0) changed.wait_for(lock, delay, [&] { return stopping; });
         changed.wait(lock, [&] { return stopping || !hang; });
         return !stopping;
     }
@@ -107,7 +106,9 @@ HttpsServer::~HttpsServer() {
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::string HttpsServer::BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
+std::string HttpsServer::BaseUrl() const {
+    return "https://127.0.0.1:" + std::to_string(port_);
+}
 
 void HttpsServer::SetEchoIp(std::string body) {
     std::lock_guard lock(impl_->mutex);

@@ -36,7 +36,7 @@ struct Reply {
 };
 
 class HttpsServer {
-public:
+  public:
     explicit HttpsServer(CertKind cert = CertKind::Valid);
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
@@ -66,7 +66,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
     std::uint16_t port_ = 0;
 };

@@ -90,8 +90,8 @@ TestPki Make() {
     WriteCert(pki.caCert, ca);
 
     EVP_PKEY* otherCaKey = NewKey();
-    X509* otherCa =
-        MakeCert(otherCaKey, "Unknown Test CA", nullptr, otherCaKey, -kDay, 30 * kDay, true, nullptr);
+    X509* otherCa = MakeCert(otherCaKey, "Unknown Test CA", nullptr, otherCaKey, -kDay, 30 * kDay,
+                             true, nullptr);
 
     auto issue = [&](const char* file, X509* issuer, EVP_PKEY* issuerKey, long from, long to,
                      const char* names) {
@@ -131,11 +131,16 @@ TestPki Make() {
 
 CertPair TestPki::Server(CertKind kind) const {
     switch (kind) {
-        case CertKind::Valid: return valid;
-        case CertKind::Expired: return expired;
-        case CertKind::WrongHost: return wrongHost;
-        case CertKind::UnknownCa: return unknownCa;
-        case CertKind::SelfSigned: return selfSigned;
+        case CertKind::Valid:
+            return valid;
+        case CertKind::Expired:
+            return expired;
+        case CertKind::WrongHost:
+            return wrongHost;
+        case CertKind::UnknownCa:
+            return unknownCa;
+        case CertKind::SelfSigned:
+            return selfSigned;
     }
     return valid;
 }
