@@ -183,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
 // bottle in front of the camera, at 30 frames per second: every step passes, each screenshot step
 // is on the contact sheet, the video holds the run.
 TEST_F(ScenarioTest, TourOnTheRoadScene) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Two minutes of frames rendered in software take several times that under the sanitizers; the
+    // road test plays the same experience there, and this tour runs in every other build.
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
     StoreAgeCheck();
     const fs::path content = scratch / "content";
     fs::create_directories(content / "audio");
