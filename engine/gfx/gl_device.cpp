@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-// GL enums read as hexadecimal, the way the headers and specifications list them.
+// GL enums read as hexadecimal, the way the GL headers define them.
 std::string Hex(GLenum code) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(code));

@@ -70,6 +70,23 @@ double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
     return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
 }
 
+// Keeps the pairs whose image point lies within `limit` px of where the fit puts it; false when
+// fewer than `minInliers` stay.
+bool KeepAgreeing(std::vector<cv::Point2f>& img, std::vector<cv::Point3f>& mod,
+                  const std::vector<cv::Point2f>& predicted, double limit, int minInliers) {
+    std::vector<cv::Point2f> i2;
+    std::vector<cv::Point3f> m2;
+    for (std::size_t i = 0; i < img.size(); ++i)
+        if (cv::norm(predicted[i] - img[i]) < limit) {
+            i2.push_back(img[i]);
+            m2.push_back(mod[i]);
+        }
+    if (int(i2.size()) < minInliers) return false;
+    img.swap(i2);
+    mod.swap(m2);
+    return true;
+}
+
 }  // namespace
 
 bool PlausibleOutline(const Corners& c, double minArea) {
@@ -254,18 +271,10 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
         // as on a small label); the pose from it last.
         cv::Matx33d hm = FlatToModelHomography(cv::Matx33d(h), t);
         for (int pass = 0; pass < 2; ++pass) {
-            std::vector<cv::Point2f> i2;
-            std::vector<cv::Point3f> m2;
-            const auto mapped = MapPoints(hm, mod);
-            for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(mapped[i] - img[i]) <
-                    (pass ? settings_.refinePixels : settings_.ransacPixels)) {
-                    i2.push_back(img[i]);
-                    m2.push_back(mod[i]);
-                }
-            if (int(i2.size()) < settings_.minInliers) return std::nullopt;
-            img.swap(i2);
-            mod.swap(m2);
+            if (!KeepAgreeing(img, mod, MapPoints(hm, mod),
+                              pass ? settings_.refinePixels : settings_.ransacPixels,
+                              settings_.minInliers))
+                return std::nullopt;
             std::vector<cv::Point2f> plane;
             for (const auto& p : mod) plane.emplace_back(p.x, p.y);
             const cv::Mat refined = cv::findHomography(plane, img, 0);
@@ -287,17 +296,10 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<cv::Point2f> projected;
             cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
-            std::vector<cv::Point2f> i2;
-            std::vector<cv::Point3f> m2;
-            for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(projected[i] - img[i]) <
-                    (pass ? settings_.refinePixels : settings_.ransacPixels)) {
-                    i2.push_back(img[i]);
-                    m2.push_back(mod[i]);
-                }
-            if (int(i2.size()) < settings_.minInliers) return std::nullopt;
-            img.swap(i2);
-            mod.swap(m2);
+            if (!KeepAgreeing(img, mod, projected,
+                              pass ? settings_.refinePixels : settings_.ransacPixels,
+                              settings_.minInliers))
+                return std::nullopt;
             cv::solvePnPRefineLM(mod, img, kMat, cv::noArray(), rvec, tvec);
         }
         d.pose = PoseFromVectors(rvec, tvec);
@@ -324,16 +326,8 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<cv::Point2f> projected;
             cv::projectPoints(mod, rvec, tvec, kMat, cv::noArray(), projected);
-            std::vector<cv::Point2f> i3;
-            std::vector<cv::Point3f> m3;
-            for (std::size_t i = 0; i < img.size(); ++i)
-                if (cv::norm(projected[i] - img[i]) < settings_.ransacPixels) {
-                    i3.push_back(img[i]);
-                    m3.push_back(mod[i]);
-                }
-            if (int(i3.size()) < settings_.minInliers) return std::nullopt;
-            img.swap(i3);
-            mod.swap(m3);
+            if (!KeepAgreeing(img, mod, projected, settings_.ransacPixels, settings_.minInliers))
+                return std::nullopt;
             cv::solvePnPRefineLM(mod, img, kMat, cv::noArray(), rvec, tvec);
         }
         d.pose = PoseFromVectors(rvec, tvec);
