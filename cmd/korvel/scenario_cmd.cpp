@@ -1,6 +1,8 @@
 // `korvel scenario FILE`: a scripted headless run of the app (see content/scenarios/README.md).
 #include "cmd/korvel/scenario_cmd.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +93,17 @@ std::string TodayUtc() {
     return out.str();
 }
 
+// The bytes the heap has handed out and not had back: unlike resident memory, this does not
+// include what the allocator keeps for reuse, so a leak shows here first.
+std::string HeapInUse() {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
+    const struct mallinfo2 info = mallinfo2();
+    return ", heap in use " + std::to_string((info.uordblks + info.hblkhd) / 1024) + " kB";
+#else
+    return {};
+#endif
+}
+
 // Resident memory, threads and open files of this process, for the repeated runs' lines.
 std::string ProcessFigures() {
     std::ifstream status("/proc/self/status");
@@ -107,7 +120,8 @@ std::string ProcessFigures() {
     for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
         ++files;
     return "resident " + rss + " kB, threads " + threads + ", open files " +
-           std::to_string(files - 1);  // less the iterator's own descriptor
+           std::to_string(files - 1) +  // less the iterator's own descriptor
+           HeapInUse();
 }
 
 // --repeat-for: plays the scenario again and again in this one process until MINUTES of wall
