@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/profiler.h"
+
 namespace engine::host {
 namespace {
 
@@ -21,6 +23,7 @@ std::string EglErrorText(const char* what) {
 std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
     // Same pixels everywhere: Mesa's llvmpipe, never a GPU driver.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    profile::Zone zone("EGL context", "load");
     std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
 
     EGLDisplay display = EGL_NO_DISPLAY;
