@@ -186,6 +186,7 @@ int RunScene(const RunOptions& o) {
         auto clock = std::make_unique<RunClock>();
         RunClock& runClock = *clock;
         engine::World world(std::move(clock));
+        PrepareRunHost(o.openWindow);
         // The one pass that checks the scene also builds it, asleep: a malformed scene is refused
         // before anything runs, with one error naming the file and JSON path (the loader logs it).
         engine::BuiltScene scene = [&] {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <string>
 
 #include "engine/core/profiler.h"
@@ -20,35 +22,84 @@ std::string EglErrorText(const char* what) {
 
 }  // namespace
 
-std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
+namespace {
+
+// An initialised display, or the reason there is none.
+struct OpenedDisplay {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    bool surfaceless = false;
+    std::string error;
+};
+
+void ForceSoftwareRenderer() {
     // Same pixels everywhere: Mesa's llvmpipe, never a GPU driver.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    profile::Zone zone("EGL context", "load");
-    std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
+}
 
-    EGLDisplay display = EGL_NO_DISPLAY;
+OpenedDisplay OpenDisplay() {
+    profile::Zone zone("EGL display", "load");
+    OpenedDisplay out;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    bool surfaceless = false;
     if (clientExtensions &&
         std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") != std::string::npos) {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay) {
-            display =
+            out.display =
                 getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            surfaceless = display != EGL_NO_DISPLAY;
+            out.surfaceless = out.display != EGL_NO_DISPLAY;
         }
     }
     EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-        surfaceless = false;
-        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-            error = "no EGL display: " + EglErrorText("eglInitialize") +
-                    " (install Mesa's EGL: libegl-mesa0 libgl1-mesa-dri)";
-            return nullptr;
+    if (out.display == EGL_NO_DISPLAY || !eglInitialize(out.display, &major, &minor)) {
+        out.surfaceless = false;
+        out.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (out.display == EGL_NO_DISPLAY || !eglInitialize(out.display, &major, &minor)) {
+            out.error = "no EGL display: " + EglErrorText("eglInitialize") +
+                        " (install Mesa's EGL: libegl-mesa0 libgl1-mesa-dri)";
+            out.display = EGL_NO_DISPLAY;
         }
     }
+    return out;
+}
+
+// The display Prepare() is opening, taken by the next Create.
+std::mutex& PreparedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::future<OpenedDisplay>& Prepared() {
+    static std::future<OpenedDisplay> prepared;
+    return prepared;
+}
+
+}  // namespace
+
+void EglHeadlessContext::Prepare() {
+    std::lock_guard lock(PreparedMutex());
+    static bool once = false;
+    if (once) return;
+    once = true;
+    ForceSoftwareRenderer();
+    Prepared() = std::async(std::launch::async, OpenDisplay);
+}
+
+std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
+    ForceSoftwareRenderer();
+    profile::Zone zone("EGL context", "load");
+    std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
+
+    OpenedDisplay opened;
+    {
+        std::lock_guard lock(PreparedMutex());
+        opened = Prepared().valid() ? Prepared().get() : OpenDisplay();
+    }
+    if (opened.display == EGL_NO_DISPLAY) {
+        error = opened.error;
+        return nullptr;
+    }
+    EGLDisplay display = opened.display;
+    const bool surfaceless = opened.surfaceless;
     ctx->display_ = display;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         error = EglErrorText("eglBindAPI(GL ES)");
