@@ -161,6 +161,9 @@ bool ScreenshotsWithinRun(const RunOptions& o, const engine::host::Host& host) {
 }  // namespace
 
 int RunScene(const RunOptions& o) {
+    // The renderer's start (tens of milliseconds) goes on a worker thread at once, beside the
+    // scene's loading; StartRunHost below takes it over.
+    PrepareRunHost(o.openWindow);
     engine::LogType level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
         std::cerr << "korvel run: unknown log level \"" << o.logLevel
@@ -186,7 +189,6 @@ int RunScene(const RunOptions& o) {
         auto clock = std::make_unique<RunClock>();
         RunClock& runClock = *clock;
         engine::World world(std::move(clock));
-        PrepareRunHost(o.openWindow);
         // The one pass that checks the scene also builds it, asleep: a malformed scene is refused
         // before anything runs, with one error naming the file and JSON path (the loader logs it).
         engine::BuiltScene scene = [&] {

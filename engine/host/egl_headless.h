@@ -11,9 +11,9 @@ namespace engine::host {
 
 class EglHeadlessContext final : public GraphicsContext {
   public:
-    // Starts opening the display on a worker thread (loading and starting Mesa is most of the
-    // cost of a context), so that it overlaps other start-up work; the next Create waits for it.
-    // Later calls, and calls after a Create, do nothing.
+    // Starts making the context on a worker thread (loading and starting Mesa is most of its
+    // cost), so that it overlaps other start-up work; the next Create waits for it and makes it
+    // current on the calling thread. Only the first call in a process does anything.
     static void Prepare();
     // Creates and makes current a context; nullptr with `error` set when EGL cannot start.
     static std::unique_ptr<EglHeadlessContext> Create(std::string& error);
