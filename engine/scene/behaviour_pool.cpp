@@ -15,6 +15,8 @@
 #endif
 
 namespace engine::behaviour_pool {
+
+#ifndef KORVEL_POOL_PLAIN_HEAP
 namespace {
 
 constexpr std::size_t kGrain = alignof(std::max_align_t);
@@ -48,6 +50,7 @@ std::size_t ClassOf(std::size_t size) {
 }
 
 }  // namespace
+#endif
 
 void* Allocate(std::size_t size) {
 #ifndef KORVEL_POOL_PLAIN_HEAP

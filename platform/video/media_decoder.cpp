@@ -228,6 +228,7 @@ MediaDecoder::~MediaDecoder() = default;
 std::unique_ptr<MediaDecoder> MediaDecoder::Open(const std::string& path,
                                                  const DecoderOptions& options,
                                                  std::string& reason) {
+    engine::profile::Zone zone("media open", "decode");
     std::unique_ptr<MediaDecoder> decoder(new MediaDecoder());
     Impl& d = *decoder->impl_;
     const int rc = detail::OpenLocalInput(path, &d.format);

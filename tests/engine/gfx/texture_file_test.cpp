@@ -2,6 +2,7 @@
 // file holds them, a body that does not decode shows magenta with one error naming the asset,
 // and a file that is no picture at all is refused at load.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,10 @@ Image Picture() {
 class TextureFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::path(::testing::TempDir()) / "korvel_texture_file";
+        // One folder per test and process: ctest runs the cases side by side.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::path(::testing::TempDir()) /
+                ("korvel_texture_file_" + std::to_string(::getpid()) + "_" + test->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "ui");
         Folders::SetContentRoot(root_);
