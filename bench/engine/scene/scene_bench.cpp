@@ -97,7 +97,7 @@ void RegisterFrameBenchmarks() {
         ->Unit(benchmark::kMicrosecond);
 }
 
-// Prints the runs as usual and keeps each one's cost per behaviour for the closing table.
+// Prints the runs as usual and keeps each one's cost per behaviour for the table at the end.
 class FrameTable : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
