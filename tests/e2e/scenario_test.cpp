@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedCase{"AgeGateFailKeepsSorryThenRelaunch", "age_gate_fail", false,
                                   "relaunch_after_fail"},
                       ShippedCase{"MenuLinksRecorded", "menu_links", true, nullptr},
-                      ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr}),
+                      ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr},
+                      ShippedCase{"LabelLostTakesTheMapAway", "label_lost", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sweepstakes form on the shipped scene against the loopback server, opened from the menu and
