@@ -7,10 +7,12 @@
 //             call is counted and taken off the frame;
 //   null      the same run on the null render backend: no driver at all (and none of the GL
 //             device's own work either, so it reads a little low).
-// Goal: our own code under 2 ms per frame at p99.
+// Goal: our own code under 2 ms per frame at p99. `--reference PATH` adds the same two runs of
+// another korvel executable (e.g. a build from before a change, on this tree's content) to every
+// round.
 //
 //   app_budget_bench [--frames N] [--rounds R] [--size WxH] [--camera SOURCE] [--scene FILE]
-//                    [--korvel PATH] [--counter PATH]
+//                    [--korvel PATH] [--counter PATH] [--reference PATH]
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +69,8 @@ Row FindRow(const std::string& output, const std::string& title, const std::stri
 }
 
 struct Case {
-    const char* name;
+    std::string name;
+    std::string korvel;
     std::string backend;
     std::vector<std::string> env;
     std::string ownTitle;
@@ -79,6 +82,7 @@ struct Case {
 
 int main(int argc, char** argv) {
     std::string korvel = KORVEL_BINARY_DIR "/cmd/korvel/korvel";
+    std::string reference;
     std::string counter = KORVEL_GL_COUNTER;
     std::string scene = KORVEL_SOURCE_DIR "/content/scenes/korvel.json";
     std::string camera = "synthetic:bottle-hold/merlot-full+merlot";
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
             scene = value;
         else if (flag == "--korvel")
             korvel = value;
+        else if (flag == "--reference")
+            reference = value;
         else if (flag == "--counter")
             counter = value;
         else if (flag == "--camera")
@@ -110,18 +116,36 @@ int main(int argc, char** argv) {
     const fs::path work =
         fs::temp_directory_path() / ("korvel_app_budget_" + std::to_string(getpid()));
     bench::WriteLoopbackConfig(work);
-    std::vector<Case> cases = {
-        {"headless",
-         "headless",
-         {"LD_PRELOAD=" + counter},
-         "less the GL driver and the camera-and-tracker step",
-         {},
-         {},
-         {},
-         {},
-         {},
-         ""},
-        {"null", "null", {}, "less the camera-and-tracker step", {}, {}, {}, {}, {}, ""}};
+    // Every executable reads this tree's content and what this build made of it.
+    const std::vector<std::string> content = {"KORVEL_CONTENT_DIR=" KORVEL_SOURCE_DIR "/content",
+                                              "KORVEL_GENERATED_DIR=" KORVEL_BINARY_DIR "/content"};
+    std::vector<Case> cases;
+    for (const std::string& binary : {korvel, reference}) {
+        if (binary.empty()) continue;
+        const std::string suffix = binary == korvel ? "" : " (ref)";
+        cases.push_back({"headless" + suffix,
+                         binary,
+                         "headless",
+                         {"LD_PRELOAD=" + counter},
+                         "less the GL driver and the camera-and-tracker step",
+                         {},
+                         {},
+                         {},
+                         {},
+                         {},
+                         ""});
+        cases.push_back({"null" + suffix,
+                         binary,
+                         "null",
+                         {},
+                         "less the camera-and-tracker step",
+                         {},
+                         {},
+                         {},
+                         {},
+                         {},
+                         ""});
+    }
     int status = 0;
     for (int r = 0; r < rounds; ++r) {
         for (Case& c : cases) {
@@ -132,14 +156,16 @@ int main(int argc, char** argv) {
             std::vector<std::string> args = bench::RunArgs(scene, c.backend, frames, work);
             args.insert(args.end(), {"--profile", "--camera", camera, "--size", size});
             std::string output;
-            const bench::RunSample s = bench::RunKorvel(korvel, args, output, c.env);
+            std::vector<std::string> env = content;
+            env.insert(env.end(), c.env.begin(), c.env.end());
+            const bench::RunSample s = bench::RunKorvel(c.korvel, args, output, env);
             const Row own = FindRow(output, c.ownTitle, "frame");
             const Row whole = FindRow(output, "CPU time per phase (ms)", "frame");
             const Row driver = FindRow(output, c.ownTitle, "GL");
             const Row tracker = FindRow(output, c.ownTitle, "camera+tracker");
             if (!s.ok || !own.found || !whole.found) {
                 std::fprintf(
-                    stderr, "app_budget_bench: %s run %d failed%s\n", c.name, r,
+                    stderr, "app_budget_bench: %s run %d failed%s\n", c.name.c_str(), r,
                     s.ok ? " (no profile of our own code: is the counter preloaded?)" : "");
                 status = 1;
                 continue;
@@ -150,9 +176,9 @@ int main(int argc, char** argv) {
             c.driverMean.push_back(driver.mean);
             c.trackerMean.push_back(tracker.mean);
             std::printf(
-                "round %d %-8s own mean %.3f p99 %.3f ms | main thread p99 %.3f | GL %.3f, "
+                "round %d %-15s own mean %.3f p99 %.3f ms | main thread p99 %.3f | GL %.3f, "
                 "camera+tracker %.3f ms a frame\n",
-                r + 1, c.name, own.mean, own.p99, whole.p99, driver.mean, tracker.mean);
+                r + 1, c.name.c_str(), own.mean, own.p99, whole.p99, driver.mean, tracker.mean);
             std::fflush(stdout);
             c.lastOutput = output;
         }
@@ -160,9 +186,10 @@ int main(int argc, char** argv) {
     std::printf("\n%s, %lld frames at %s on %s, %d interleaved rounds (min / median, ms)\n",
                 scene.c_str(), frames, size.c_str(), camera.c_str(), rounds);
     for (const Case& c : cases)
-        std::printf("%-8s own p99 %.3f / %.3f, own mean %.3f / %.3f, main thread p99 %.3f / %.3f\n",
-                    c.name, Min(c.ownP99), Median(c.ownP99), Min(c.ownMean), Median(c.ownMean),
-                    Min(c.frameP99), Median(c.frameP99));
+        std::printf(
+            "%-15s own p99 %.3f / %.3f, own mean %.3f / %.3f, main thread p99 %.3f / %.3f\n",
+            c.name.c_str(), Min(c.ownP99), Median(c.ownP99), Min(c.ownMean), Median(c.ownMean),
+            Min(c.frameP99), Median(c.frameP99));
     std::printf("goal: own p99 under 2 ms\n\nThe profile of the last headless run:\n%s",
                 cases[0].lastOutput.c_str());
     std::error_code ec;

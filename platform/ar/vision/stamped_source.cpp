@@ -42,20 +42,22 @@ void KeepTruth(int number, FrameTruth truth) {
     if (gTruths.size() > kKept) gTruths.pop_front();
 }
 
-// The label steps a fixed distance sideways every frame: 0, +1, 0, -1 steps of 3 % of the width,
-// with a slow turn, so that the pose of a frame differs from both of its neighbours'.
+// The label jumps sideways every frame through five places (steps of 1.5 % of the width, 3 or
+// 4.5 % a frame) while it moves up and down at an even pace (2.5 % of the height a frame, 12
+// frames each way): the pose of a frame differs from both of its neighbours', and no pose comes
+// back within 9 frames.
 SyntheticScript StampScript() {
     SyntheticScript script;
     script.name = "stamped";
     script.frames = 1 << 30;
     script.labels = 1;
     script.shot = [](int index, int) {
-        static constexpr int kZigzag[4] = {0, 1, 0, -1};
+        static constexpr int kPlaces[5] = {0, 2, -1, 1, -2};
+        const int phase = index % 24;
         Shot s;
-        s.coverage = 0.25;
-        s.cx = 0.5 + 0.03 * kZigzag[index % 4];
-        s.cy = 0.56;
-        s.yaw = 10.0 * ((index / 40) % 2 ? 1 : -1) * (double(index % 40) / 40.0 - 0.5);
+        s.coverage = 0.2;
+        s.cx = 0.5 + 0.015 * kPlaces[index % 5];
+        s.cy = 0.4 + 0.025 * (phase < 12 ? phase : 24 - phase);
         return s;
     };
     return script;

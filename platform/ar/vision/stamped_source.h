@@ -1,8 +1,8 @@
 #pragma once
 // A synthetic camera whose frames carry their own number, for checks of what is drawn against
 // what was tracked: the number is drawn as a bar code in a band at the top of the image, and the
-// label steps sideways every frame (a four-frame zigzag) so that neighbouring frames never share
-// a pose. The truth of every numbered frame is kept for look-up.
+// label jumps sideways every frame while it moves up and down, so that no two frames near each
+// other share a pose. The truth of every numbered frame is kept for look-up.
 //
 // NAME of a stamped source: LABEL[@WIDTHxHEIGHT] (default 640x480), the label a loaded data set
 // offers (shown once it is offered).

@@ -154,8 +154,9 @@ TEST_F(PicturePose, ContentIsDrawnWithThePoseOfThePictureBehindItEveryFrame) {
     }
     // The label is found within the first frames and stays tracked.
     EXPECT_GT(frames.size(), std::size_t(kFrames * 3 / 4));
-    // The label steps 3 % of the frame's width a frame, a bearing step of about 0.035: the pose
-    // drawn is that of the picture's own frame, well closer to it than to either neighbour's.
+    // The label jumps at least 3 % of the frame's width a frame, a bearing step of 0.035 or more:
+    // the pose drawn is that of the picture's own frame, well closer to it than to either
+    // neighbour's.
     for (const Drawn& d : frames) {
         double here = 0, neighbour = 0;
         ASSERT_TRUE(TruthBearing(d.stamp, here)) << "stamp " << d.stamp;
