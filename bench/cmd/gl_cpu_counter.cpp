@@ -65,6 +65,16 @@ class Probe {
     std::uint64_t start_;
 };
 
+// What was counted on the thread that ends the process (the main thread), for a reader of the
+// figures: the calls and the probe cost charged to the driver with each.
+__attribute__((destructor)) void Report() {
+    std::fprintf(stderr,
+                 "gl_cpu_counter: %llu GL calls, %.1f ms inside them, %llu ns of probe per call "
+                 "charged to the driver\n",
+                 static_cast<unsigned long long>(tCalls), static_cast<double>(tInside) / 1e6,
+                 static_cast<unsigned long long>(kReadCost));
+}
+
 }  // namespace
 
 extern "C" {
