@@ -305,6 +305,9 @@ Registrar registrar{
                         "Write a trace of frames, phases, routines, tracking, decoding and uploads "
                         "(Chrome trace event JSON) to FILE")
             ->type_name("FILE.json");
+        sub->add_option("--camera", options->camera,
+                        "Camera source of the scene's AR camera when it names none: webcam[:N], "
+                        "file:PATH, images:DIR, still:PATH, synthetic:NAME or stamped:NAME");
         AddRunHostOptions(sub);
         AddAppServiceOptions(sub);
         sub->footer(
