@@ -118,12 +118,18 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
 }
 
 // With $KORVEL_FRAME_TIMES set, each frame's wall time goes to that file, one line per frame:
-// "<milliseconds since the run started> <frame microseconds>" (read by the soak benchmark).
+// "<milliseconds since the first run of the process started> <frame microseconds>" (read by the
+// soak benchmark). A process that runs several times (a repeated scenario) appends to one file
+// on one clock.
 class FrameTimeLog {
   public:
     FrameTimeLog() {
-        if (const char* path = std::getenv("KORVEL_FRAME_TIMES")) out_.open(path, std::ios::trunc);
-        start_ = std::chrono::steady_clock::now();
+        static const auto processStart = std::chrono::steady_clock::now();
+        static bool opened = false;
+        if (const char* path = std::getenv("KORVEL_FRAME_TIMES"))
+            out_.open(path, opened ? std::ios::app : std::ios::trunc);
+        opened = opened || out_.is_open();
+        start_ = processStart;
     }
     void Begin() {
         if (out_.is_open()) frameStart_ = std::chrono::steady_clock::now();
@@ -161,6 +167,9 @@ bool ScreenshotsWithinRun(const RunOptions& o, const engine::host::Host& host) {
 }  // namespace
 
 int RunScene(const RunOptions& o) {
+    // The renderer's start (tens of milliseconds) goes on a worker thread at once, beside the
+    // scene's loading; StartRunHost below takes it over.
+    PrepareRunHost(o.openWindow);
     engine::LogType level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
         std::cerr << "korvel run: unknown log level \"" << o.logLevel
@@ -169,6 +178,8 @@ int RunScene(const RunOptions& o) {
     }
     engine::Log::SetLevel(level);
     if (!o.dataDir.empty()) engine::Folders::SetPersistentDataPath(o.dataDir);
+    // Started before the scene loads, so that a trace shows start-up as well as the frames.
+    if (o.profile || !o.traceFile.empty()) engine::profile::Start(o.profile, o.traceFile);
 
     // Rendering first: its asset loaders read the textures, materials and meshes the scene names.
     engine::RenderPipeline::Install();
@@ -186,14 +197,23 @@ int RunScene(const RunOptions& o) {
         engine::World world(std::move(clock));
         // The one pass that checks the scene also builds it, asleep: a malformed scene is refused
         // before anything runs, with one error naming the file and JSON path (the loader logs it).
-        engine::BuiltScene scene = engine::SceneLoader::Build(world, o.scene);
+        engine::BuiltScene scene = [&] {
+            engine::profile::Zone zone("scene build", "load");
+            return engine::SceneLoader::Build(world, o.scene);
+        }();
         if (!scene) return kExitBadInput;
         // Deployment settings before anything starts: a bad file is refused like a bad scene.
-        services = AppServices::Load();
+        {
+            engine::profile::Zone zone("services load", "load");
+            services = AppServices::Load();
+        }
         if (!services) return kExitBadInput;
         log.OpenFile("korvel run: " + o.scene);
         bool badHostOptions = false;
-        host = StartRunHost(badHostOptions, o.openWindow);
+        {
+            engine::profile::Zone zone("host start", "load");
+            host = StartRunHost(badHostOptions, o.openWindow);
+        }
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
         if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
         if (host->backendName() == "window")
@@ -205,10 +225,15 @@ int RunScene(const RunOptions& o) {
         // A window tracks on a worker thread and shows the newest result; headless stays in step.
         platform::ar::ArEngine::SetThreaded(host->backendName() == "window");
         // Before the scene's components wake. Moving the task to the back minimises the window.
-        services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        {
+            engine::profile::Zone zone("services start", "load");
+            services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        }
         if (o.prepare && !o.prepare(world, *host)) return kExitBadInput;
-        if (o.profile || !o.traceFile.empty()) engine::profile::Start(o.profile, o.traceFile);
-        scene.Start();
+        {
+            engine::profile::Zone zone("scene start", "load");
+            scene.Start();
+        }
         FrameTimeLog frameTimes;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
             if (o.beforeFrame && !o.beforeFrame(world)) break;
@@ -280,6 +305,9 @@ Registrar registrar{
                         "Write a trace of frames, phases, routines, tracking, decoding and uploads "
                         "(Chrome trace event JSON) to FILE")
             ->type_name("FILE.json");
+        sub->add_option("--camera", options->camera,
+                        "Camera source of the scene's AR camera when it names none: webcam[:N], "
+                        "file:PATH, images:DIR, still:PATH, synthetic:NAME or stamped:NAME");
         AddRunHostOptions(sub);
         AddAppServiceOptions(sub);
         sub->footer(
