@@ -310,5 +310,34 @@ TEST_F(ScenarioTest, TourOnTheRoadScene) {
     }
 }
 
+// The shipped tour itself, on the shipped scene, at ten frames per second so that its seventy
+// seconds of app time fit a test run: every step and expectation of the file holds, and the four
+// places and the end page come in the order of the taps.
+TEST_F(ScenarioTest, ShippedTourPlaysEveryPlaceToTheEndPage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer (the road test plays the experience)";
+#endif
+    const fs::path config = WriteScratch("deployment.json", DeploymentJson("https://127.0.0.1:9"));
+    const fs::path tour = fs::path(KORVEL_SOURCE_DIR) / "content" / "scenarios" / "tour.scenario";
+    const RunResult run = RunKorvel({"scenario", tour.string(), "--out", (scratch / "out").string(),
+                                     "--data-dir", dataDir.string(), "--config", config.string(),
+                                     "--fixed-dt", "0.1", "--log-level", "warning"},
+                                    std::chrono::seconds(600));
+    if (NoGpu(run)) KORVEL_NO_GPU(run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("tour.scenario passed"), std::string::npos) << run.output;
+    const std::string timeline = ReadText(scratch / "out" / "timeline.tsv");
+    std::size_t at = 0;
+    for (const char* fragment :
+         {"page AgeGatePage", "event Age Verification", "event Wine Tracked",
+          "Scene Watched Scene=Golden Gate Bridge", "Scene Watched Scene=Rocky Mountain",
+          "Scene Watched Scene=Vandrel Sunflower Farm", "Scene Watched Scene=Chesapeake Bay",
+          "page EndPage", "scenario done"}) {
+        at = timeline.find(fragment, at);
+        ASSERT_NE(at, std::string::npos) << fragment << "\n" << timeline;
+    }
+    EXPECT_TRUE(fs::exists(scratch / "out" / "steps" / "16-end-page.png"));
+}
+
 }  // namespace
 }  // namespace korvel::e2e
