@@ -88,7 +88,8 @@ void Free(void* p, std::size_t size) noexcept {
         return;
     }
 #endif
-    ::operator delete(p, size);
+    (void)size;  // clang declares the sized form only with -fsized-deallocation
+    ::operator delete(p);
 }
 
 }  // namespace engine::behaviour_pool
