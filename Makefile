@@ -7,7 +7,7 @@ BUILD   = build/$(PRESET)
 export KORVEL_LOOPBACK_ONLY ?= 1
 
 .PHONY: setup configure build test demo sanitize bench clean format format-check tidy fuzz fuzz-ci \
-        reliability tsan soak cross-arm64 test-arm64 ci-arm64 native-for-arm64
+        reliability tsan tsan-ci soak cross-arm64 test-arm64 ci-arm64 native-for-arm64
 
 setup:
 	./scripts/setup
@@ -25,27 +25,34 @@ test: build
 sanitize:
 	$(MAKE) test PRESET=dev
 
-# Every fuzz target (clang, libFuzzer) for SECONDS each, FUZZ_PARALLEL at a time; fuzz-ci is the
-# short run CI keeps.
+# Every fuzz target (clang, libFuzzer) for SECONDS each, FUZZ_PARALLEL at a time. Only the fuzz
+# targets and what they link are built. fuzz-ci is the short run CI keeps, on the unoptimised
+# fuzz-ci build (half the compile time; ten seconds of fuzzing need no speed).
 SECONDS       ?= 60
 FUZZ_PARALLEL ?= 3
+FUZZ_PRESET   ?= fuzz
 fuzz: setup
-	cmake --preset fuzz
-	cmake --build --preset fuzz --target fuzz_targets -j $(JOBS)
-	./scripts/fuzz build/fuzz $(SECONDS) $(FUZZ_PARALLEL)
+	cmake --preset $(FUZZ_PRESET)
+	cmake --build --preset $(FUZZ_PRESET) --target fuzz_targets -j $(JOBS)
+	./scripts/fuzz build/$(FUZZ_PRESET) $(SECONDS) $(FUZZ_PARALLEL)
 
 fuzz-ci:
-	$(MAKE) fuzz SECONDS=10 FUZZ_PARALLEL=2
+	$(MAKE) fuzz FUZZ_PRESET=fuzz-ci SECONDS=10 FUZZ_PARALLEL=2
 
 # The reliability tests at their full counts (1,000 kills, 1,000 events through 20 killed senders).
 reliability: build
 	KORVEL_RELIABILITY_FULL=1 ctest --preset $(PRESET) -L reliability -j $(JOBS)
 
 # The tests of the threaded components under ThreadSanitizer: the push client and its slot, the
-# analytics sender, the video decoder and the tracker's worker thread. Only those are built.
-TSAN_TESTS = tests/platform/push/platform_push_test tests/korvel/korvel_services_tests \
-             tests/platform/analytics/platform_analytics_test tests/platform/video/platform_video_test \
-             tests/platform/ar/platform_ar_vision_test tests/platform/ar/platform_ar_test
+# analytics sender, the video decoder and the tracker's worker thread (tsan-ci, what CI runs),
+# and the AR components above the tracker. Only those executables and what they link are built.
+TSAN_CI_TESTS = tests/platform/push/platform_push_test tests/korvel/korvel_services_tests \
+                tests/platform/analytics/platform_analytics_test tests/platform/video/platform_video_test \
+                tests/platform/ar/platform_ar_vision_test
+TSAN_TESTS    = $(TSAN_CI_TESTS) tests/platform/ar/platform_ar_test
+tsan-ci:
+	$(MAKE) tsan TSAN_TESTS="$(TSAN_CI_TESTS)"
+
 tsan: setup
 	cmake --preset tsan
 	TSAN_OPTIONS="report_bugs=0" cmake --build --preset tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
@@ -55,11 +62,13 @@ tsan: setup
 	    ./$$t --gtest_brief=1 || exit 1; \
 	done
 
-# Soak: `korvel run` of SCENE headless for MINUTES (memory, files, threads, frame-time percentiles).
-SCENE   ?= tests/e2e/scenes/app_start.json
-MINUTES ?= 30
+# Soak: SCENARIO played again and again in one headless process for MINUTES, on the loopback
+# deployment and the demo's frame step (memory, files, threads, frame-time percentiles).
+SCENARIO ?= content/scenarios/tour.scenario
+MINUTES  ?= 30
 soak: build
-	bench/soak/soak $(BUILD)/cmd/korvel/korvel $(SCENE) $(MINUTES) --config bench/soak/loopback-deployment.json
+	bench/soak/soak $(BUILD)/cmd/korvel/korvel $(SCENARIO) $(MINUTES) \
+	  --config content/scenarios/loopback.json --fixed-dt 0.0333333
 
 # The tour of the app, headless on the synthetic bottle, into $(BUILD)/demo (it prints what is there).
 demo: build

@@ -4,15 +4,22 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 extern char** environ;
 
 namespace bench {
 
-RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args) {
+namespace {
+
+RunSample Run(const std::string& korvel, const std::vector<std::string>& args,
+              const std::string& outputFile, const std::vector<std::string>& env) {
     std::vector<std::string> all = {korvel};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -20,12 +27,19 @@ RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& a
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const char* out = outputFile.empty() ? "/dev/null" : outputFile.c_str();
+    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     RunSample s;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, korvel.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, korvel.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return s;
     int status = 0;
@@ -38,6 +52,25 @@ RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& a
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
     s.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    return s;
+}
+
+}  // namespace
+
+RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args) {
+    return Run(korvel, args, "", {});
+}
+
+RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args,
+                    std::string& output, const std::vector<std::string>& env) {
+    char path[] = "/tmp/korvel_run_output_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    const RunSample s = Run(korvel, args, path, env);
+    std::ifstream in(path);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(path);
     return s;
 }
 

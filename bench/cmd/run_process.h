@@ -15,6 +15,10 @@ struct RunSample {
 
 // Runs `korvel` with `args` (its output thrown away) and waits for it.
 RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args);
+// The same with its standard output kept in `output` (errors thrown away) and `env` added to
+// the environment ("NAME=VALUE" each).
+RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args,
+                    std::string& output, const std::vector<std::string>& env);
 
 // The arguments of `korvel run` of `scene` on `backend` for `frames` frames, with its data
 // folder and deployment settings under `work` (see WriteLoopbackConfig).

@@ -118,12 +118,18 @@ bool LimitReached(const RunOptions& o, long long frames, const engine::World& wo
 }
 
 // With $KORVEL_FRAME_TIMES set, each frame's wall time goes to that file, one line per frame:
-// "<milliseconds since the run started> <frame microseconds>" (read by the soak benchmark).
+// "<milliseconds since the first run of the process started> <frame microseconds>" (read by the
+// soak benchmark). A process that runs several times (a repeated scenario) appends to one file
+// on one clock.
 class FrameTimeLog {
   public:
     FrameTimeLog() {
-        if (const char* path = std::getenv("KORVEL_FRAME_TIMES")) out_.open(path, std::ios::trunc);
-        start_ = std::chrono::steady_clock::now();
+        static const auto processStart = std::chrono::steady_clock::now();
+        static bool opened = false;
+        if (const char* path = std::getenv("KORVEL_FRAME_TIMES"))
+            out_.open(path, opened ? std::ios::app : std::ios::trunc);
+        opened = opened || out_.is_open();
+        start_ = processStart;
     }
     void Begin() {
         if (out_.is_open()) frameStart_ = std::chrono::steady_clock::now();
@@ -299,6 +305,9 @@ Registrar registrar{
                         "Write a trace of frames, phases, routines, tracking, decoding and uploads "
                         "(Chrome trace event JSON) to FILE")
             ->type_name("FILE.json");
+        sub->add_option("--camera", options->camera,
+                        "Camera source of the scene's AR camera when it names none: webcam[:N], "
+                        "file:PATH, images:DIR, still:PATH, synthetic:NAME or stamped:NAME");
         AddRunHostOptions(sub);
         AddAppServiceOptions(sub);
         sub->footer(

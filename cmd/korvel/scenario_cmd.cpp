@@ -1,9 +1,12 @@
 // `korvel scenario FILE`: a scripted headless run of the app (see content/scenarios/README.md).
 #include "cmd/korvel/scenario_cmd.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -88,6 +91,66 @@ std::string TodayUtc() {
     std::ostringstream out;
     out << std::put_time(&tm, "%Y-%m-%d %H:%M UTC");
     return out.str();
+}
+
+// The bytes the heap has handed out and not had back: unlike resident memory, this does not
+// include what the allocator keeps for reuse, so a leak shows here first.
+std::string HeapInUse() {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
+    const struct mallinfo2 info = mallinfo2();
+    return ", heap in use " + std::to_string((info.uordblks + info.hblkhd) / 1024) + " kB";
+#else
+    return {};
+#endif
+}
+
+// Resident memory, threads and open files of this process, for the repeated runs' lines.
+std::string ProcessFigures() {
+    std::ifstream status("/proc/self/status");
+    std::string line, rss = "?", threads = "?";
+    while (std::getline(status, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        words >> key >> value;
+        if (key == "VmRSS:") rss = value;
+        if (key == "Threads:") threads = value;
+    }
+    std::error_code ec;
+    long files = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++files;
+    return "resident " + rss + " kB, threads " + threads + ", open files " +
+           std::to_string(files - 1) +  // less the iterator's own descriptor
+           HeapInUse();
+}
+
+// --repeat-for: plays the scenario again and again in this one process until MINUTES of wall
+// time have passed (the soak benchmark watches memory, threads and files across the runs). Each
+// run starts on a fresh data folder in the output folder, so the first-start pages show again.
+int RepeatScenario(ScenarioOptions options, double minutes) {
+    const fs::path out = !options.outDir.empty()
+                             ? fs::path(options.outDir)
+                             : fs::path("korvel-scenario") / fs::path(options.file).stem();
+    options.outDir = out.string();
+    options.dataDir = (out / "data").string();
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsedMinutes = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+               60.0;
+    };
+    int code = kExitOk;
+    for (int run = 1; code == kExitOk && (run == 1 || elapsedMinutes() < minutes); ++run) {
+        std::error_code ec;
+        fs::remove_all(options.dataDir, ec);
+        const auto runStart = std::chrono::steady_clock::now();
+        code = RunScenario(options);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+        std::cout << "korvel scenario: run " << run << " "
+                  << (code == kExitOk ? "passed" : "failed") << " in " << std::fixed
+                  << std::setprecision(1) << wall << " s; " << ProcessFigures() << std::endl;
+    }
+    return code;
 }
 
 }  // namespace
@@ -186,11 +249,21 @@ Registrar registrar{
                         "Persistent data folder (default: per user)");
         sub->add_option("--log-level", options->logLevel, "Lowest log level shown")
             ->check(CLI::IsMember({"info", "warning", "error"}));
+        auto repeatMinutes = std::make_shared<double>(0);
+        sub->add_option("--repeat-for", *repeatMinutes,
+                        "Play it again and again for MINUTES of wall time, each run on a fresh "
+                        "data folder in the output folder; a line per run gives the process's "
+                        "memory, threads and open files")
+            ->check(NumberBetween(0.001, 100000))
+            ->excludes("--data-dir");
         AddAppServiceOptions(sub);
         sub->footer(
             "Exit codes: 0 every expectation held, 1 a step failed (named with its line and "
             "frame), 2 bad arguments, scene or scenario (refused before it runs).");
-        sub->callback([options, &exitCode] { exitCode = RunScenario(*options); });
+        sub->callback([options, repeatMinutes, &exitCode] {
+            exitCode = *repeatMinutes > 0 ? RepeatScenario(*options, *repeatMinutes)
+                                          : RunScenario(*options);
+        });
     }};
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/core/profiler.h"
 
+#include <dlfcn.h>
 #include <time.h>
 
 #include <algorithm>
@@ -38,6 +39,16 @@ struct State {
     std::array<const char*, kMaxPhases> phaseNames{};
     std::uint64_t frameCpu = 0;  // CPU time of the frame being collected
     std::vector<std::uint32_t> frames;
+    // Foreign time (see AddForeign), per phase and per frame; printed when any was seen.
+    using DriverClock = std::uint64_t (*)();
+    DriverClock driverClock = nullptr;  // the preloaded GL counter's, when there is one
+    std::uint64_t driverAt = 0;         // its reading at the end of the last phase
+    bool foreignSeen = false;
+    std::array<std::uint64_t, 2> pending{};  // foreign time of the phase being collected
+    std::array<std::uint64_t, 2> frameForeign{};
+    std::array<std::vector<std::uint32_t>, kMaxPhases> phaseOwn;
+    std::vector<std::uint32_t> framesOwn;
+    std::array<std::vector<std::uint32_t>, 2> framesForeign;
 };
 
 State& S() {
@@ -79,16 +90,18 @@ Summary Summarise(std::vector<std::uint32_t> ns) {
     return s;
 }
 
-void PrintTable(std::ostream& out, const State& s) {
-    const Summary frame = Summarise(s.frames);
+void PrintTable(std::ostream& out, const State& s,
+                const std::array<std::vector<std::uint32_t>, kMaxPhases>& phases,
+                const std::vector<std::uint32_t>& frames, const char* title) {
+    const Summary frame = Summarise(frames);
     char line[160];
-    out << "Frame profile: " << s.frames.size() << " frames, CPU time per phase (ms)\n";
+    out << "Frame profile: " << frames.size() << " frames, " << title << " (ms)\n";
     std::snprintf(line, sizeof line, "  %-15s %9s %9s %9s %9s %7s\n", "phase", "mean", "p50", "p99",
                   "max", "share");
     out << line;
     for (int i = 0; i < kMaxPhases; ++i) {
         if (!s.phaseNames[i]) continue;
-        const Summary p = Summarise(s.phaseCpu[i]);
+        const Summary p = Summarise(phases[i]);
         const double share = frame.mean > 0 ? 100.0 * p.mean / frame.mean : 0.0;
         std::snprintf(line, sizeof line, "  %2d %-12s %9.4f %9.4f %9.4f %9.4f %6.1f%%\n", i,
                       s.phaseNames[i], p.mean, p.p50, p.p99, p.max, share);
@@ -97,6 +110,26 @@ void PrintTable(std::ostream& out, const State& s) {
     std::snprintf(line, sizeof line, "  %-15s %9.4f %9.4f %9.4f %9.4f %6.1f%%\n", "frame",
                   frame.mean, frame.p50, frame.p99, frame.max, frame.mean > 0 ? 100.0 : 0.0);
     out << line;
+}
+
+// The whole table, then (when foreign time was charged) the same less that time, and the foreign
+// time itself per frame.
+void PrintTables(std::ostream& out, const State& s) {
+    PrintTable(out, s, s.phaseCpu, s.frames, "CPU time per phase");
+    if (!s.foreignSeen) return;
+    PrintTable(out, s, s.phaseOwn, s.framesOwn,
+               s.driverClock
+                   ? "CPU time per phase less the GL driver and the camera-and-tracker step"
+                   : "CPU time per phase less the camera-and-tracker step (the GL "
+                     "driver's time is not known: no GL counter preloaded)");
+    const char* names[] = {"GL driver", "camera+tracker"};
+    char line[160];
+    for (int k = 0; k < 2; ++k) {
+        const Summary f = Summarise(s.framesForeign[k]);
+        std::snprintf(line, sizeof line, "  %-15s %9.4f %9.4f %9.4f %9.4f   per frame\n", names[k],
+                      f.mean, f.p50, f.p99, f.max);
+        out << line;
+    }
 }
 
 // Names and categories are the program's own literals; only quotes and backslashes need care.
@@ -173,6 +206,15 @@ void Start(bool phases, const std::string& traceFile) {
     s.phaseNames.fill(nullptr);
     s.frames.clear();
     s.frameCpu = 0;
+    for (auto& v : s.phaseOwn) v.clear();
+    s.framesOwn.clear();
+    for (auto& v : s.framesForeign) v.clear();
+    s.pending = {};
+    s.frameForeign = {};
+    s.foreignSeen = false;
+    // Present only when the counting library is preloaded (never linked into the program).
+    s.driverClock = reinterpret_cast<State::DriverClock>(dlsym(RTLD_DEFAULT, "korvel_gl_cpu_ns"));
+    s.driverAt = s.driverClock ? s.driverClock() : 0;
     // The trace's phase rows come from the same per-phase samples.
     detail::gPhases.store(phases || !traceFile.empty(), std::memory_order_relaxed);
     detail::gTrace.store(!traceFile.empty(), std::memory_order_relaxed);
@@ -185,12 +227,31 @@ void AddPhase(int index, const char* name, std::uint64_t wallStart, std::uint64_
     s.phaseNames[index] = name;
     s.phaseCpu[index].push_back(Clamp(cpuNs));
     s.frameCpu += cpuNs;
+    if (s.driverClock) {
+        const std::uint64_t now = s.driverClock();
+        AddForeign(Foreign::Driver, now - s.driverAt);
+        s.driverAt = now;
+    }
+    const std::uint64_t foreign = std::min(cpuNs, s.pending[0] + s.pending[1]);
+    s.phaseOwn[index].push_back(Clamp(cpuNs - foreign));
+    for (int k = 0; k < 2; ++k) s.frameForeign[k] += s.pending[k];
+    s.pending = {};
     if (TraceOn()) AddZone(name, "phase", wallStart, wallEnd);
+}
+
+void AddForeign(Foreign kind, std::uint64_t cpuNs) {
+    State& s = S();
+    s.pending[static_cast<int>(kind)] += cpuNs;
+    s.foreignSeen = true;
 }
 
 void EndFrame(std::uint64_t wallStart, std::uint64_t wallEnd) {
     State& s = S();
     s.frames.push_back(Clamp(s.frameCpu));
+    const std::uint64_t foreign = s.frameForeign[0] + s.frameForeign[1];
+    s.framesOwn.push_back(Clamp(s.frameCpu - std::min(s.frameCpu, foreign)));
+    for (int k = 0; k < 2; ++k) s.framesForeign[k].push_back(Clamp(s.frameForeign[k]));
+    s.frameForeign = {};
     s.frameCpu = 0;
     if (TraceOn()) AddZone("frame", "frame", wallStart, wallEnd);
 }
@@ -212,7 +273,7 @@ bool Finish(std::ostream& out, std::string& error) {
     const bool trace = TraceOn();
     detail::gPhases.store(false, std::memory_order_relaxed);
     detail::gTrace.store(false, std::memory_order_relaxed);
-    if (table) PrintTable(out, s);
+    if (table) PrintTables(out, s);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (trace && !WriteTrace(s, error)) return false;
     return true;

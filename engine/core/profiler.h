@@ -40,6 +40,14 @@ void AddPhase(int index, const char* name, std::uint64_t wallStart, std::uint64_
 // Closes the current frame (its span from the start of its first phase).
 void EndFrame(std::uint64_t wallStart, std::uint64_t wallEnd);
 
+// Main-thread CPU time that is not the app's own, so that the table can show our code alone:
+// the synchronous camera-and-tracker step of a headless run (which a window run leaves to the
+// tracker's worker), and the GL driver, whose time inside GL calls a counting library preloaded
+// into the process reports (bench/cmd/gl_cpu_counter: it defines korvel_gl_cpu_ns()).
+enum class Foreign { Driver, Tracker };
+// Charges `cpuNs` of the current phase to `kind` (main thread).
+void AddForeign(Foreign kind, std::uint64_t cpuNs);
+
 // A span on the calling thread's row of the trace. `name` and `category` must live for the
 // program (string literals).
 void AddZone(const char* name, const char* category, std::uint64_t wallStart,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -9,6 +11,9 @@
 #include "engine/core/log.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/io/resources.h"
+
+// Pixels are copied to and from a level's bytes as they lie: r, g, b, a.
+static_assert(sizeof(engine::Color32) == 4 && offsetof(engine::Color32, a) == 3);
 
 namespace engine {
 namespace {
@@ -200,10 +205,8 @@ std::vector<Color32> Texture2D::GetPixels32(int level) const {
     std::vector<Color32> out;
     if (!ValidLevel(level)) return out;
     const Level& l = levels_[static_cast<std::size_t>(level)];
-    out.reserve(l.rgba.size() / 4);
-    for (std::size_t i = 0; i < l.rgba.size(); i += 4) {
-        out.push_back(Color32{l.rgba[i], l.rgba[i + 1], l.rgba[i + 2], l.rgba[i + 3]});
-    }
+    out.resize(l.rgba.size() / 4);
+    std::memcpy(out.data(), l.rgba.data(), out.size() * sizeof(Color32));
     return out;
 }
 
@@ -228,12 +231,9 @@ void Texture2D::SetPixels32(const std::vector<Color32>& pixels, int level) {
                    std::to_string(pixels.size()));
         return;
     }
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        l.rgba[i * 4] = pixels[i].r;
-        l.rgba[i * 4 + 1] = pixels[i].g;
-        l.rgba[i * 4 + 2] = pixels[i].b;
-        l.rgba[i * 4 + 3] = pixels[i].a;
-    }
+    // One copy: a byte-wise loop cannot be vectorised (the bytes may alias the source), and a
+    // full-screen texture every frame made it one of the frame's dearest lines.
+    std::memcpy(l.rgba.data(), pixels.data(), pixels.size() * sizeof(Color32));
     dirty_ = true;
 }
 

@@ -25,7 +25,7 @@ class GlyphAtlas {
     };
     GlyphAtlas() : texture_(std::make_shared<Texture2D>(kSize, kSize, false)) {
         texture_->SetName("GlyphAtlas");
-        pixels_.assign(static_cast<std::size_t>(kSize) * kSize, Color32{255, 255, 255, 0});
+        Clear();
     }
     const Entry* Get(const Font& font, char32_t cp, int pixelSize) {
         const auto key = std::make_tuple(&font, cp, pixelSize);
@@ -43,16 +43,17 @@ class GlyphAtlas {
                 // Full: start over (the next frame re-adds what it uses).
                 Log::Warning("GlyphAtlas: full, cleared");
                 entries_.clear();
-                pixels_.assign(pixels_.size(), Color32{255, 255, 255, 0});
+                Clear();
                 penX_ = penY_ = 1;
                 rowHeight_ = 0;
             }
-            // Bitmap row 0 is the top; atlas rows grow upward.
+            // Bitmap row 0 is the top; atlas rows grow upward. Written into the texture itself:
+            // a copy of the whole atlas for each new glyph cost more than the glyphs.
             for (int y = 0; y < bmp.height; ++y) {
                 for (int x = 0; x < bmp.width; ++x) {
                     const int ay = penY_ + (bmp.height - 1 - y);
-                    pixels_[static_cast<std::size_t>(ay) * kSize + penX_ + x].a =
-                        bmp.pixels[static_cast<std::size_t>(y) * bmp.width + x];
+                    const std::uint8_t a = bmp.pixels[static_cast<std::size_t>(y) * bmp.width + x];
+                    texture_->SetPixel(penX_ + x, ay, Color{1, 1, 1, static_cast<float>(a) / 255});
                 }
             }
             e.uvMin = Vec2{static_cast<float>(penX_) / kSize, static_cast<float>(penY_) / kSize};
@@ -64,9 +65,17 @@ class GlyphAtlas {
         }
         return &entries_.emplace(key, e).first->second;
     }
+    // Adds every glyph of `run` that the atlas lacks.
+    void Reserve(const UiGlyphRun& run) {
+        if (!run.font || !run.layout) return;
+        for (const PlacedGlyph& g : run.layout->glyphs)
+            Get(*run.font, g.codePoint, PixelSize(g, run.pixelScale));
+    }
+    static int PixelSize(const PlacedGlyph& g, float pixelScale) {
+        return std::max(1, static_cast<int>(std::lround(g.size * pixelScale)));
+    }
     std::shared_ptr<Texture2D> Texture() {
         if (dirty_) {
-            texture_->SetPixels32(pixels_);
             texture_->Apply(false);
             dirty_ = false;
         }
@@ -74,8 +83,12 @@ class GlyphAtlas {
     }
 
   private:
+    void Clear() {
+        texture_->SetPixels32(std::vector<Color32>(static_cast<std::size_t>(kSize) * kSize,
+                                                   Color32{255, 255, 255, 0}));
+        dirty_ = true;
+    }
     std::shared_ptr<Texture2D> texture_;
-    std::vector<Color32> pixels_;
     std::map<std::tuple<const Font*, char32_t, int>, Entry> entries_;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     bool dirty_ = false;
@@ -127,8 +140,8 @@ class UiPainter {
         if (!run.font || !run.layout) return;
         GlyphAtlas& atlas = Atlas();
         for (const PlacedGlyph& g : run.layout->glyphs) {
-            const int px = std::max(1, static_cast<int>(std::lround(g.size * run.pixelScale)));
-            const GlyphAtlas::Entry* e = atlas.Get(*run.font, g.codePoint, px);
+            const GlyphAtlas::Entry* e =
+                atlas.Get(*run.font, g.codePoint, GlyphAtlas::PixelSize(g, run.pixelScale));
             if (!e || e->width == 0) continue;
             const float inv = 1.0f / std::max(run.pixelScale, 1e-6f);
             const float x0 = g.origin.x + e->left * inv, x1 = x0 + e->width * inv;
@@ -202,6 +215,12 @@ class UiPainter {
 
 void RenderPipeline::DrawUi(const UiDrawList& list) {
     GpuDevice& device = GraphicsDevice::Current();
+    // The frame's new glyphs go into the atlas before anything is drawn, so that it is copied and
+    // uploaded once a frame, not once for every text run that brings a glyph (text that scales
+    // brings new sizes every frame).
+    for (const CanvasDrawList& canvas : list.canvases)
+        for (const UiDrawItem& item : canvas.items)
+            if (const auto* run = std::get_if<UiGlyphRun>(&item)) Atlas().Reserve(*run);
     for (const CanvasDrawList& canvas : list.canvases) {
         FrameUniforms frame;
         std::shared_ptr<RenderTexture> target = Graphics::ScreenTarget();

@@ -54,7 +54,10 @@ int Connect(std::uint16_t port) {
         if (fd >= 0) {
             timeval timeout{10, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-            // Closed with a reset, so a long run does not use up the local ports in TIME_WAIT.
+            // Closed with a reset where the endpoint has not closed first. Where it has (after
+            // our half-close), the socket ends in TIME_WAIT; Linux reuses those ports for
+            // loopback connects (net.ipv4.tcp_tw_reuse, 2 by default), so a run of millions of
+            // connections holds steady at some ten thousand of them.
             linger reset{1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)

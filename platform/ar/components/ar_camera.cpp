@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 #include "engine/core/type_builder.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/scene_object.h"
@@ -179,7 +180,15 @@ void ArCameraBehaviour::SwitchSource(const std::string& spec) {
 
 SessionSnapshot ArCameraBehaviour::Advance() {
     if (fitClipPlanes) FitClipPlanes();
-    session_.Step();
+    if (engine::profile::PhasesOn() && !session_.threaded() && session_.running()) {
+        // The camera's frame and its tracking: a window run does this on the tracker's worker.
+        const std::uint64_t start = engine::profile::ThreadCpuNs();
+        session_.Step();
+        engine::profile::AddForeign(engine::profile::Foreign::Tracker,
+                                    engine::profile::ThreadCpuNs() - start);
+    } else {
+        session_.Step();
+    }
     SessionSnapshot snap = session_.Latest();
     if (snap.ended && !endReported_) {
         endReported_ = true;

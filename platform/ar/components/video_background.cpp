@@ -72,12 +72,12 @@ void VideoBackgroundBehaviour::ShowFrame(const cv::Mat& image, double verticalFo
             if (auto material = renderer->sharedMaterial()) material->SetMainTexture(texture_);
     }
     // Texture rows run from the bottom; camera rows from the top.
-    cv::Mat rgba;
+    // Converted straight into the kept pixel buffer: no allocation or extra copy per frame.
+    pixels_.resize(image.total());
+    cv::Mat rgba(image.rows, image.cols, CV_8UC4, pixels_.data());
     cv::cvtColor(image, rgba, cv::COLOR_BGR2RGBA);
     cv::flip(rgba, rgba, 0);
-    std::vector<engine::Color32> pixels(std::size_t(rgba.total()));
-    std::memcpy(pixels.data(), rgba.data, pixels.size() * 4);
-    texture_->SetPixels32(pixels);
+    texture_->SetPixels32(pixels_);
     texture_->Apply(false);
     Fit(image.cols, image.rows, verticalFov);
 }

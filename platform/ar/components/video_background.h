@@ -4,6 +4,7 @@
 // the sides when the image is wider than the view). Its renderer's material has the camera image
 // as its main texture.
 #include <memory>
+#include <vector>
 
 #include "engine/gfx/texture.h"
 #include "engine/scene/behaviour.h"
@@ -33,6 +34,7 @@ class VideoBackgroundBehaviour : public engine::Behaviour {
     // `distance` kept between the camera's clip planes.
     float PlaneDistance() const;
     std::shared_ptr<engine::Texture2D> texture_;
+    std::vector<engine::Color32> pixels_;  // the converted frame, kept across frames
     int fittedWidth_ = 0, fittedHeight_ = 0;
     double fittedFov_ = 0;
     float fittedDistance_ = 0;

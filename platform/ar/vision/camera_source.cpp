@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/ar/vision/image_file.h"
+#include "platform/ar/vision/stamped_source.h"
 #include "platform/ar/vision/synthetic.h"
 #include "platform/ar/vision/video_capture.h"
 
@@ -200,6 +201,7 @@ std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec,
     if (kind == "images") return std::make_unique<ImageSource>(arg, false);
     if (kind == "still") return std::make_unique<ImageSource>(arg, true);
     if (kind == "synthetic") return MakeSyntheticSource(arg, labels, error);
+    if (kind == "stamped") return MakeStampedSource(arg, labels, error);
     error = "unknown camera source '" + spec +
             "' (expected webcam[:N], file:PATH, images:DIR, still:PATH or "
             "synthetic:NAME)";

@@ -5,6 +5,7 @@
 //   images:DIR        the images of a folder, in name order
 //   still:PATH        one image, delivered every frame
 //   synthetic:NAME    a rendered sequence with ground truth (see synthetic.h for NAME)
+//   stamped:NAME      a rendered label whose frames carry their number (see stamped_source.h)
 // A source delivers frames until it ends; it knows its intrinsics (its own, a calibration file
 // given with SetCalibration, or a default 60-degree horizontal field of view).
 #include <memory>

@@ -62,6 +62,80 @@ TEST(FrameProfile, TableListsTheThirteenPhasesAndTheFrame) {
     EXPECT_FALSE(profile::PhasesOn());
 }
 
+// Burns `ms` of CPU time in its update, `foreignMs` of it charged as the tracker's.
+class Burner : public Behaviour {
+    KORVEL_TYPE(Burner, Behaviour);
+
+  public:
+    double ms = 0, foreignMs = 0;
+
+  protected:
+    void Update() override {
+        Burn(ms - foreignMs);
+        if (foreignMs <= 0) return;
+        const std::uint64_t start = profile::ThreadCpuNs();
+        Burn(foreignMs);
+        profile::AddForeign(profile::Foreign::Tracker, profile::ThreadCpuNs() - start);
+    }
+
+  private:
+    static void Burn(double ms) {
+        const std::uint64_t until = profile::ThreadCpuNs() + static_cast<std::uint64_t>(ms * 1e6);
+        volatile std::uint64_t sink = 0;
+        while (profile::ThreadCpuNs() < until) sink = sink + 1;
+    }
+};
+KORVEL_REGISTER(Burner) {}
+
+// The mean of the row named `row` in the table whose title holds `title` (-1: no such row).
+double RowMean(const std::string& text, const std::string& title, const std::string& row) {
+    const auto at = text.find(title);
+    if (at == std::string::npos) return -1;
+    std::istringstream in(text.substr(at));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && line.rfind("Frame profile", 0) != 0) {
+        const auto name = line.find(" " + row + " ");
+        if (name == std::string::npos || line.find_first_not_of(" 0123456789") != name + 1)
+            continue;
+        return std::stod(line.substr(name + row.size() + 2));
+    }
+    return -1;
+}
+
+TEST(FrameProfile, ForeignTimeIsTakenOffItsPhaseInASecondTable) {
+    World world;
+    auto* burner = world.CreateObject("b")->AddComponent<Burner>();
+    burner->ms = 3;
+    burner->foreignMs = 2;
+    world.Step();
+    profile::Start(true, "");
+    world.StepFrames(4);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(profile::Finish(out, error)) << error;
+    const std::string table = out.str();
+    const std::string own = "less the camera-and-tracker step";
+    ASSERT_NE(table.find(own), std::string::npos) << table;
+    EXPECT_GE(RowMean(table, "CPU time per phase (ms)", "update"), 3.0) << table;
+    const double ownUpdate = RowMean(table, own, "update");
+    EXPECT_GE(ownUpdate, 1.0) << table;
+    EXPECT_LT(ownUpdate, 1.5) << table;
+    EXPECT_GE(RowMean(table, own, "camera+tracker"), 2.0) << table;
+    EXPECT_EQ(RowMean(table, own, "GL driver"), 0.0) << "no GL counter in this process\n" << table;
+    EXPECT_LT(RowMean(table, own, "frame"),
+              RowMean(table, "CPU time per phase (ms)", "frame") - 1.9)
+        << table;
+
+    // Nothing charged: one table only.
+    burner->foreignMs = 0;
+    profile::Start(true, "");
+    world.StepFrames(2);
+    std::ostringstream plain;
+    ASSERT_TRUE(profile::Finish(plain, error)) << error;
+    EXPECT_EQ(plain.str().find("less the"), std::string::npos) << plain.str();
+}
+
 TEST(FrameProfile, TraceHoldsFramesPhasesAndRoutinesAsCompleteEvents) {
     const fs::path file = TempFile("korvel_trace.json");
     World world;
