@@ -28,8 +28,9 @@ class Behaviour : public Component {
     static void* operator new(std::size_t size, std::align_val_t align) {
         return ::operator new(size, align);
     }
-    static void operator delete(void* p, std::size_t size, std::align_val_t align) {
-        ::operator delete(p, size, align);
+    // The unsized form: clang declares the sized aligned one only with -fsized-deallocation.
+    static void operator delete(void* p, std::size_t, std::align_val_t align) {
+        ::operator delete(p, align);
     }
 
     bool enabled() const { return enabled_; }

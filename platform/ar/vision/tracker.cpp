@@ -20,6 +20,10 @@ constexpr double kFastDegrees = 4.0;   // in-plane turn over a frame counted as 
 constexpr double kFastShare = 0.06;    // ...and corner motion, of the frame's width + height
 constexpr double kPartialShare = 0.9;  // of its outline inside the frame: a label partly out
 constexpr double kSmallShare = 0.08;   // of the frame: a small label
+constexpr double kSoonGain = 1.25;     // more matches the look on the next frame must bring
+// Area since the seed that calls for a new look: a label coming nearer drifts as its points,
+// found at the seed's scale, spread out; one going away loses detail more slowly.
+constexpr double kGrowth = 1.35, kShrink = 0.6;
 
 double Ms(int64 from) {
     return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency();
@@ -434,8 +438,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             const double area = VisibleArea(results_[i].corners, grey.size());
             const double growth = t.seededArea > 0 ? area / t.seededArea : 1.0;
             check[i] = t.fast || t.sinceRefresh >= t.refreshAfter ||
-                       t.image.size() < settings_.minSurvivors * t.seeded || growth > 1.6 ||
-                       growth < 0.6;
+                       t.image.size() < settings_.minSurvivors * t.seeded || growth > kGrowth ||
+                       growth < kShrink;
         } else {
             tracks_[i].active = false;
             check[i] = true;  // try to catch it again where it was
@@ -452,7 +456,12 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         auto d = detector_.DetectIn(grey, k, i, Region(i, grey.size()));
         // A re-detection replaces a followed pose only when it does not explain the followed
         // points worse (a detection on a blurred frame can be far off).
-        if (d && (!tracked[i] || Better(i, *d, grey, k))) {
+        // The look on the frame after a small first detection replaces it only with clearly more
+        // of the label behind it: one frame later the view is nearly the same, and a detection
+        // with about as many matches is as likely worse as better.
+        const bool soon = tracked[i] && tracks_[i].refreshAfter <= 1;
+        const bool gain = !soon || (d && d->inliers >= kSoonGain * tracks_[i].seedInliers);
+        if (d && (!tracked[i] || (gain && Better(i, *d, grey, k)))) {
             Seed(i, *d, grey, k);
             tracked[i] = true;
         } else if (tracked[i]) {
@@ -460,7 +469,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             t.sinceRefresh = 0;
             t.refreshAfter = std::min(settings_.refreshInterval, 2 * t.refreshAfter);
             const double area = VisibleArea(results_[i].corners, grey.size());
-            if (area > 1.6 * t.seededArea || area < 0.6 * t.seededArea)
+            if (area > kGrowth * t.seededArea || area < kShrink * t.seededArea)
                 t.seededArea = area;  // retry later
         }
     }
