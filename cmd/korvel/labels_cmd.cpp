@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "cmd/korvel/command.h"
 #include "cmd/korvel/pdf_sheet.h"
 #include "platform/ar/components/ar_engine.h"
+#include "platform/ar/vision/image_file.h"
 
 namespace korvel::cli {
 namespace {
@@ -77,13 +77,13 @@ int ExportLabels(const std::string& dir) {
     }
     std::vector<PdfPicture> pictures;
     for (const Label& label : labels) {
-        cv::Mat image = cv::imread(label.image.string(), cv::IMREAD_COLOR);
+        cv::Mat image = platform::ar::ReadImageFile(label.image.string());
         if (image.empty()) {
             std::cerr << "korvel labels export: " << label.image.string() << " cannot be read\n";
             return kExitFailure;
         }
         const fs::path png = fs::path(dir) / (label.name + ".png");
-        if (!cv::imwrite(png.string(), image)) {
+        if (!platform::ar::WriteImageFile(png.string(), image)) {
             std::cerr << "korvel labels export: " << png.string() << " cannot be written\n";
             return kExitFailure;
         }

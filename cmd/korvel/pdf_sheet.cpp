@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <sstream>
+
+#include "platform/ar/vision/image_file.h"
 
 namespace korvel::cli {
 namespace {
@@ -83,8 +84,8 @@ bool WritePictureSheet(const std::filesystem::path& file, const std::string& tit
     int nextId = 4 + 2 * static_cast<int>(pages.size());
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i].image.empty()) continue;
-        std::vector<unsigned char> jpeg;
-        if (!cv::imencode(".jpg", pictures[i].image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 92})) {
+        const std::vector<unsigned char> jpeg = platform::ar::EncodeJpeg(pictures[i].image, 92);
+        if (jpeg.empty()) {
             error = "a picture cannot be encoded";
             return false;
         }

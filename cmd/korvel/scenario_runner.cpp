@@ -8,7 +8,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -29,38 +28,46 @@
 #include "platform/ar/components/ar_camera.h"
 #include "platform/ar/components/ar_engine.h"
 #include "platform/push/client.h"
+#include "platform/video/video_writer.h"
 
 namespace korvel::cli {
 
 namespace fs = std::filesystem;
 
-// Frames of the run at half size, as an MP4 (MPEG-4 video through OpenCV's FFmpeg
-// writer).
+// Frames of the run at half size, as an MP4 (H.264, or MPEG-4 part 2 where FFmpeg has no H.264
+// encoder).
 class VideoRecorder {
   public:
     bool Open(const fs::path& file, int width, int height, double fps) {
         size_ = cv::Size(width / 2 / 2 * 2, height / 2 / 2 * 2);
-        writer_.open(file.string(), cv::VideoWriter::fourcc('m', 'p', '4', 'v'), fps, size_);
-        return writer_.isOpened();
+        std::string error;
+        if (writer_.Open(file.string(), size_.width, size_.height, fps, error)) return true;
+        engine::Log::Warning("korvel scenario: " + error);
+        return false;
     }
     void Add(const engine::Image& frame) {
-        if (frame.Empty()) return;
+        if (frame.Empty() || !writer_.isOpen()) return;
         cv::Mat rgba(frame.height, frame.width, CV_8UC4,
                      const_cast<std::uint8_t*>(frame.rgba.data()));
-        cv::Mat bgr, flipped, small;
-        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-        cv::flip(bgr, flipped, 0);  // rows of the screen start at the bottom
+        cv::Mat rgb, flipped, small;
+        cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
+        cv::flip(rgb, flipped, 0);  // rows of the screen start at the bottom
         cv::resize(flipped, small, size_, 0, 0, cv::INTER_AREA);
-        writer_.write(small);
-        ++frames_;
+        std::string error;
+        if (!writer_.Write(small.data, static_cast<int>(small.step[0]), error)) {
+            engine::Log::Warning("korvel scenario: the video stops: " + error);
+            writer_.Close(error);
+        }
     }
-    int frames() const { return frames_; }
-    void Close() { writer_.release(); }
+    int frames() const { return writer_.frames(); }
+    void Close() {
+        std::string error;
+        if (!writer_.Close(error)) engine::Log::Warning("korvel scenario: " + error);
+    }
 
   private:
-    cv::VideoWriter writer_;
+    platform::video::VideoWriter writer_;
     cv::Size size_;
-    int frames_ = 0;
 };
 
 namespace {

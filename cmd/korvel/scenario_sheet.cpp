@@ -2,12 +2,12 @@
 // Cellar background, Parchment captions, Vine gold step names.
 #include <algorithm>
 #include <cstdio>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "cmd/korvel/scenario_runner.h"
+#include "platform/ar/vision/image_file.h"
 
 namespace korvel::cli {
 namespace {
@@ -41,7 +41,7 @@ bool WriteContactSheet(const std::vector<ShotRecord>& shots, const std::string& 
     std::vector<cv::Mat> thumbs;
     int cellW = 0, cellH = 0;
     for (const ShotRecord& s : shots) {
-        cv::Mat image = cv::imread(s.file.string(), cv::IMREAD_COLOR);
+        cv::Mat image = platform::ar::ReadImageFile(s.file.string());
         if (image.empty()) {
             error = "contact sheet: " + s.file.string() + " cannot be read";
             return false;
@@ -99,7 +99,7 @@ bool WriteContactSheet(const std::vector<ShotRecord>& shots, const std::string& 
         }
     }
     try {
-        if (!cv::imwrite(file.string(), sheet)) {
+        if (!platform::ar::WriteImageFile(file.string(), sheet)) {
             error = "contact sheet: " + file.string() + " cannot be written";
             return false;
         }

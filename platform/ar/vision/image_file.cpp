@@ -20,22 +20,40 @@ cv::Mat ReadImageFile(const std::string& path) {
     return bgr;
 }
 
-bool WriteImageFile(const std::string& path, const cv::Mat& image) {
-    if (image.empty() || image.depth() != CV_8U) return false;
-    cv::Mat rgb;
+namespace {
+
+// stb takes RGB(A) or grey rows: the image in that order, or empty when it is no 8-bit image of
+// 1, 3 or 4 channels.
+cv::Mat ToStbOrder(const cv::Mat& image) {
+    if (image.empty() || image.depth() != CV_8U) return {};
+    cv::Mat out;
     switch (image.channels()) {
         case 1:
-            rgb = image.isContinuous() ? image : image.clone();
+            out = image.isContinuous() ? image : image.clone();
             break;
         case 3:
-            cv::cvtColor(image, rgb, cv::COLOR_BGR2RGB);
+            cv::cvtColor(image, out, cv::COLOR_BGR2RGB);
             break;
         case 4:
-            cv::cvtColor(image, rgb, cv::COLOR_BGRA2RGBA);
+            cv::cvtColor(image, out, cv::COLOR_BGRA2RGBA);
             break;
         default:
-            return false;
+            break;
     }
+    return out;
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+bool WriteImageFile(const std::string& path, const cv::Mat& image) {
+    const cv::Mat rgb = ToStbOrder(image);
+    if (rgb.empty()) return false;
     std::string ext = path.substr(std::min(path.size(), path.find_last_of('.')));
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -44,6 +62,16 @@ bool WriteImageFile(const std::string& path, const cv::Mat& image) {
         return stbi_write_jpg(path.c_str(), rgb.cols, rgb.rows, n, rgb.data, 95) != 0;
     return stbi_write_png(path.c_str(), rgb.cols, rgb.rows, n, rgb.data,
                           static_cast<int>(rgb.step[0])) != 0;
+}
+
+std::vector<unsigned char> EncodeJpeg(const cv::Mat& image, int quality) {
+    std::vector<unsigned char> jpeg;
+    const cv::Mat rgb = ToStbOrder(image);
+    if (rgb.empty() || rgb.channels() == 4) return jpeg;  // JPEG has no alpha
+    if (!stbi_write_jpg_to_func(AppendBytes, &jpeg, rgb.cols, rgb.rows, rgb.channels(), rgb.data,
+                                std::clamp(quality, 1, 100)))
+        jpeg.clear();
+    return jpeg;
 }
 
 }  // namespace platform::ar

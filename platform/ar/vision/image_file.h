@@ -4,6 +4,7 @@
 // libraries (GDAL among them) that every start of the executable would load.
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 namespace platform::ar {
 
@@ -12,5 +13,8 @@ cv::Mat ReadImageFile(const std::string& path);
 
 // Writes an 8-bit BGR, grey or BGRA image: JPEG for .jpg/.jpeg, PNG otherwise; false on failure.
 bool WriteImageFile(const std::string& path, const cv::Mat& image);
+
+// The same image as a JPEG stream in memory (quality 1-100); empty when it cannot be encoded.
+std::vector<unsigned char> EncodeJpeg(const cv::Mat& image, int quality);
 
 }  // namespace platform::ar

@@ -71,6 +71,24 @@ TEST(ImageFile, JpegByExtensionReadsBackClose) {
     fs::remove(file);
 }
 
+TEST(ImageFile, JpegInMemoryDecodesCloseAndRefusesWhatJpegCannotHold) {
+    cv::Mat flat(16, 24, CV_8UC3, cv::Scalar(200, 40, 90));
+    const std::vector<unsigned char> jpeg = platform::ar::EncodeJpeg(flat, 92);
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    const fs::path file = Temp("memory.jpg");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    const cv::Mat back = ReadImageFile(file.string());
+    ASSERT_EQ(back.size(), flat.size());
+    EXPECT_LE(cv::norm(back, flat, cv::NORM_INF), 4.0);  // and blue stays blue: BGR kept
+    fs::remove(file);
+    EXPECT_TRUE(platform::ar::EncodeJpeg(cv::Mat(), 92).empty());
+    EXPECT_TRUE(platform::ar::EncodeJpeg(Gradient(CV_8UC4), 92).empty());
+    EXPECT_TRUE(platform::ar::EncodeJpeg(cv::Mat(4, 4, CV_32FC3), 92).empty());
+}
+
 TEST(ImageFile, MissingOrCorruptFilesReadEmptyAndBadImagesAreRefused) {
     EXPECT_TRUE(ReadImageFile(Temp("absent.png").string()).empty());
     const fs::path junk = Temp("junk.png");
