@@ -337,18 +337,23 @@ void BM_Tracking(benchmark::State& state, const char* size) {
     tracker.SetTargets(gFlat->models);
     std::size_t i = 0;
     tracker.Process(frames[i++], KFor(frames[0]));
-    double detections = 0, trackMs = 0, detectMs = 0;
+    double detections = 0, regions = 0, trackMs = 0, detectMs = 0, regionMs = 0;
     for (auto _ : state) {
         tracker.Process(frames[i], KFor(frames[i]));
         detections += tracker.stats().fullDetection;
+        regions += tracker.stats().regions;
+        regionMs += tracker.stats().regionMs;
         trackMs += tracker.stats().trackMs;
         detectMs += tracker.stats().detectMs;
         i = (i + 1) % frames.size();
     }
-    // Share of frames with a full detection (for the other, untracked labels), and where the
+    // Share of frames with a full detection (for the other, untracked labels) and with a
+    // re-detection of the followed one in its region, and where the
     // time went: following the label, and detecting (full detections and regional refreshes).
     state.counters["fullDetections"] =
         benchmark::Counter(detections, benchmark::Counter::kAvgIterations);
+    state.counters["regions"] = benchmark::Counter(regions, benchmark::Counter::kAvgIterations);
+    state.counters["regionMs"] = benchmark::Counter(regionMs, benchmark::Counter::kAvgIterations);
     state.counters["followMs"] = benchmark::Counter(trackMs, benchmark::Counter::kAvgIterations);
     state.counters["detectMs"] = benchmark::Counter(detectMs, benchmark::Counter::kAvgIterations);
 }

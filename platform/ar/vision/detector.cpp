@@ -140,6 +140,25 @@ bool Detector::Resample(const cv::Mat& grey, const Intrinsics& k, int target, co
     const cv::Mat& thumb = targets_[target]->features.thumbnail;
     if (thumb.empty()) return false;
     const int w = thumb.cols * kAgreementSamples, h = thumb.rows * kAgreementSamples;
+    const auto& g = targets_[target]->geometry;
+    if (!g.band) {
+        // A flat label is a homography from the sample grid to the image: one warp, and the
+        // same warp of a plain image tells which samples fall inside the frame.
+        const cv::Matx33d toModel(g.width / w, 0, (0.5 / w - 0.5) * g.width, 0, g.height / h,
+                                  (0.5 / h - 0.5) * g.height, 0, 0, 1);
+        const cv::Matx33d m = (homography ? *homography : HomographyOfPose(pose, k)) * toModel;
+        cv::Mat sampled, inside;
+        cv::warpPerspective(grey, sampled, m, {w, h}, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_CONSTANT, cv::Scalar(0));
+        cv::warpPerspective(cv::Mat(grey.size(), CV_8U, cv::Scalar(255)), inside, m, {w, h},
+                            cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                            cv::Scalar(0));
+        sampled.convertTo(sampled, CV_32F);
+        inside.convertTo(inside, CV_32F, 1.0 / 255);
+        cv::resize(sampled, small, thumb.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(inside, coverage, thumb.size(), 0, 0, cv::INTER_AREA);
+        return true;
+    }
     std::vector<cv::Point2f> pixels;
     if (homography) {
         std::vector<cv::Point3f> grid(grids_[target].begin(), grids_[target].end());

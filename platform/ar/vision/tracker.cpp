@@ -16,8 +16,10 @@ const cv::Size kFlowWindow(17, 17);
 constexpr int kFlowLevels = 3;
 constexpr double kPredictPixels =
     8.0;  // mean corner motion over a frame above which motion is predicted
-constexpr double kFastDegrees = 4.0;  // in-plane turn over a frame counted as fast motion
-constexpr double kFastShare = 0.06;   // ...and corner motion, of the frame's width + height
+constexpr double kFastDegrees = 4.0;   // in-plane turn over a frame counted as fast motion
+constexpr double kFastShare = 0.06;    // ...and corner motion, of the frame's width + height
+constexpr double kPartialShare = 0.9;  // of its outline inside the frame: a label partly out
+constexpr double kSmallShare = 0.08;   // of the frame: a small label
 
 double Ms(int64 from) {
     return double(cv::getTickCount() - from) * 1000.0 / cv::getTickFrequency();
@@ -102,9 +104,14 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
     }
     t.seedInliers = d.inliers;
     // A first detection is often made on little of the label (small, entering, at a slant):
-    // look again soon, then less and less often.
+    // look again soon (on the next frame when it is small or partly out of the frame), then less
+    // and less often.
+    const double area =
+        std::abs(cv::contourArea(std::vector<cv::Point2f>(d.corners.begin(), d.corners.end())));
+    const double visible = VisibleArea(d.corners, grey.size());
+    const bool partial = visible < kPartialShare * area || visible < kSmallShare * grey.total();
     t.refreshAfter = refreshAfter > 0 ? std::min(settings_.refreshInterval, 2 * refreshAfter)
-                                      : settings_.firstRefresh;
+                                      : (partial ? 1 : settings_.firstRefresh);
     // Half the points from the detection's correspondences (exact model positions), evenly
     // thinned; the rest strong corners inside the outline, placed on the model.
     const int budget = settings_.maxTrackPoints;
@@ -239,12 +246,11 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         }
     }
     std::vector<unsigned char> status, statusBack;
-    std::vector<float> err;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, err, kFlowWindow,
+    cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, cv::noArray(), kFlowWindow,
                              kFlowLevels, criteria, flags);
     back = t.image;
-    cv::calcOpticalFlowPyrLK(pyramid, previous_, next, back, statusBack, err, kFlowWindow,
+    cv::calcOpticalFlowPyrLK(pyramid, previous_, next, back, statusBack, cv::noArray(), kFlowWindow,
                              kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
@@ -284,9 +290,8 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
                 keptMatched.push_back(matched[i]);
                 keptPlane.push_back(plane[i]);
             }
+        // (The robust fit ends with a least-squares refinement on the points it keeps.)
         if (int(keptImage.size()) < settings_.minTrackPoints) return false;
-        h = cv::findHomography(keptPlane, keptImage, 0);
-        if (h.empty()) return false;
         homography = cv::Matx33d(h);
         const auto p = PoseFromHomography(homography, geometry, k);
         if (!p) return false;
@@ -410,7 +415,9 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     int64 start = cv::getTickCount();
     const bool following =
         std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
-    std::vector<cv::Mat> pyramid;
+    // Built into the buffers of the pyramid before last: the same sizes every frame, so no
+    // allocation.
+    std::vector<cv::Mat>& pyramid = spare_;
     cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
     // The pyramid holds each level's image and its derivatives: level 1 is the third entry.
     half_ = pyramid.size() > 2 ? pyramid[2] : cv::Mat();
@@ -441,6 +448,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     start = cv::getTickCount();
     for (int i = 0; i < n; ++i) {
         if (!check[i]) continue;
+        ++stats_.regions;
         auto d = detector_.DetectIn(grey, k, i, Region(i, grey.size()));
         // A re-detection replaces a followed pose only when it does not explain the followed
         // points worse (a detection on a blurred frame can be far off).
@@ -456,6 +464,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
                 t.seededArea = area;  // retry later
         }
     }
+    stats_.regionMs = Ms(start);
     for (int i = 0; i < n; ++i) {
         auto& r = results_[i];
         if (tracked[i])
@@ -488,7 +497,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             if (tracked[i] && tracks_[i].planar && tracks_[i].measured(2, 2) != 0)
                 focal_.Add(tracks_[i].measured, given);
     stats_.detectMs = Ms(start) + (following ? 0.0 : followMs + resizeMs);
-    previous_ = std::move(pyramid);
+    std::swap(previous_, spare_);
     const Intrinsics used = focal_.Apply(given);
     intrinsics_ = scale < 1 ? used.Scaled(fullK.width, fullK.height) : used;
     // Poses with the lens as now estimated; outlines in the image's own pixels.

@@ -34,6 +34,8 @@ struct TrackerSettings {
 struct FrameStats {
     double detectMs = 0;  // full and regional detection
     double trackMs = 0;   // optical flow and pose fits
+    double regionMs = 0;  // ...of detectMs, re-detections of followed targets in their region
+    int regions = 0;      // those re-detections
     bool fullDetection = false;
 };
 
@@ -105,6 +107,7 @@ class Tracker {
     std::vector<TargetResult> results_;  // at the working size
     std::vector<TargetResult> output_;   // the same in the image's pixels
     std::vector<cv::Mat> previous_;      // optical-flow pyramid of the previous image
+    std::vector<cv::Mat> spare_;         // the one before, whose buffers the next one reuses
     cv::Mat half_;  // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;

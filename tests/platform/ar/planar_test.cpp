@@ -2,7 +2,8 @@
 // lenses and poses, the estimate a tracker reaches on a sequence when told the wrong lens (and its
 // corners still right), a re-detection that explains the followed points worse is not taken
 // unless the picture agrees with it clearly better, a
-// partly covered label is still found, and the ratio test of a single target.
+// partly covered label is still found, the picture check of a placement, and the ratio test of a
+// single target.
 #include "platform/ar/vision/planar.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,51 @@ TEST_F(PlanarTracking, PartlyCoveredLabelIsFoundWithItsOutline) {
         ASSERT_EQ(found.size(), 1u) << cover;
         EXPECT_TRUE(found[0].planar);
         EXPECT_LT(MeanCornerError(found[0].corners, truth), 4.0) << cover;
+    }
+}
+
+// The picture check under a placement: high where the label is, low a little beside it, judged
+// only on what is inside the frame, and the same for a pose under a lens as for its homography.
+TEST_F(PlanarTracking, PictureScoreFollowsThePlacementAndIgnoresWhatIsOutsideTheFrame) {
+    const cv::Mat label = cv::imread(single_.art[0].imagePath, cv::IMREAD_COLOR);
+    ASSERT_FALSE(label.empty());
+    Corners truth;
+    const cv::Mat frame = ToGrey(CoveredFrame(label, 0.0, truth));
+    Detector detector;
+    detector.SetTargets(single_.models);
+    const auto& g = single_.models[0]->geometry;
+    std::vector<cv::Point2f> model;
+    for (const auto& c : g.ModelCorners()) model.emplace_back(float(c.x), float(c.y));
+    const auto placed = [&](cv::Point2f shift) {
+        std::vector<cv::Point2f> at(truth.begin(), truth.end());
+        for (auto& p : at) p += shift;
+        return cv::Matx33d(cv::getPerspectiveTransform(model, at));
+    };
+    // The frame moved 300 px left: more than half the label leaves it.
+    cv::Mat moved;
+    cv::warpAffine(frame, moved, cv::Matx23d(1, 0, -300, 0, 1, 0), frame.size());
+    const Intrinsics k = Intrinsics::FromFieldOfView(640, 480, 60);
+    struct Case {
+        const char* name;
+        const cv::Mat* image;
+        cv::Point2f shift;
+        double low, high;
+    };
+    const Case cases[] = {{"in place", &frame, {0, 0}, 0.8, 1.0},
+                          {"40 px beside", &frame, {40, 0}, -1.0, 0.4},
+                          {"half out of the frame", &moved, {-300, 0}, 0.8, 1.0}};
+    for (const auto& c : cases) {
+        const cv::Matx33d h = placed(c.shift);
+        const double score = detector.PictureScore(*c.image, k, 0, CvPose{}, &h);
+        EXPECT_GE(score, c.low) << c.name;
+        EXPECT_LE(score, c.high) << c.name;
+        // A pose near it, placed by the pose and the lens or by the homography they make.
+        const auto pose = PoseFromHomography(h, g, k);
+        ASSERT_TRUE(pose) << c.name;
+        const cv::Matx33d byPose = HomographyOfPose(*pose, k);
+        EXPECT_NEAR(detector.PictureScore(*c.image, k, 0, *pose),
+                    detector.PictureScore(*c.image, k, 0, *pose, &byPose), 0.02)
+            << c.name;
     }
 }
 
