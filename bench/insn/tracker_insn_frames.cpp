@@ -6,7 +6,7 @@
 // `track` decodes every frame of DIR before the first is tracked, so two runs with different N
 // differ only by the tracking of the frames between them. Both architectures read the same
 // lossless files, so they track the same pixels. Each frame prints one line: its index, whether
-// it ran a full detection, and each target's status with its corners.
+// it ran a full detection, its regional re-detections, and each target's status with its corners.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -124,7 +124,9 @@ int Track(const std::string& dataset, const fs::path& dir, int count) {
     tracker.SetTargets(targets);
     for (int i = 0; i < count; ++i) {
         const auto& results = tracker.Process(images[std::size_t(i)], k);
-        std::printf("frame %d%s", i, tracker.stats().fullDetection ? " full-detection" : "");
+        const FrameStats& stats = tracker.stats();
+        std::printf("frame %d%s", i, stats.fullDetection ? " full-detection" : "");
+        if (stats.regions > 0) std::printf(" regional-detections %d", stats.regions);
         for (const auto& r : results) {
             std::printf(" %s %s", r.name.c_str(), StatusName(r.status));
             if (IsFound(r.status))
