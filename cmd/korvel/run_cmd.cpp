@@ -161,6 +161,9 @@ bool ScreenshotsWithinRun(const RunOptions& o, const engine::host::Host& host) {
 }  // namespace
 
 int RunScene(const RunOptions& o) {
+    // The renderer's start (tens of milliseconds) goes on a worker thread at once, beside the
+    // scene's loading; StartRunHost below takes it over.
+    PrepareRunHost(o.openWindow);
     engine::LogType level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
         std::cerr << "korvel run: unknown log level \"" << o.logLevel
@@ -169,6 +172,8 @@ int RunScene(const RunOptions& o) {
     }
     engine::Log::SetLevel(level);
     if (!o.dataDir.empty()) engine::Folders::SetPersistentDataPath(o.dataDir);
+    // Started before the scene loads, so that a trace shows start-up as well as the frames.
+    if (o.profile || !o.traceFile.empty()) engine::profile::Start(o.profile, o.traceFile);
 
     // Rendering first: its asset loaders read the textures, materials and meshes the scene names.
     engine::RenderPipeline::Install();
@@ -186,14 +191,23 @@ int RunScene(const RunOptions& o) {
         engine::World world(std::move(clock));
         // The one pass that checks the scene also builds it, asleep: a malformed scene is refused
         // before anything runs, with one error naming the file and JSON path (the loader logs it).
-        engine::BuiltScene scene = engine::SceneLoader::Build(world, o.scene);
+        engine::BuiltScene scene = [&] {
+            engine::profile::Zone zone("scene build", "load");
+            return engine::SceneLoader::Build(world, o.scene);
+        }();
         if (!scene) return kExitBadInput;
         // Deployment settings before anything starts: a bad file is refused like a bad scene.
-        services = AppServices::Load();
+        {
+            engine::profile::Zone zone("services load", "load");
+            services = AppServices::Load();
+        }
         if (!services) return kExitBadInput;
         log.OpenFile("korvel run: " + o.scene);
         bool badHostOptions = false;
-        host = StartRunHost(badHostOptions, o.openWindow);
+        {
+            engine::profile::Zone zone("host start", "load");
+            host = StartRunHost(badHostOptions, o.openWindow);
+        }
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
         if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
         if (host->backendName() == "window")
@@ -205,10 +219,15 @@ int RunScene(const RunOptions& o) {
         // A window tracks on a worker thread and shows the newest result; headless stays in step.
         platform::ar::ArEngine::SetThreaded(host->backendName() == "window");
         // Before the scene's components wake. Moving the task to the back minimises the window.
-        services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        {
+            engine::profile::Zone zone("services start", "load");
+            services->Start(host->backendName() == "window", [h = host.get()] { h->Minimize(); });
+        }
         if (o.prepare && !o.prepare(world, *host)) return kExitBadInput;
-        if (o.profile || !o.traceFile.empty()) engine::profile::Start(o.profile, o.traceFile);
-        scene.Start();
+        {
+            engine::profile::Zone zone("scene start", "load");
+            scene.Start();
+        }
         FrameTimeLog frameTimes;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
             if (o.beforeFrame && !o.beforeFrame(world)) break;

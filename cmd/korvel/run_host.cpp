@@ -31,14 +31,34 @@ void AddRunHostOptions(CLI::App* sub) {
         ->check(CLI::IsMember({"window", "headless", "null"}));
 }
 
-std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow) {
-    badInput = false;
+namespace {
+
+bool HeadlessAsked() {
+    const HostCli& o = Options();
+    return o.sub && o.sub->parsed() && o.sub->count("--headless") > 0;
+}
+
+// The backend choice of the options (the rest of them is read by StartRunHost).
+engine::host::HostOptions BackendOptions(bool openWindow) {
     const HostCli& o = Options();
     engine::host::HostOptions options;
     // Only `korvel run` may open a window; other commands that run scenes stay headless.
-    const bool headlessAsked = o.sub && o.sub->parsed() && o.sub->count("--headless") > 0;
-    options.headless = !openWindow && (!o.sub || !o.sub->parsed() || headlessAsked);
+    options.headless = !openWindow && (!o.sub || !o.sub->parsed() || HeadlessAsked());
     options.backend = o.backend;
+    return options;
+}
+
+}  // namespace
+
+void PrepareRunHost(bool openWindow) {
+    engine::host::Host::Prepare(BackendOptions(openWindow));
+}
+
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow) {
+    badInput = false;
+    const HostCli& o = Options();
+    engine::host::HostOptions options = BackendOptions(openWindow);
+    const bool headlessAsked = HeadlessAsked();
     if (headlessAsked && o.backend == "window") {
         std::cerr << "korvel: --headless and --backend window contradict each other\n";
         badInput = true;

@@ -17,5 +17,8 @@ void AddRunHostOptions(CLI::App* sub);
 // printing a clear message when no backend can start (the caller exits with code 1) or the options
 // are malformed (`badInput` set: code 2).
 std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow = false);
+// Starts the slow part of that host on a worker thread (the headless renderer's display), to
+// overlap the scene's loading; StartRunHost then waits for it.
+void PrepareRunHost(bool openWindow = false);
 
 }  // namespace korvel::cli

@@ -18,10 +18,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_math.h"
 #include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
 #include "korvel/app/page.h"
 #include "korvel/app/page_manager.h"
+#include "korvel/ui/ui_text_button.h"
 #include "platform/analytics/analytics.h"
 #include "platform/android/desktop_runtime.h"
 #include "platform/ar/components/ar_camera.h"
@@ -61,10 +63,11 @@ class VideoRecorder {
     int frames_ = 0;
 };
 
-std::optional<engine::Rect> ScreenRectOf(const engine::SceneObject& object) {
-    const auto* rect = engine::As<engine::UIRect>(&object.transform());
-    if (!rect) return std::nullopt;
-    const auto corners = rect->GetWorldCorners();
+namespace {
+
+// The screen rectangle around four world corners of a UI element of `object`'s canvas.
+std::optional<engine::Rect> ScreenRectAround(const engine::SceneObject& object,
+                                             const std::array<engine::Vec3, 4>& corners) {
     std::optional<engine::UiCameraView> view;
     if (auto* canvas = object.GetComponentInParent<engine::Canvas>()) view = canvas->cameraView();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -81,6 +84,28 @@ std::optional<engine::Rect> ScreenRectOf(const engine::SceneObject& object) {
         y1 = std::max(y1, p.y);
     }
     return engine::Rect::MinMax(x0, y0, x1, y1);
+}
+
+}  // namespace
+
+std::optional<engine::Rect> ScreenRectOf(const engine::SceneObject& object) {
+    const auto* rect = engine::As<engine::UIRect>(&object.transform());
+    if (!rect) return std::nullopt;
+    return ScreenRectAround(object, rect->GetWorldCorners());
+}
+
+std::optional<engine::Rect> LinkScreenRect(engine::SceneObject& object, const std::string& link) {
+    auto* button = object.GetComponent<korvel::Vemora::UITextButton>();
+    if (!button) return std::nullopt;
+    const std::vector<std::string> texts = LinkTexts(button->text());
+    const auto& links = button->buttonRects();
+    for (std::size_t i = 0; i < links.size() && i < texts.size(); ++i) {
+        if (texts[i] != link || links[i].rects.empty()) continue;
+        // The first line the link covers, from the text's local space to the screen.
+        return ScreenRectAround(object, engine::WorldCorners(button->transform().localToWorld(),
+                                                             links[i].rects.front()));
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -299,9 +324,11 @@ ScenarioRunner::Outcome ScenarioRunner::Run(ScenarioStep& s, engine::World& worl
                         why = s.path + (o ? " is not active" : " no longer exists");
                         return Outcome::Fail;
                     }
-                    const auto rect = ScreenRectOf(*o);
+                    const auto rect =
+                        s.link.empty() ? ScreenRectOf(*o) : LinkScreenRect(*o, s.link);
                     if (!rect) {
-                        why = s.path + " is not on the screen";
+                        why = s.path + (s.link.empty() ? "" : " link \"" + s.link + "\"") +
+                              " is not on the screen";
                         return Outcome::Fail;
                     }
                     point = {rect->x + rect->width / 2, rect->y + rect->height / 2};

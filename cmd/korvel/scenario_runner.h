@@ -46,6 +46,10 @@ struct TimelineEntry {
 // without a UI rectangle or when it is behind its canvas's camera.
 std::optional<engine::Rect> ScreenRectOf(const engine::SceneObject& object);
 
+// The screen rectangle of the first line of the link `link` (its plain text) of the object's
+// rich-text link button; none when the object has no such link or it is not laid out on the screen.
+std::optional<engine::Rect> LinkScreenRect(engine::SceneObject& object, const std::string& link);
+
 class ScenarioRunner {
   public:
     ScenarioRunner(Scenario scenario, std::filesystem::path outDir, bool video,

@@ -1,6 +1,7 @@
 // Reading and checking scenario files (see scenario_script.h).
 #include "cmd/korvel/scenario_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
 #include "korvel/app/page.h"
+#include "korvel/ui/ui_text_button.h"
 
 namespace korvel::cli {
 namespace {
@@ -192,7 +194,12 @@ bool ParseStep(const std::vector<std::string>& words, ScenarioStep& s, std::stri
     };
     if (verb == "tap") {
         s.kind = ScenarioStep::Kind::Tap;
-        if (!exactly(1, "tap OBJECT_PATH | tap X,Y")) return false;
+        if (words.size() == 4 && words[2] == "link") {
+            s.path = words[1];
+            s.link = words[3];
+            return true;
+        }
+        if (!exactly(1, "tap OBJECT_PATH | tap OBJECT_PATH link TEXT | tap X,Y")) return false;
         if (words[1].find(',') != std::string::npos && words[1][0] != '/') {
             if (!ParsePoint(words[1], s.point)) {
                 error = "\"" + words[1] + "\" is not a screen point X,Y";
@@ -341,6 +348,23 @@ engine::SceneObject* FindScenarioObject(const engine::World& world, const std::s
     return nullptr;
 }
 
+std::vector<std::string> LinkTexts(const std::string& richText) {
+    std::vector<std::string> texts;
+    for (const auto& link : korvel::Vemora::UITextButton::FindLinks(richText)) {
+        // A link's own text may hold markup of its own (bold, size): only the letters count.
+        std::string plain;
+        bool inTag = false;
+        for (std::int32_t i = link.si; i <= link.ei; ++i) {
+            const char c = richText[static_cast<std::size_t>(i)];
+            if (c == '<') inTag = true;
+            if (!inTag) plain += c;
+            if (c == '>') inTag = false;
+        }
+        texts.push_back(std::move(plain));
+    }
+    return texts;
+}
+
 bool ReadSceneValue(const engine::World& world, const std::string& watch, std::string& out) {
     const auto colon = watch.find(':');
     engine::SceneObject* object = FindScenarioObject(world, watch.substr(0, colon));
@@ -446,6 +470,13 @@ bool CheckScenarioAgainstScene(const Scenario& scenario, const engine::World& wo
                 s.kind == ScenarioStep::Kind::Tap || s.condition.kind == Condition::Kind::Colour;
             if (needsRect && !engine::As<engine::UIRect>(&object->transform()))
                 return fail("\"" + path + "\" has no UI rectangle to find on the screen");
+            if (s.kind == ScenarioStep::Kind::Tap && !s.link.empty()) {
+                const auto* button = object->GetComponent<korvel::Vemora::UITextButton>();
+                if (!button) return fail("\"" + path + "\" has no rich-text link button");
+                const auto links = LinkTexts(button->text());
+                if (std::find(links.begin(), links.end(), s.link) == links.end())
+                    return fail("\"" + path + "\" has no link \"" + s.link + "\"");
+            }
         }
         std::string value;
         if ((s.kind == ScenarioStep::Kind::WaitFor || s.kind == ScenarioStep::Kind::Expect) &&

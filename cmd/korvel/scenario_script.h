@@ -37,6 +37,7 @@ struct ScenarioStep {
     int line = 0;
     std::string source;  // the line as written, for messages and the timeline
     std::string path;    // Tap: object path (empty: `point`)
+    std::string link;    // Tap: the text of a link of the object's rich-text link button
     engine::Vec2 point;  // Tap: screen point, pixels from the bottom left
     engine::Key key = engine::Key::None;
     std::string text;  // Type: the text; Camera: the source; Screenshot: the step name
@@ -66,6 +67,9 @@ engine::SceneObject* FindScenarioObject(const engine::World& world, const std::s
 // component of that type, or "enabled"), as the state probe writes it; false when it names
 // nothing.
 bool ReadSceneValue(const engine::World& world, const std::string& watch, std::string& out);
+
+// The plain text of each link of a rich-text link button's text, in link order (markup removed).
+std::vector<std::string> LinkTexts(const std::string& richText);
 
 // Reads a scenario file; false with `error` set to "FILE:LINE: what is wrong".
 bool ParseScenario(const std::filesystem::path& file, Scenario& out, std::string& error);

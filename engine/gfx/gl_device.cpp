@@ -307,6 +307,7 @@ void GlDevice::CopyTarget(GpuHandle source, GpuHandle destination, int width, in
 
 GpuHandle GlDevice::CreateProgram(const std::string& vertex, const std::string& fragment,
                                   std::string& error) {
+    profile::Zone zone("shader compile", "load");
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
     if (vs == 0) return 0;
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/profiler.h"
+
 namespace engine {
 namespace {
 
@@ -31,6 +33,7 @@ bool DecodeImage(const std::vector<std::uint8_t>& bytes, Image& out, std::string
         error = "empty file";
         return false;
     }
+    profile::Zone zone("image decode", "load");
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
@@ -44,6 +47,18 @@ bool DecodeImage(const std::vector<std::uint8_t>& bytes, Image& out, std::string
     out.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
     FlipRows(pixels, out.rgba.data(), w, h);
     stbi_image_free(pixels);
+    return true;
+}
+
+bool ReadImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+                   std::string& error) {
+    int channels = 0;
+    if (bytes.empty() || !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                &width, &height, &channels)) {
+        const char* reason = bytes.empty() ? "empty file" : stbi_failure_reason();
+        error = std::string("cannot decode image: ") + (reason ? reason : "unknown format");
+        return false;
+    }
     return true;
 }
 

@@ -22,6 +22,10 @@ struct Image {
 
 // Decodes a PNG (or any format stb reads) from memory; false with `error` set when it cannot.
 bool DecodeImage(const std::vector<std::uint8_t>& bytes, Image& out, std::string& error);
+// Reads only the size of an encoded picture (cheap: the header); false with `error` set when the
+// bytes are not a picture stb reads.
+bool ReadImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+                   std::string& error);
 // Reads and decodes a picture file.
 bool LoadImageFile(const std::string& path, Image& out, std::string& error);
 // Encodes a picture as PNG bytes (top row first in the file, as viewers expect).

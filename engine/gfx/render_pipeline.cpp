@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 #include "engine/core/time.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/draw.h"
@@ -84,6 +85,7 @@ void SetViewportRect(GpuDevice& device, const Rect& r) {
 }  // namespace
 
 void RenderPipeline::RenderCamera(Camera& camera) {
+    profile::Zone zone("camera", "render");
     GpuDevice& device = GraphicsDevice::Current();
     std::shared_ptr<RenderTexture> target =
         camera.targetTexture() ? camera.targetTexture() : Graphics::ScreenTarget();
@@ -242,6 +244,7 @@ void RenderPipeline::RenderFrame() {
     device.Clear(true, true, black);
     for (Camera* camera : Camera::allCameras()) RenderCamera(*camera);
     if (g_uiSource) {
+        profile::Zone zone("ui", "render");
         if (const UiDrawList* list = g_uiSource()) DrawUi(*list);
     }
     RenderTexture::TickTemporaryPool();

@@ -27,6 +27,32 @@ int FullChainLength(int width, int height) {
     return levels;
 }
 
+// Levels 1.. from level 0, each a 2x2 box filter of the one above.
+template <class Levels>
+void BuildMips(Levels& levels) {
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        const auto& src = levels[i - 1];
+        auto& dst = levels[i];
+        for (int y = 0; y < dst.height; ++y) {
+            for (int x = 0; x < dst.width; ++x) {
+                const int x0 = std::min(2 * x, src.width - 1),
+                          x1 = std::min(2 * x + 1, src.width - 1);
+                const int y0 = std::min(2 * y, src.height - 1),
+                          y1 = std::min(2 * y + 1, src.height - 1);
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int sx, int sy) {
+                        return static_cast<int>(
+                            src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4 + c]);
+                    };
+                    const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    dst.rgba[(static_cast<std::size_t>(y) * dst.width + x) * 4 + c] =
+                        static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Color32 ToColor32(const Color& c) {
@@ -53,7 +79,7 @@ Vec4 Texture::TexelSize() const {
     return Vec4{1.0f / w, 1.0f / h, w, h};
 }
 
-Texture2D::Texture2D(int width, int height, bool mipChain) {
+Texture2D::Texture2D(int width, int height, bool mipChain, Pending) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     const int count = mipChain ? FullChainLength(width_, height_) : 1;
@@ -62,9 +88,13 @@ Texture2D::Texture2D(int width, int height, bool mipChain) {
         Level& l = levels_[static_cast<std::size_t>(i)];
         l.width = std::max(width_ >> i, 1);
         l.height = std::max(height_ >> i, 1);
-        l.rgba.assign(static_cast<std::size_t>(l.width) * l.height * 4, 0);
     }
     if (count > 1) filter_ = FilterMode::Trilinear;
+}
+
+Texture2D::Texture2D(int width, int height, bool mipChain)
+    : Texture2D(width, height, mipChain, Pending{}) {
+    for (Level& l : levels_) l.rgba.assign(static_cast<std::size_t>(l.width) * l.height * 4, 0);
 }
 
 Texture2D::~Texture2D() {
@@ -84,16 +114,41 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& resourcePath, bool
         Log::Error("Texture2D::Load(): no texture asset \"" + resourcePath + "\"");
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes = Resources::LoadBytes(resourcePath);
-    Image image;
+    std::vector<std::uint8_t> bytes = Resources::LoadBytes(resourcePath);
+    int width = 0, height = 0;
     std::string error;
-    if (!DecodeImage(bytes, image, error)) {
+    if (!ReadImageSize(bytes, width, height, error) || width <= 0 || height <= 0) {
         Log::Error("Texture2D::Load(): texture asset \"" + resourcePath + "\": " + error);
         return nullptr;
     }
-    auto texture = FromImage(image, mipChain);
+    auto texture = std::shared_ptr<Texture2D>(new Texture2D(width, height, mipChain, Pending{}));
+    texture->encoded_ = std::move(bytes);
     texture->SetName(std::filesystem::path(resourcePath).stem().string());
     return texture;
+}
+
+void Texture2D::DecodeNow() const {
+    Image image;
+    std::string error;
+    const bool decoded = DecodeImage(encoded_, image, error);
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    for (Level& l : levels_) l.rgba.assign(static_cast<std::size_t>(l.width) * l.height * 4, 0);
+    std::vector<std::uint8_t>& base = levels_[0].rgba;
+    if (decoded && image.width == width_ && image.height == height_) {
+        base = std::move(image.rgba);
+    } else {
+        Log::Error("Texture2D: texture asset \"" + name_ +
+                   "\": " + (decoded ? std::string("size changed while loading") : error) +
+                   "; shown magenta");
+        for (std::size_t i = 0; i < base.size(); i += 4) {
+            base[i] = 255;
+            base[i + 1] = 0;
+            base[i + 2] = 255;
+            base[i + 3] = 255;
+        }
+    }
+    BuildMips(levels_);
 }
 
 std::shared_ptr<Texture2D> Texture2D::Builtin(const std::string& which) {
@@ -129,6 +184,7 @@ int Texture2D::LevelHeight(int level) const {
 }
 
 std::vector<Color> Texture2D::GetPixels(int level) const {
+    DecodePending();
     std::vector<Color> out;
     if (!ValidLevel(level)) return out;
     const Level& l = levels_[static_cast<std::size_t>(level)];
@@ -140,6 +196,7 @@ std::vector<Color> Texture2D::GetPixels(int level) const {
 }
 
 std::vector<Color32> Texture2D::GetPixels32(int level) const {
+    DecodePending();
     std::vector<Color32> out;
     if (!ValidLevel(level)) return out;
     const Level& l = levels_[static_cast<std::size_t>(level)];
@@ -158,6 +215,7 @@ void Texture2D::SetPixels(const std::vector<Color>& pixels, int level) {
 }
 
 void Texture2D::SetPixels32(const std::vector<Color32>& pixels, int level) {
+    DecodePending();
     if (!ValidLevel(level)) {
         Log::Error("Texture2D::SetPixels(): \"" + name_ + "\" has no mip level " +
                    std::to_string(level));
@@ -180,6 +238,7 @@ void Texture2D::SetPixels32(const std::vector<Color32>& pixels, int level) {
 }
 
 Color Texture2D::GetPixel(int x, int y, int level) const {
+    DecodePending();
     if (!ValidLevel(level)) return Color{0, 0, 0, 0};
     const Level& l = levels_[static_cast<std::size_t>(level)];
     x = std::clamp(x, 0, l.width - 1);
@@ -189,6 +248,7 @@ Color Texture2D::GetPixel(int x, int y, int level) const {
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& color, int level) {
+    DecodePending();
     if (!ValidLevel(level)) return;
     Level& l = levels_[static_cast<std::size_t>(level)];
     if (x < 0 || y < 0 || x >= l.width || y >= l.height) return;
@@ -202,6 +262,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color, int level) {
 }
 
 Image Texture2D::ToImage(int level) const {
+    DecodePending();
     Image image;
     if (!ValidLevel(level)) return image;
     const Level& l = levels_[static_cast<std::size_t>(level)];
@@ -212,29 +273,8 @@ Image Texture2D::ToImage(int level) const {
 }
 
 void Texture2D::Apply(bool updateMipmaps) {
-    if (updateMipmaps) {
-        for (std::size_t i = 1; i < levels_.size(); ++i) {
-            const Level& src = levels_[i - 1];
-            Level& dst = levels_[i];
-            for (int y = 0; y < dst.height; ++y) {
-                for (int x = 0; x < dst.width; ++x) {
-                    const int x0 = std::min(2 * x, src.width - 1),
-                              x1 = std::min(2 * x + 1, src.width - 1);
-                    const int y0 = std::min(2 * y, src.height - 1),
-                              y1 = std::min(2 * y + 1, src.height - 1);
-                    for (int c = 0; c < 4; ++c) {
-                        auto at = [&](int sx, int sy) {
-                            return static_cast<int>(
-                                src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4 + c]);
-                        };
-                        const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
-                        dst.rgba[(static_cast<std::size_t>(y) * dst.width + x) * 4 + c] =
-                            static_cast<std::uint8_t>((sum + 2) / 4);
-                    }
-                }
-            }
-        }
-    }
+    DecodePending();
+    if (updateMipmaps) BuildMips(levels_);
     dirty_ = true;
     GpuDevice& device = GraphicsDevice::Current();
     if (handle_ == 0 || deviceGeneration_ != GraphicsDevice::Generation()) {

@@ -61,7 +61,10 @@ class Texture2D : public Texture {
     // From a decoded picture; mip levels are generated from it when `mipChain`.
     static std::shared_ptr<Texture2D> FromImage(const Image& image, bool mipChain = true);
     // Loads an app resource (PNG) by resource path; nullptr after one error naming the asset.
-    // The texture's name is the file name without folder and extension.
+    // The texture's name is the file name without folder and extension. Only the picture's size
+    // is read here: its pixels are decoded when first needed (drawn, read or written), so that
+    // textures a run never shows cost no decoding. A body that then fails to decode is logged
+    // and the texture shows magenta.
     static std::shared_ptr<Texture2D> Load(const std::string& resourcePath, bool mipChain = true);
     // A shared 4x4 texture of one colour: "white", "black", "gray", "bump", "magenta".
     static std::shared_ptr<Texture2D> Builtin(const std::string& which);
@@ -89,13 +92,22 @@ class Texture2D : public Texture {
     GpuHandle NativeHandle() override;
 
   private:
+    struct Pending {};  // level sizes only, pixels left empty
+    Texture2D(int width, int height, bool mipChain, Pending);
     struct Level {
         int width = 0, height = 0;
         std::vector<std::uint8_t> rgba;
     };
     bool ValidLevel(int level) const { return level >= 0 && level < mipmapCount(); }
+    // Decodes the pixels kept encoded by Load(), once, and builds the mip chain from them.
+    void DecodePending() const {
+        if (!encoded_.empty()) DecodeNow();
+    }
+    void DecodeNow() const;
     void ReleaseGpu();
-    std::vector<Level> levels_;
+    // Level sizes are set from the start; a pending texture's pixels stay empty until decoded.
+    mutable std::vector<Level> levels_;
+    mutable std::vector<std::uint8_t> encoded_;  // the file's bytes while not decoded yet
     GpuHandle handle_ = 0;
     std::uint64_t deviceGeneration_ = 0;
     bool dirty_ = true;

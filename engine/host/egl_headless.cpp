@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <string>
+
+#include "engine/core/profiler.h"
 
 namespace engine::host {
 namespace {
@@ -18,38 +22,54 @@ std::string EglErrorText(const char* what) {
 
 }  // namespace
 
-std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
+namespace {
+
+// A context made on an initialised display, not yet current anywhere, or the reason there is
+// none (with whatever was made before the failure, for the context to release).
+struct PreparedContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    std::string error;
+};
+
+void ForceSoftwareRenderer() {
     // Same pixels everywhere: Mesa's llvmpipe, never a GPU driver.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
+}
 
-    EGLDisplay display = EGL_NO_DISPLAY;
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+// Opens the display (loading and starting Mesa) and makes the context and, off the surfaceless
+// platform, its 1x1 pbuffer. Any thread may run it: a context is bound to no thread until made
+// current.
+PreparedContext MakeContext() {
+    profile::Zone zone("EGL display", "load");
+    PreparedContext out;
     bool surfaceless = false;
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (clientExtensions &&
         std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") != std::string::npos) {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay) {
-            display =
+            out.display =
                 getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            surfaceless = display != EGL_NO_DISPLAY;
+            surfaceless = out.display != EGL_NO_DISPLAY;
         }
     }
     EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+    if (out.display == EGL_NO_DISPLAY || !eglInitialize(out.display, &major, &minor)) {
         surfaceless = false;
-        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-            error = "no EGL display: " + EglErrorText("eglInitialize") +
-                    " (install Mesa's EGL: libegl-mesa0 libgl1-mesa-dri)";
-            return nullptr;
+        out.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (out.display == EGL_NO_DISPLAY || !eglInitialize(out.display, &major, &minor)) {
+            out.error = "no EGL display: " + EglErrorText("eglInitialize") +
+                        " (install Mesa's EGL: libegl-mesa0 libgl1-mesa-dri)";
+            out.display = EGL_NO_DISPLAY;
+            return out;
         }
     }
-    ctx->display_ = display;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        error = EglErrorText("eglBindAPI(GL ES)");
-        return nullptr;
+        out.error = EglErrorText("eglBindAPI(GL ES)");
+        return out;
     }
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
                                     EGL_OPENGL_ES3_BIT,
@@ -66,29 +86,72 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& erro
                                     EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
+    if (!eglChooseConfig(out.display, configAttribs, &config, 1, &count) || count == 0) {
         if (!surfaceless) {
-            error = "no GL ES 3 capable EGL configuration";
-            return nullptr;
+            out.error = "no GL ES 3 capable EGL configuration";
+            return out;
         }
         config = nullptr;  // surfaceless contexts may go without a config
     }
     const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
                                      EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-    if (context == EGL_NO_CONTEXT) {
-        error = EglErrorText("eglCreateContext(GL ES 3.0)");
-        return nullptr;
+    out.context = eglCreateContext(out.display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (out.context == EGL_NO_CONTEXT) {
+        out.error = EglErrorText("eglCreateContext(GL ES 3.0)");
+        return out;
     }
-    ctx->context_ = context;
     if (!surfaceless) {
         const EGLint pbufferAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-        EGLSurface surface = eglCreatePbufferSurface(display, config, pbufferAttribs);
-        if (surface == EGL_NO_SURFACE) {
-            error = EglErrorText("eglCreatePbufferSurface");
-            return nullptr;
+        out.surface = eglCreatePbufferSurface(out.display, config, pbufferAttribs);
+        if (out.surface == EGL_NO_SURFACE) {
+            out.error = EglErrorText("eglCreatePbufferSurface");
+            return out;
         }
-        ctx->surface_ = surface;
+    }
+    return out;
+}
+
+// The context Prepare() is making, taken by the next Create.
+std::mutex& PreparedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::future<PreparedContext>& Prepared() {
+    static std::future<PreparedContext> prepared;
+    return prepared;
+}
+
+}  // namespace
+
+void EglHeadlessContext::Prepare() {
+    std::lock_guard lock(PreparedMutex());
+    static bool once = false;
+    if (once) return;
+    once = true;
+    ForceSoftwareRenderer();
+    Prepared() = std::async(std::launch::async, MakeContext);
+}
+
+std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
+    ForceSoftwareRenderer();
+    profile::Zone zone("EGL context", "load");
+    PreparedContext made;
+    {
+        std::lock_guard lock(PreparedMutex());
+        made = Prepared().valid() ? Prepared().get() : MakeContext();
+    }
+    std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
+    ctx->display_ = made.display;
+    if (made.context != EGL_NO_CONTEXT) ctx->context_ = made.context;
+    if (made.surface != EGL_NO_SURFACE) ctx->surface_ = made.surface;
+    if (!made.error.empty()) {
+        error = made.error;
+        return nullptr;
+    }
+    // The rendering API is per thread: bind it here too, where the context becomes current.
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        error = EglErrorText("eglBindAPI(GL ES)");
+        return nullptr;
     }
     if (!ctx->MakeCurrent()) {
         error = EglErrorText("eglMakeCurrent");

@@ -11,6 +11,10 @@ namespace engine::host {
 
 class EglHeadlessContext final : public GraphicsContext {
   public:
+    // Starts making the context on a worker thread (loading and starting Mesa is most of its
+    // cost), so that it overlaps other start-up work; the next Create waits for it and makes it
+    // current on the calling thread. Only the first call in a process does anything.
+    static void Prepare();
     // Creates and makes current a context; nullptr with `error` set when EGL cannot start.
     static std::unique_ptr<EglHeadlessContext> Create(std::string& error);
     ~EglHeadlessContext() override;

@@ -85,13 +85,29 @@ Vec2 WindowToScreenPoint(Vec2 window, int windowWidth, int windowHeight, int scr
                     static_cast<float>(box.height)};
 }
 
+namespace {
+
+bool HasDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+std::string ChosenBackend(const HostOptions& options, bool hasDisplay) {
+    if (!options.backend.empty()) return options.backend;
+    return options.headless || !hasDisplay ? "headless" : "window";
+}
+
+}  // namespace
+
+void Host::Prepare(const HostOptions& options) {
+    if (ChosenBackend(options, HasDisplay()) == "headless") EglHeadlessContext::Prepare();
+}
+
 std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& error) {
     std::unique_ptr<Host> host(new Host());
     host->options_ = options;
     Graphics::SetScreenSize(options.width, options.height);
-    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    std::string want = options.backend;
-    if (want.empty()) want = options.headless || !hasDisplay ? "headless" : "window";
+    const bool hasDisplay = HasDisplay();
+    const std::string want = ChosenBackend(options, hasDisplay);
 
     if (want == "null") {
         host->device_ = std::make_unique<NullDevice>();

@@ -52,6 +52,9 @@ class Host {
   public:
     // Starts the backend the options ask for; nullptr with `error` set when none can start.
     static std::unique_ptr<Host> Create(const HostOptions& options, std::string& error);
+    // Starts the slow part of the backend Create(options) will choose on a worker thread (the
+    // headless renderer's display), so that it overlaps the scene's loading.
+    static void Prepare(const HostOptions& options);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 
 namespace engine {
 
@@ -31,6 +32,7 @@ std::shared_ptr<void> AssetLoaders::LoadErased(std::type_index type, const std::
     auto it = Loaders().find(type);
     registered = it != Loaders().end();
     if (!registered) return nullptr;
+    profile::Zone zone("asset load", "load");
     auto result = it->second(path, error);
     if (!result && error.empty()) error = "could not load '" + path + "'";
     return result;

@@ -7,8 +7,11 @@
 // Update / FixedUpdate / LateUpdate (while active and enabled, in ascending execution order of
 // the type, ties in creation order), OnDisable (each time it stops being active and enabled),
 // OnDestroy (once, when destroyed), OnApplicationPause (application paused or resumed).
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
+#include "engine/scene/behaviour_pool.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
 
@@ -16,6 +19,18 @@ namespace engine {
 
 class Behaviour : public Component {
     KORVEL_TYPE(Behaviour, Component);
+
+    // Behaviours live in the behaviour pool (see behaviour_pool.h): the per-frame walks then read
+    // them in creation order from contiguous memory.
+    static void* operator new(std::size_t size) { return behaviour_pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { behaviour_pool::Free(p, size); }
+    // Over-aligned types keep the heap's aligned allocation.
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) {
+        ::operator delete(p, size, align);
+    }
 
     bool enabled() const { return enabled_; }
     // Enables or disables; OnEnable/OnDisable follow when the object is active.

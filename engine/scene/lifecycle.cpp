@@ -174,27 +174,30 @@ namespace {
 // Calls one per-frame callback on every started behaviour that is active and enabled. The
 // exception handler sits outside the loop so the common path is a tight loop; after a throw the
 // walk goes on with the next behaviour. Behaviours whose type does not override the callback
-// drop off its list after one call.
+// drop off its list after one call. The list cannot change during the walk (behaviours join the
+// lists in the Start phase and leave them in the Destroy phase), so its bounds are read once
+// rather than after every call.
 template <class F>
 void RunPerFrame(std::vector<Behaviour*>& list, uint8_t flag, const char* what, F call) {
+    Behaviour* const* const items = list.data();
+    const size_t count = list.size();
     size_t i = 0;
     bool dropped = false;
-    while (i < list.size()) {
+    while (i < count) {
         try {
-            for (; i < list.size(); ++i) {
-                Behaviour* b = list[i];
-                if (b->isActiveAndEnabled()) {
-                    call(*b);
-                    if (!(Lifecycle::Callbacks(*b) & flag)) dropped = true;
-                }
+            for (; i < count; ++i) {
+                Behaviour* b = items[i];
+                if (!b->isActiveAndEnabled()) continue;
+                call(*b);
+                dropped |= !(Lifecycle::Callbacks(*b) & flag);
             }
         } catch (const std::exception& e) {
-            Log::Error(std::string(what) + "(): " + list[i]->Type().name() + " on '" +
-                       list[i]->name() + "' threw: " + e.what());
+            Log::Error(std::string(what) + "(): " + items[i]->Type().name() + " on '" +
+                       items[i]->name() + "' threw: " + e.what());
             ++i;
         } catch (...) {
-            Log::Error(std::string(what) + "(): " + list[i]->Type().name() + " on '" +
-                       list[i]->name() + "' threw");
+            Log::Error(std::string(what) + "(): " + items[i]->Type().name() + " on '" +
+                       items[i]->name() + "' threw");
             ++i;
         }
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/type_cast.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -63,6 +64,10 @@ void Dropdown::Show() {
         SceneObject* copy = Instantiate(itemTemplate, list);
         if (!copy) break;
         copy->SetName("Item " + std::to_string(k) + ": " + options_[k]);
+        // Each item sits one item height below the one before, starting where the template is.
+        if (auto* rect = As<UIRect>(&copy->transform()))
+            rect->SetAnchoredPosition(rect->anchoredPosition() -
+                                      Vec2{0, static_cast<float>(k) * rect->rect().height});
         auto* toggle = copy->GetComponentInChildren<Toggle>(true);
         if (!toggle) {
             Log::Error("Dropdown::Show(): the item template of '" + sceneObject().name() +

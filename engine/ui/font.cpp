@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 
 namespace engine {
 namespace {
@@ -112,6 +113,7 @@ std::shared_ptr<Font> Font::Builtin() {
 }
 
 bool Font::Open(std::string* error) {
+    profile::Zone zone("font open", "load");
     FT_Library lib = Library();
     if (!lib) {
         if (error) *error = "FreeType could not start";
@@ -189,6 +191,7 @@ GlyphMetrics Font::Metrics(char32_t codePoint, float size) const {
 }
 
 GlyphBitmap Font::Rasterize(char32_t codePoint, int pixelSize) const {
+    profile::Zone zone("glyph raster", "load");
     GlyphBitmap out;
     if (!face_ || pixelSize <= 0) return out;
     std::lock_guard lock(mutex_);

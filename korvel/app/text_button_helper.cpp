@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
+#include "korvel/app/page.h"
 #include "korvel/app/page_manager.h"
 
 namespace korvel {
@@ -16,7 +17,15 @@ void TextButtonHelper::OnClick(std::int32_t index) {
     TextButtonListener::OnClick(index);
     if (index < 0 || index >= static_cast<std::int32_t>(Pages.size())) return;
     if (Vemora::UITextButton* button = uiTextButton.get()) button->SetColor(index, colorChange);
-    PageManager::ShowModalPopup(Pages[static_cast<std::size_t>(index)]);
+    const std::string& name = Pages[static_cast<std::size_t>(index)];
+    // A full page shown as a popup would leave the current page on screen and in play beneath
+    // it: a full page replaces the current one, as the scan overlay's "show-page" does.
+    Page* page = PageManager::GetPage(name);
+    if (page && !page->isPopup) {
+        PageManager::PageTransition(page);
+        return;
+    }
+    PageManager::ShowModalPopup(name);
 }
 
 }  // namespace korvel

@@ -103,6 +103,9 @@ void TrackerHelper::OnTrackingLost() {
     RaiseTrackingEvent(TrackingConditions::Lost);
     if (hasStarted_) PopupHelper::HideAll();
     KorvelObjectHandler::UnParent();
+    // The content anchor stays where the label was last seen (the smoother holds it still): its
+    // label band would go on drawing a label that is no longer there.
+    if (auto* anchor = child.get()) anchor->SetActive(false);
     MapHelper::HideBackButton();
     ScanOverlay::ActivateHelperText(false);
     if (auto* mask = depthMask.get()) mask->SetActive(false);

@@ -1,5 +1,6 @@
 #include "platform/video/media_decoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,14 @@ struct MediaDecoder::Impl {
         avformat_close_input(&format);
     }
 
+    // Decoding threads when the options leave it open: one per 300,000 pixels, 1 to 4. FFmpeg's
+    // own choice (a thread per core) costs a small clip more at open, in thread start-up and in
+    // frame threading's delay before the first picture, than it ever saves.
+    static int ThreadsFor(int width, int height) {
+        const long long pixels = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
+        return static_cast<int>(std::clamp<long long>(pixels / 300000 + 1, 1, 4));
+    }
+
     AVCodecContext* OpenCodec(int index, int threads, std::string& reason) {
         const AVCodecParameters* par = format->streams[index]->codecpar;
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -77,7 +86,7 @@ struct MediaDecoder::Impl {
         }
         int rc = avcodec_parameters_to_context(ctx, par);
         if (rc >= 0) {
-            ctx->thread_count = threads;
+            ctx->thread_count = threads > 0 ? threads : ThreadsFor(par->width, par->height);
             ctx->pkt_timebase = format->streams[index]->time_base;
             rc = avcodec_open2(ctx, codec, nullptr);
         }
@@ -228,6 +237,7 @@ MediaDecoder::~MediaDecoder() = default;
 std::unique_ptr<MediaDecoder> MediaDecoder::Open(const std::string& path,
                                                  const DecoderOptions& options,
                                                  std::string& reason) {
+    engine::profile::Zone zone("media open", "decode");
     std::unique_ptr<MediaDecoder> decoder(new MediaDecoder());
     Impl& d = *decoder->impl_;
     const int rc = detail::OpenLocalInput(path, &d.format);

@@ -15,7 +15,7 @@ class AudioOutput;
 
 struct DecoderOptions {
     bool decodeAudio = true;  // decode the audio track (if any) for the AudioOutput
-    int threads = 0;          // decoding threads; 0 lets FFmpeg choose
+    int threads = 0;          // decoding threads; 0: by picture size (1 to 4)
 };
 
 class MediaDecoder {

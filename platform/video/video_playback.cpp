@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/profiler.h"
 #include "platform/video/audio_output.h"
 #include "platform/video/decode_worker.h"
 #include "platform/video/media_decoder.h"
@@ -56,7 +57,10 @@ bool VideoPlayback::Open(const std::string& path, bool autoStart) {
     auto worker = std::make_unique<DecodeWorker>(std::move(decoder), options_.queueFrames);
     // A file is only playable once it yields a picture: wait for the first one.
     QueuedFrame first;
-    worker->Front(first, true);
+    {
+        engine::profile::Zone zone("first picture", "decode");
+        worker->Front(first, true);
+    }
     if (first.end) {
         Fail(path + "\": " + (first.error.empty() ? "no picture can be decoded" : first.error));
         return false;

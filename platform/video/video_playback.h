@@ -29,7 +29,7 @@ class DecodeWorker;
 struct PlaybackOptions {
     bool deterministic = false;   // Update waits for the frame the clock needs
     std::size_t queueFrames = 4;  // frames decoded ahead
-    int decoderThreads = 0;       // 0: FFmpeg chooses
+    int decoderThreads = 0;       // 0: by picture size (1 to 4)
 };
 
 struct MediaEventRecord {

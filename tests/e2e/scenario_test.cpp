@@ -9,11 +9,13 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 
 #include "engine/gfx/image.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/process.h"
 #include "tests/support/gpu.h"
+#include "tests/support/https_server/https_server.h"
 
 namespace korvel::e2e {
 namespace {
@@ -31,9 +33,9 @@ std::string ReadText(const fs::path& path) {
 
 class ScenarioTest : public E2eTest {
   protected:
-    RunResult Play(const std::string& name, std::vector<std::string> extra = {}) {
-        const fs::path config =
-            WriteScratch("deployment.json", DeploymentJson("https://127.0.0.1:9"));
+    RunResult Play(const std::string& name, std::vector<std::string> extra = {},
+                   const std::string& deployment = DeploymentJson("https://127.0.0.1:9")) {
+        const fs::path config = WriteScratch("deployment.json", deployment);
         std::vector<std::string> args{"scenario",   ScenarioFile(name).string(),
                                       "--out",      (scratch / "out").string(),
                                       "--data-dir", dataDir.string(),
@@ -89,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "refused_step.scenario:3: unknown step \"jump\""},
         PlayCase{"UnknownObjectPath", "refused_path", false, false, 2,
                  "refused_path.scenario:3: no object \"/UICanvas/AgeGatePage/NoSuchButton\""},
+        PlayCase{"LinkOnAnObjectWithoutLinks", "refused_link", false, false, 2,
+                 "refused_link.scenario:3: \"/UICanvas/AgeGatePage\" has no rich-text link "
+                 "button"},
         PlayCase{"UnknownCondition", "refused_condition", false, false, 2,
                  "refused_condition.scenario:4: unknown condition \"weather\""},
         PlayCase{"UnknownPage", "refused_page", false, false, 2,
@@ -176,8 +181,74 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedCase{"AgeGateFailKeepsSorryThenRelaunch", "age_gate_fail", false,
                                   "relaunch_after_fail"},
                       ShippedCase{"MenuLinksRecorded", "menu_links", true, nullptr},
-                      ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr}),
+                      ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr},
+                      ShippedCase{"LabelLostTakesTheMapAway", "label_lost", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The sweepstakes form on the shipped scene against the loopback server, opened from the menu and
+// filled in as a person does (shipped/sweepstakes.scenario checks what the page shows: the marked
+// field, then the thanks). The server gets the one valid entry, its six fields in order; the page
+// thanks the person whatever the server answers, and only a post that cannot be sent logs an error.
+struct FormCase {
+    const char* name;
+    int status;        // what the server answers the post (0: its normal 200)
+    bool unreachable;  // the form address is a port nothing listens on
+};
+inline void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SweepstakesForm : public ScenarioTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(SweepstakesForm, PostsTheEntryAndThanks) {
+    const FormCase& k = GetParam();
+    if (!fs::exists(fs::path(KORVEL_SOURCE_DIR) / "content" / "scenes" / "korvel.json"))
+        GTEST_SKIP() << "the shipped scene content/scenes/korvel.json is not in this tree";
+    korvel::testing::HttpsServer server;
+    server.SetEchoIp("203.0.113.7");
+    server.SetGeoBody(R"({"countryCode":"US"})");
+    auto deployment = nlohmann::json::parse(DeploymentJson(server.BaseUrl()));
+    if (k.unreachable)
+        deployment["services"]["formCollection"] =
+            "https://127.0.0.1:" + std::to_string(korvel::testing::UnusedPort()) + "/form";
+    if (k.status) server.SetForcedStatus(k.status);
+    StoreAgeCheck();
+    const RunResult run = Play("shipped/sweepstakes",
+                               {"--log-level", "warning", "--fixed-dt", "0.0333333333", "--ca-file",
+                                korvel::testing::Pki().caCert.string()},
+                               deployment.dump());
+    if (NoGpu(run)) KORVEL_NO_GPU(run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(ReadText(dataDir / "prefs.json").find("\"formCompleted\""), std::string::npos);
+
+    // Error lines other than the age gate's country look-up's (which a forced status also meets).
+    std::vector<std::string> errors;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[error]") != std::string::npos && line.find("GetGeoIp") == std::string::npos)
+            errors.push_back(line);
+    if (k.unreachable) {
+        EXPECT_TRUE(server.RequestsTo("/form").empty());
+        ASSERT_EQ(errors.size(), 1u) << run.output;
+        EXPECT_NE(errors[0].find("127.0.0.1"), std::string::npos) << errors[0];
+        return;
+    }
+    EXPECT_TRUE(errors.empty()) << run.output;
+    ASSERT_TRUE(server.WaitForRequests("/form", 1, std::chrono::seconds(10))) << run.output;
+    const auto posts = server.RequestsTo("/form");
+    ASSERT_EQ(posts.size(), 1u) << "the press with the e-mail missing sent nothing";
+    EXPECT_EQ(posts[0].method, "POST");
+    EXPECT_EQ(posts[0].Header("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(posts[0].body,
+              "email=ana.oneil%40example.com&name=Ana-Maria%20O%27Neil&phone=5550102030&age=30&"
+              "gender=Female&promotions=Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, SweepstakesForm,
+                         ::testing::Values(FormCase{"Accepts", 0, false},
+                                           FormCase{"AnswersAnError", 500, false},
+                                           FormCase{"Unreachable", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The whole tour on the road test scene (its input script taken out: the scenario taps), the held
 // bottle in front of the camera, at 30 frames per second: every step passes, each screenshot step

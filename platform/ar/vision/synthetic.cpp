@@ -540,7 +540,7 @@ class SyntheticSource : public CameraSource {
     }
     bool SetFocusMode(FocusMode) override { return true; }
 
-    // The labels a script shows: the wanted ones by name, then others up to the script's count.
+    // The labels a script shows: the wanted ones by name, else any up to the script's count.
     std::vector<LabelArt> Choose(const std::vector<LabelArt>& labels) const {
         std::vector<LabelArt> chosen;
         for (const auto& w : wanted_)
@@ -550,6 +550,7 @@ class SyntheticSource : public CameraSource {
                     break;
                 }
         if (chosen.size() < wanted_.size() && !script_.followsOffers) return {};
+        if (!wanted_.empty()) return chosen;  // named labels only: a name no set has shows none
         for (std::size_t i = 0; int(chosen.size()) < script_.labels && i < labels.size(); ++i)
             if (std::none_of(chosen.begin(), chosen.end(),
                              [&](const LabelArt& l) { return l.name == labels[i].name; }))

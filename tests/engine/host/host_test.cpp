@@ -140,5 +140,26 @@ TEST(Host, HeadlessWritesScreenshotsWhenDue) {
     EXPECT_EQ(image.height, 48);
 }
 
+// The display opened ahead on a worker thread is the one the context is then made on, and it draws.
+TEST(Host, HeadlessStartsOnThePreparedDisplay) {
+    HostOptions options;
+    options.headless = true;
+    options.width = 16;
+    options.height = 16;
+    const std::string file = ::testing::TempDir() + "/korvel_host_prepared.png";
+    std::remove(file.c_str());
+    options.screenshots.push_back({0.0, file, false});
+    Host::Prepare(options);
+    std::string error;
+    auto host = Host::Create(options, error);
+    if (!host) KORVEL_NO_GPU(error);
+    EXPECT_EQ(host->backendName(), "headless");
+    host->Present(0.0);
+    ASSERT_TRUE(host->screenshots()[0].taken);
+    Image image;
+    ASSERT_TRUE(LoadImageFile(file, image, error)) << error;
+    EXPECT_EQ(image.width, 16);
+}
+
 }  // namespace
 }  // namespace engine::host

@@ -7,6 +7,7 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/type_cast.h"
 #include "ui_fixture.h"
 
 namespace engine {
@@ -181,6 +182,11 @@ TEST_F(DropdownTest, ListItemsAreTogglesAfterTheItemTemplate) {
     ASSERT_EQ(dropdown->items().size(), 3u);
     EXPECT_EQ(dropdown->items()[0]->transform().GetSiblingIndex(), 1);
     EXPECT_TRUE(dropdown->items()[0]->isOn());
+    // Stacked from the template item's place down, one item height apart.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(As<UIRect>(&dropdown->items()[k]->transform())->anchoredPosition(),
+                  (Vec2{0, -40.0f * k}))
+            << "item " << k;
     EXPECT_EQ(dropdown->items()[2]
                   ->transform()
                   .Find("Item Label")

@@ -134,6 +134,7 @@ TEST(TrackerHelperStatus, FirstReportArmsThenEveryFoundReportLinks) {
     EXPECT_FALSE(mask->activeSelf());
     helper->OnTrackableStateChanged(S::Tracked, S::NoPose);
     EXPECT_EQ(log.Count(engine::LogType::Info, "Trackable quenrow-red-full lost"), 1u);
+    EXPECT_FALSE(content->activeSelf()) << "the content anchor leaves with the label";
 }
 
 // A target without children or "DepthMask": one line each at creation, and found/lost go on.

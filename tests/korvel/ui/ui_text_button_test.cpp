@@ -129,10 +129,10 @@ TEST_F(UITextButtonTest, RecolouringRewritesTheColourValueAndRebuildsTheLinks) {
 }
 
 TEST_F(UITextButtonTest, TheHelperRecoloursTheLinkAndOpensItsPage) {
-    for (const char* name : {"RulesPopup", "PrivacyPopup"}) {
+    for (const char* name : {"HomePage", "RulesPopup", "PrivacyPopup", "FormPage"}) {
         engine::SceneObject* page = Element(name, {0, 0}, {720, 1280});
         page->AddComponent<engine::GroupOpacity>()->SetAlpha(0);
-        page->AddComponent<Page>()->isPopup = true;
+        page->AddComponent<Page>()->isPopup = std::string(name).ends_with("Popup");
     }
     engine::SceneObject* managerObject = world.CreateObject("PageManager");
     managerObject->SetActive(false);
@@ -143,9 +143,10 @@ TEST_F(UITextButtonTest, TheHelperRecoloursTheLinkAndOpensItsPage) {
     UITextButton* button = Button();
     button->sceneObject().SetActive(false);
     auto* helper = button->sceneObject().AddComponent<TextButtonHelper>();
-    helper->Pages = {"RulesPopup", "PrivacyPopup", "Unused"};
+    helper->Pages = {"RulesPopup", "PrivacyPopup", "FormPage"};
     button->sceneObject().SetActive(true);
-    world.StepFrames(2);
+    PageManager::PageTransition("HomePage");
+    world.StepSeconds(1);
 
     engine::ScopedLogCapture log;
     Tap(Middle(button->buttonRects()[1].rects[0]));
@@ -157,11 +158,22 @@ TEST_F(UITextButtonTest, TheHelperRecoloursTheLinkAndOpensItsPage) {
     ASSERT_NE(PageManager::CurrentPopup(), nullptr);
     EXPECT_EQ(PageManager::CurrentPopup()->sceneObject().name(), "PrivacyPopup");
 
+    // A full page takes the current page's place instead of opening over it.
+    PageManager::CloseModalPopup(PageManager::CurrentPopup());
+    world.StepSeconds(1);
+    helper->OnClick(2);
+    world.StepSeconds(1);
+    ASSERT_NE(PageManager::CurrentPage(), nullptr);
+    EXPECT_EQ(PageManager::CurrentPage()->sceneObject().name(), "FormPage");
+    EXPECT_FALSE(PageManager::GetPage("HomePage")->sceneObject().activeSelf());
+    EXPECT_EQ(PageManager::CurrentPopup(), nullptr);
+
     helper->Pages = {"RulesPopup"};
     const std::string before = button->text();
     helper->OnClick(1);
     EXPECT_EQ(button->text(), before) << "a link without a page only logs";
-    EXPECT_EQ(PageManager::CurrentPopup()->sceneObject().name(), "PrivacyPopup");
+    EXPECT_EQ(PageManager::CurrentPage()->sceneObject().name(), "FormPage");
+    EXPECT_EQ(PageManager::CurrentPopup(), nullptr);
 }
 
 }  // namespace
