@@ -7,7 +7,7 @@ BUILD   = build/$(PRESET)
 export KORVEL_LOOPBACK_ONLY ?= 1
 
 .PHONY: setup configure build test demo sanitize bench clean format format-check tidy fuzz fuzz-ci \
-        reliability tsan tsan-ci soak cross-arm64 test-arm64 ci-arm64 native-for-arm64
+        reliability tsan tsan-ci soak cross-arm64 test-arm64 ci-arm64 native-for-arm64 insn-arm64
 
 setup:
 	./scripts/setup
@@ -97,6 +97,12 @@ native-for-arm64:
 
 test-arm64: cross-arm64 native-for-arm64
 	ctest --preset cross-arm64 -j $(JOBS) $(ARM64_EXCLUDE)
+
+# Instructions per steady tracking frame on both architectures, counted the same way under each
+# one's qemu-user (bench/insn/count-insns; emulated time says nothing about a phone).
+insn-arm64: cross-arm64 native-for-arm64
+	cmake --build --preset ci -j $(JOBS) --target tracker_insn_frames count_insns
+	bench/insn/count-insns
 
 # CI's short run: only a few test programs are cross-built (the tracker's vision code with the
 # feature files, the stored preferences and files, the analytics queue, the detection tool) and

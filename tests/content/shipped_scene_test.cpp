@@ -23,11 +23,14 @@ struct RunResult {
     std::string output;
 };
 
-// Runs korvel with `args` (quoted for the shell), its output to a file, for at most 120 s.
+// Runs korvel with `args` (quoted for the shell), its output to a file, for at most 120 s (under
+// a cross build's emulator 280 s, inside the test's own 300 s limit).
 RunResult Korvel(const std::string& args, const std::string& tag) {
     const fs::path out = fs::path(KORVEL_BINARY_DIR) / ("shipped_content_" + tag + ".log");
+    const std::string emulator = KORVEL_EXE_EMULATOR;
     const std::string cmd =
-        "timeout 120 '" + std::string(KORVEL_EXE) + "' " + args + " > '" + out.string() + "' 2>&1";
+        (emulator.empty() ? "timeout 120 " : "timeout 280 '" + emulator + "' ") + "'" +
+        std::string(KORVEL_EXE) + "' " + args + " > '" + out.string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
