@@ -375,19 +375,28 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
 }
 
 std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k,
-                                        const std::vector<bool>& skip, const cv::Mat& mask) const {
+                                        const std::vector<bool>& skip, const cv::Mat& mask,
+                                        cv::Rect region) const {
     engine::profile::Zone zone("detection", "tracker");
     std::vector<Detection> found;
     if (allDescriptors_.empty() || grey.empty()) return found;
+    const cv::Rect whole(0, 0, grey.cols, grey.rows);
+    region = region.area() > 0 ? region & whole : whole;
+    if (region.width < 32 || region.height < 32) return found;
+    // The share of the frame searched, for as many features per pixel as over a whole frame.
+    const double share = double(mask.empty() ? region.area() : cv::countNonZero(mask(region))) /
+                         double(whole.area());
     const double scale =
         std::min(1.0, double(settings_.detectLongSide) / std::max(grey.cols, grey.rows));
-    cv::Mat small = grey, smallMask = mask;
+    cv::Mat small = grey(region), smallMask = mask.empty() ? mask : mask(region);
     if (scale < 1) {
-        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
-        if (!mask.empty()) cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
+        cv::resize(grey(region), small, cv::Size(), scale, scale, cv::INTER_AREA);
+        if (!mask.empty())
+            cv::resize(mask(region), smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
     }
-    const int features = int(std::lround(settings_.maxFrameFeatures *
-                                         std::min(1.0, double(small.total()) / (640.0 * 480.0))));
+    const double frameArea = double(whole.area()) * scale * scale;
+    const int features = int(std::lround(settings_.maxFrameFeatures * share *
+                                         std::min(1.0, frameArea / (640.0 * 480.0))));
     FeatureSet f = ExtractFeatures(small, std::max(300, features), smallMask);
     if (f.descriptors.empty()) return found;
 
@@ -420,7 +429,7 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         const auto& uv = targets_[t]->features.uv[rowFeature_[m.train]];
         const auto p = targets_[t]->geometry.ModelPoint(uv.x, uv.y);
         const auto& kp = f.keypoints[q].pt;
-        image[t].emplace_back(float(kp.x / scale), float(kp.y / scale));
+        image[t].emplace_back(float(kp.x / scale + region.x), float(kp.y / scale + region.y));
         model[t].emplace_back(float(p.x), float(p.y), float(p.z));
     }
     for (int t = 0; t < int(targets_.size()); ++t) {

@@ -45,10 +45,11 @@ class Detector {
     const std::vector<std::shared_ptr<const TargetModel>>& targets() const { return targets_; }
 
     // Full detection over the whole grey image; targets with `skip[i]` set are not reported, and
-    // `mask` (optional, full size) hides regions already accounted for.
+    // `mask` (optional, full size) hides regions already accounted for. With a `region`, features
+    // are searched only there (at the same density), while fits and checks use the whole image.
     std::vector<Detection> Detect(const cv::Mat& grey, const Intrinsics& k,
-                                  const std::vector<bool>& skip = {},
-                                  const cv::Mat& mask = {}) const;
+                                  const std::vector<bool>& skip = {}, const cv::Mat& mask = {},
+                                  cv::Rect region = {}) const;
 
     // Detection of one target inside a region of the image (re-detection around a known place).
     std::optional<Detection> DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,

@@ -81,6 +81,16 @@ cv::Rect Tracker::Region(int target, const cv::Size& size) const {
     return r & cv::Rect(0, 0, size.width, size.height);
 }
 
+cv::Rect Tracker::Band(int turn, const cv::Size& size) const {
+    const int bands = std::max(1, settings_.followedBands);
+    if (bands == 1) return cv::Rect(0, 0, size.width, size.height);
+    // Overlapping by a quarter of a band on each side, so a label on a border is whole in one.
+    const int i = turn % bands, width = size.width / bands, overlap = width / 4;
+    const int x0 = std::max(0, i * width - overlap);
+    const int x1 = std::min(size.width, (i + 1) * width + overlap);
+    return cv::Rect(x0, 0, x1 - x0, size.height);
+}
+
 double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
     const std::vector<cv::Point2f> quad(c.begin(), c.end());
     const std::vector<cv::Point2f> frame{{0, 0},
@@ -488,13 +498,15 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     if (anyMissing && (!anyTracked || frame_ % settings_.detectInterval == 0)) {
         stats_.fullDetection = true;
         cv::Mat mask;
+        cv::Rect band;
         if (anyTracked) {
             mask = cv::Mat(grey.size(), CV_8U, cv::Scalar(255));
             for (int i = 0; i < n; ++i)
                 if (tracked[i])
                     cv::fillConvexPoly(mask, Outline(results_[i].corners), cv::Scalar(0));
+            band = Band(int(frame_ / settings_.detectInterval), grey.size());
         }
-        for (const auto& d : detector_.Detect(grey, k, tracked, mask)) {
+        for (const auto& d : detector_.Detect(grey, k, tracked, mask, band)) {
             Seed(d.target, d, grey, k);
             tracked[d.target] = true;
             results_[d.target].status = TargetStatus::Detected;

@@ -16,8 +16,11 @@ namespace platform::ar {
 
 struct TrackerSettings {
     DetectorSettings detector;
-    int maxTrackPoints = 100;   // points followed per target
-    int detectInterval = 15;    // full detection every N frames while some target is tracked
+    int maxTrackPoints = 100;  // points followed per target
+    int detectInterval = 15;   // full detection every N frames while some target is tracked
+    // ...each over one of this many overlapping upright bands of the frame in turn: the others
+    // are still looked for everywhere, at a fraction of the cost per frame
+    int followedBands = 2;
     int refreshInterval = 30;   // re-detection in the target's region every N tracked frames
     int firstRefresh = 2;       // ...and soon after a detection (then doubling up to the interval)
     double minSurvivors = 0.4;  // of the seeded points, before a re-detection is forced
@@ -99,6 +102,8 @@ class Tracker {
     bool Better(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) const;
     void Place(int target, const CvPose& pose, const Corners& corners);
     cv::Rect Region(int target, const cv::Size& size) const;
+    // The part of the frame a full detection covers while some target is followed.
+    cv::Rect Band(int turn, const cv::Size& size) const;
     double VisibleArea(const Corners& corners, const cv::Size& size) const;
 
     TrackerSettings settings_;
