@@ -155,6 +155,48 @@ TEST_F(TrackingTest, OnlyActiveTargetsAreReported) {
             EXPECT_EQ(r.status, TargetStatus::NoPose) << frame.index;
 }
 
+// While one label is followed, the others are looked for over the whole frame: one made active
+// beside it, on either side, is found within two detection rounds, and the followed one is kept.
+TEST_F(TrackingTest, ALabelMadeActiveBesideAFollowedOneIsFoundOnEitherSide) {
+    struct Case {
+        const char* followed;
+        const char* added;
+    };
+    for (const Case c : {Case{"merlot-full", "chardonnay-full"},  // added on the right
+                         Case{"chardonnay-full", "merlot-full"}}) {
+        SCOPED_TRACE(c.added);
+        // The followed label first, the added one second.
+        std::vector<std::shared_ptr<const TargetModel>> first, both;
+        for (const char* name : {c.followed, c.added})
+            for (const auto& m : flat_.models)
+                if (m->name == name) both.push_back(m);
+        ASSERT_EQ(both.size(), 2u);
+        first = {both[0]};
+        std::string error;
+        auto source =
+            MakeCameraSource("synthetic:pair/merlot-full+chardonnay-full", flat_.art, error);
+        ASSERT_TRUE(source && source->Open(error)) << error;
+        TrackerSettings settings;
+        Tracker tracker(settings);
+        tracker.SetTargets(first);
+        Frame frame;
+        for (int i = 0; i < 2 && source->Read(frame); ++i)
+            tracker.Process(frame.image, source->intrinsics());
+        ASSERT_EQ(tracker.results()[0].status, TargetStatus::Tracked);
+        tracker.SetTargets(both);
+        int foundAfter = -1;
+        for (int i = 0; i < 2 * settings.detectInterval + 1 && source->Read(frame); ++i) {
+            const auto& r = tracker.Process(frame.image, source->intrinsics());
+            EXPECT_EQ(r[0].status, TargetStatus::Tracked) << frame.index;
+            if (IsFound(r[1].status)) {
+                foundAfter = i;
+                break;
+            }
+        }
+        EXPECT_GE(foundAfter, 0);
+    }
+}
+
 TEST_F(TrackingTest, EmptyAndResizedImagesResetInsteadOfFailing) {
     Tracker tracker;
     tracker.SetTargets(flat_.models);
