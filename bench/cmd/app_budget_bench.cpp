@@ -29,16 +29,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-double Min(const std::vector<double>& v) {
-    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-}
+using bench::Median;
+using bench::Min;
 
 struct Row {
     bool found = false;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,16 @@ void WriteLoopbackConfig(const std::filesystem::path& work) {
         << R"( "services": {"ipEcho": "https://127.0.0.1:9/ip", "geoIp": "https://127.0.0.1:9/geo",)"
         << R"( "formCollection": "https://127.0.0.1:9/form", "analyticsEndpoint": "",)"
         << R"( "analyticsToken": ""}, "push": {"port": 0}})";
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+double Min(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
 }  // namespace bench

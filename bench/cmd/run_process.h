@@ -29,4 +29,8 @@ std::vector<std::string> RunArgs(const std::string& scene, const std::string& ba
 // benchmark run sends nothing off this machine; creates `work`/data.
 void WriteLoopbackConfig(const std::filesystem::path& work);
 
+// Median and minimum of a set of figures (0 for none).
+double Median(std::vector<double> v);
+double Min(const std::vector<double>& v);
+
 }  // namespace bench
