@@ -175,10 +175,13 @@ struct Client::Impl {
                 if (!WaitForEvents(seen)) return;
                 continue;  // no endpoint: events stay queued
             }
-            std::vector<StoredEvent> batch = queue.Oldest(config.batchSize ? config.batchSize : 50);
-            if (batch.empty() && queue.Count() > 0) {
-                // The queue holds events but could not be read (logged): try again after a
-                // pause instead of waiting for the next event.
+            bool readFailed = false;
+            std::vector<StoredEvent> batch =
+                queue.Oldest(config.batchSize ? config.batchSize : 50, &readFailed);
+            if (readFailed) {
+                // The queue could not be read (logged): try again after a pause instead of
+                // waiting for the next event. An empty read is not a failure: an event pushed
+                // since the read is counted already but wakes the loop through `pushes`.
                 sleeper->SleepFor(backoff.Delay(++failures));
                 continue;
             }

@@ -154,9 +154,10 @@ bool EventQueue::Push(StoredEvent& event) {
     return true;
 }
 
-std::vector<StoredEvent> EventQueue::Oldest(std::size_t limit) const {
+std::vector<StoredEvent> EventQueue::Oldest(std::size_t limit, bool* failed) const {
     std::lock_guard lock(mutex_);
     std::vector<StoredEvent> out;
+    if (failed) *failed = false;
     if (!db_) return out;
     Statement select(db_,
                      "SELECT seq, name, properties, distinct_id, time_ms, insert_id FROM events"
@@ -174,9 +175,11 @@ std::vector<StoredEvent> EventQueue::Oldest(std::size_t limit) const {
         e.insertId = Column(select.stmt, 5);
         out.push_back(std::move(e));
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         engine::Log::Warning(std::string("Analytics: cannot read the queued events: ") +
                              sqlite3_errstr(rc));
+        if (failed) *failed = true;
+    }
     return out;
 }
 

@@ -25,8 +25,9 @@ class EventQueue {
 
     // Appends an event (seq is assigned); drops the oldest when full. False on a write failure.
     bool Push(StoredEvent& event);
-    // Up to `limit` oldest events.
-    std::vector<StoredEvent> Oldest(std::size_t limit) const;
+    // Up to `limit` oldest events. `failed`, when given, tells a read error (logged) apart from
+    // an empty queue.
+    std::vector<StoredEvent> Oldest(std::size_t limit, bool* failed = nullptr) const;
     // Removes the given events.
     bool Remove(const std::vector<std::int64_t>& seqs);
     std::size_t Count() const;

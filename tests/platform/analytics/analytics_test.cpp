@@ -324,3 +324,19 @@ TEST_F(AnalyticsTest, UnwritableFolderLogsAndKeepsRunning) {
 }
 
 }  // namespace
+
+TEST_F(AnalyticsTest, AnEventQueuedWhileTheSenderFindsTheQueueEmptyIsNotTakenForAReadFailure) {
+    // Each event is queued the moment the previous batch is removed, when the sender is about
+    // to look at an empty queue: an empty look is not an error, so nothing waits or backs off.
+    HttpsServer server;
+    Client client(Online(server));
+    constexpr int kRounds = 300;
+    for (int i = 0; i < kRounds; ++i) {
+        client.Track("e" + std::to_string(i));
+        for (int spin = 0; client.SentCount() <= i && spin < 100000; ++spin)
+            std::this_thread::yield();
+    }
+    ASSERT_TRUE(client.WaitUntilSent(10s));
+    EXPECT_EQ(client.SentCount(), kRounds);
+    EXPECT_TRUE(sleeper->Delays().empty()) << sleeper->Delays().size() << " pauses";
+}
