@@ -497,16 +497,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         const bool soon = tracked[i] && tracks_[i].refreshAfter <= 1;
         const bool gain = !soon || (d && d->inliers >= kSoonGain * tracks_[i].seedInliers);
         if (d && (!tracked[i] || (gain && Better(i, *d, grey, k)))) {
-            const Track before = tracks_[i];
             Seed(i, *d, grey, k);
-            if (tracked[i] && settings_.steadyPrediction) {
-                // The same label over the same frames: its motion goes on over the new look.
-                Track& t = tracks_[i];
-                t.previousCorners = before.previousCorners;
-                t.olderCorners = before.olderCorners;
-                t.hasPrevious = before.hasPrevious;
-                t.hasOlder = before.hasOlder;
-            }
             tracked[i] = true;
         } else if (tracked[i]) {
             Track& t = tracks_[i];
