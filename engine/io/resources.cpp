@@ -58,7 +58,8 @@ fs::path FindByStem(const fs::path& folder, const fs::path& stem) {
     return found == it->second.firstByStem.end() ? fs::path() : found->second;
 }
 
-bool Load(std::string_view resourcePath, std::string& out) {
+template <class Buffer>
+bool Load(std::string_view resourcePath, Buffer& out) {
     if (!Folders::IsContainedPath(resourcePath)) {
         Log::Error("Resources: refused resource path \"" + std::string(resourcePath) +
                    "\" (it must be relative and stay inside the content folder)");
@@ -104,9 +105,8 @@ std::string Resources::LoadText(std::string_view resourcePath) {
 }
 
 std::vector<std::uint8_t> Resources::LoadBytes(std::string_view resourcePath) {
-    std::string data;
-    if (!Load(resourcePath, data)) return {};
-    return std::vector<std::uint8_t>(data.begin(), data.end());
+    std::vector<std::uint8_t> data;
+    return Load(resourcePath, data) ? data : std::vector<std::uint8_t>();
 }
 
 }  // namespace engine
