@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform::ffmpeg {
 namespace {
@@ -16,9 +18,10 @@ struct State {
     Functions functions;
 };
 
+// Never destroyed: a background load may still be running while the process exits.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 void LoadOnce(State& s) {
@@ -63,6 +66,20 @@ bool Load(std::string& error) {
     std::call_once(s.once, [&s] { LoadOnce(s); });
     if (!s.loaded) error = s.error;
     return s.loaded;
+}
+
+void LoadInBackground() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        try {
+            std::thread([] {
+                std::string ignored;  // the caller's own Load() reports a failure
+                Load(ignored);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the first Load() loads in the caller's thread as before.
+        }
+    });
 }
 
 const Functions& Bound() {
