@@ -8,6 +8,9 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/load_gate.h"
+#include "engine/core/profiler.h"
+
 namespace platform::ffmpeg {
 namespace {
 
@@ -25,6 +28,7 @@ State& S() {
 }
 
 void LoadOnce(State& s) {
+    engine::profile::Zone zone("FFmpeg load", "load");
     // Each library by the major version the project was built against, dependencies first.
     const std::string names[] = {
         "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
@@ -73,8 +77,13 @@ void LoadInBackground() {
     std::call_once(started, [] {
         try {
             std::thread([] {
-                std::string ignored;  // the caller's own Load() reports a failure
-                Load(ignored);
+                State& s = S();
+                std::call_once(s.once, [&s] {
+                    // The renderer's libraries first, when they are loading: they are wanted
+                    // before any media opens, and the loader would load both in turn anyway.
+                    engine::load_gate::WaitForUrgent();
+                    LoadOnce(s);
+                });  // the caller's own Load() reports a failure
             }).detach();
         } catch (const std::system_error&) {
             // No thread to spare: the first Load() loads in the caller's thread as before.
