@@ -39,7 +39,7 @@ void LoadOnce(State& s) {
     };
     void* handles[5] = {};
     for (int i = 0; i < 5; ++i) {
-        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_GLOBAL);
+        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handles[i]) {
             const char* why = dlerror();
             s.error = "FFmpeg's library " + names[i] + " cannot be loaded" +
