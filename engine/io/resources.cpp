@@ -106,7 +106,8 @@ std::string Resources::LoadText(std::string_view resourcePath) {
 
 std::vector<std::uint8_t> Resources::LoadBytes(std::string_view resourcePath) {
     std::vector<std::uint8_t> data;
-    return Load(resourcePath, data) ? data : std::vector<std::uint8_t>();
+    if (!Load(resourcePath, data)) return {};
+    return data;
 }
 
 }  // namespace engine

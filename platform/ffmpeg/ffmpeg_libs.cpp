@@ -39,6 +39,7 @@ void LoadOnce(State& s) {
     };
     void* handles[5] = {};
     for (int i = 0; i < 5; ++i) {
+        // Local: found through these handles only, never by other libraries' look-ups.
         handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handles[i]) {
             const char* why = dlerror();
