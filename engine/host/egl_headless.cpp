@@ -42,8 +42,9 @@ void ForceSoftwareRenderer() {
 
 // Opens the display (loading and starting Mesa) and makes the context and, off the surfaceless
 // platform, its 1x1 pbuffer. Any thread may run it: a context is bound to no thread until made
-// current.
-PreparedContext MakeContext() {
+// current. `loading` marks the loading of Mesa's libraries, which is over once the display is
+// initialised.
+PreparedContext MakeContext(std::unique_ptr<load_gate::Urgent> loading) {
     profile::Zone zone("EGL display", "load");
     PreparedContext out;
     bool surfaceless = false;
@@ -69,6 +70,7 @@ PreparedContext MakeContext() {
             return out;
         }
     }
+    loading.reset();
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         out.error = EglErrorText("eglBindAPI(GL ES)");
         return out;
@@ -134,9 +136,7 @@ void EglHeadlessContext::Prepare() {
     // Marked from here, not from the worker, so that no later load can slip in before it starts.
     auto urgent = std::make_unique<load_gate::Urgent>();
     Prepared() = std::async(std::launch::async, [urgent = std::move(urgent)]() mutable {
-        PreparedContext made = MakeContext();
-        urgent.reset();
-        return made;
+        return MakeContext(std::move(urgent));
     });
 }
 
@@ -149,8 +149,7 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& erro
         if (Prepared().valid()) {
             made = Prepared().get();
         } else {
-            load_gate::Urgent urgent;
-            made = MakeContext();
+            made = MakeContext(std::make_unique<load_gate::Urgent>());
         }
     }
     std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
