@@ -42,9 +42,8 @@ void ForceSoftwareRenderer() {
 
 // Opens the display (loading and starting Mesa) and makes the context and, off the surfaceless
 // platform, its 1x1 pbuffer. Any thread may run it: a context is bound to no thread until made
-// current. `loading` marks the loading of Mesa's libraries, which is over once the display is
-// initialised.
-PreparedContext MakeContext(std::unique_ptr<load_gate::Urgent> loading) {
+// current.
+PreparedContext MakeContext() {
     profile::Zone zone("EGL display", "load");
     PreparedContext out;
     bool surfaceless = false;
@@ -70,7 +69,6 @@ PreparedContext MakeContext(std::unique_ptr<load_gate::Urgent> loading) {
             return out;
         }
     }
-    loading.reset();
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         out.error = EglErrorText("eglBindAPI(GL ES)");
         return out;
@@ -136,7 +134,9 @@ void EglHeadlessContext::Prepare() {
     // Marked from here, not from the worker, so that no later load can slip in before it starts.
     auto urgent = std::make_unique<load_gate::Urgent>();
     Prepared() = std::async(std::launch::async, [urgent = std::move(urgent)]() mutable {
-        return MakeContext(std::move(urgent));
+        PreparedContext made = MakeContext();
+        urgent.reset();
+        return made;
     });
 }
 
@@ -149,7 +149,8 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& erro
         if (Prepared().valid()) {
             made = Prepared().get();
         } else {
-            made = MakeContext(std::make_unique<load_gate::Urgent>());
+            load_gate::Urgent urgent;
+            made = MakeContext();
         }
     }
     std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
