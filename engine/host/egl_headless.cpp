@@ -140,6 +140,18 @@ void EglHeadlessContext::Prepare() {
     });
 }
 
+void EglHeadlessContext::FinishPrepared() {
+    PreparedContext made;
+    {
+        std::lock_guard lock(PreparedMutex());
+        if (!Prepared().valid()) return;
+        made = Prepared().get();
+    }
+    if (made.display == EGL_NO_DISPLAY) return;
+    if (made.surface != EGL_NO_SURFACE) eglDestroySurface(made.display, made.surface);
+    if (made.context != EGL_NO_CONTEXT) eglDestroyContext(made.display, made.context);
+}
+
 std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
     ForceSoftwareRenderer();
     profile::Zone zone("EGL context", "load");

@@ -102,6 +102,8 @@ struct Background {
     std::condition_variable done;
     bool loading = false;
     bool exiting = false;
+    bool started = false;   // the thread was started
+    bool finished = false;  // and has ended its work
 };
 
 // Never destroyed, like the state: the thread may outlive the exit handlers.
@@ -127,8 +129,10 @@ void BackgroundLoad() {
         LoadOnce(s);
         std::lock_guard lock(B().mutex);
         B().loading = false;
-        B().done.notify_all();
     });  // the caller's own Load() reports a failure
+    std::lock_guard lock(B().mutex);
+    B().finished = true;
+    B().done.notify_all();
 }
 
 void WaitForBackgroundLoadAtExit() {
@@ -144,11 +148,21 @@ void LoadInBackground() {
     std::call_once(started, [] {
         try {
             std::thread(BackgroundLoad).detach();
+            {
+                std::lock_guard lock(B().mutex);
+                B().started = true;
+            }
+            // The last resort of processes that end without WaitForBackgroundLoad().
             std::atexit(WaitForBackgroundLoadAtExit);
         } catch (const std::system_error&) {
             // No thread to spare: the first Load() loads in the caller's thread as before.
         }
     });
+}
+
+void WaitForBackgroundLoad() {
+    std::unique_lock lock(B().mutex);
+    B().done.wait(lock, [] { return !B().started || B().finished; });
 }
 
 const Functions& Bound() {

@@ -97,6 +97,11 @@ bool Load(std::string& error);
 // soon as media is known to be wanted; later calls do nothing.
 void LoadInBackground();
 
+// Returns once a background load that was started has ended (at once when none was). Call it
+// before the process ends: an exit while the loader is still starting FFmpeg's libraries would
+// tear down libraries their start-up code is using.
+void WaitForBackgroundLoad();
+
 // The bound functions. Calling one before a successful Load() is a programming error: the
 // process stops with a message naming it.
 const Functions& Bound();
