@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "engine/ui/type_cast.h"
 #include "engine/ui/ui_change.h"
@@ -61,6 +62,7 @@ void CanvasCache::Refresh() {
         unannounced_.clear();
         unannouncedOrText_.clear();
         nodes_.clear();
+        masks_.clear();
         itemsValid_ = false;
         drawSeen_ = hitSeen_ = Seen{};
         // The groups above the canvas, outermost first.
@@ -78,12 +80,14 @@ void CanvasCache::Refresh() {
             nodes_.push_back(std::move(n));
             node = static_cast<int>(nodes_.size()) - 1;
         }
-        Walk(canvas_->transform(), node, false);
+        // Masks count from the canvas down: one above the canvas clips nothing of it.
+        Walk(canvas_->transform(), node, -1, false);
     }
     EvaluateGroups();
+    EvaluateMasks();
 }
 
-void CanvasCache::Walk(const Transform& t, int node, bool plainAbove) {
+void CanvasCache::Walk(const Transform& t, int node, int mask, bool plainAbove) {
     const SceneObject& o = t.sceneObject();
     if (!o.activeInHierarchy()) return;
     const UIRect* rect = As<UIRect>(static_cast<const Object*>(&t));
@@ -98,6 +102,12 @@ void CanvasCache::Walk(const Transform& t, int node, bool plainAbove) {
         nodes_.push_back(std::move(own));
         node = static_cast<int>(nodes_.size()) - 1;
     }
+    for (const auto& c : o.components())
+        if (auto* m = As<RectMask>(static_cast<const Object*>(c.get()));
+            m && m->isActiveAndEnabled()) {
+            masks_.push_back({m, mask});
+            mask = static_cast<int>(masks_.size()) - 1;
+        }
     for (const auto& c : o.components()) {
         auto* g = As<Graphic>(c.get());
         if (!g || !g->isActiveAndEnabled()) continue;
@@ -107,12 +117,13 @@ void CanvasCache::Walk(const Transform& t, int node, bool plainAbove) {
         e.transform = &t;
         e.rect = rect;
         e.node = node;
+        e.mask = mask;
         e.announced = !plain;
         e.text = As<Text>(static_cast<Object*>(g)) != nullptr;
         if (plain) unannounced_.push_back(index);
         if (plain || e.text) unannouncedOrText_.push_back(index);
     }
-    for (Transform* child : t.children()) Walk(*child, node, plain);
+    for (Transform* child : t.children()) Walk(*child, node, mask, plain);
 }
 
 void CanvasCache::EvaluateGroups() {
@@ -136,6 +147,36 @@ void CanvasCache::EvaluateGroups() {
                           up.blocksInput && own.blocksInput};
         }
     }
+}
+
+void CanvasCache::EvaluateMasks() {
+    clips_.assign(masks_.size(), std::nullopt);
+    if (canvas_->renderMode() != CanvasRenderMode::ScreenOverlay) return;
+    // Parents come first, as with the groups.
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+        const MaskNode& n = masks_[i];
+        std::optional<Rect> own = n.mask->ClipRect();
+        const std::optional<Rect>& up =
+            n.parent < 0 ? std::nullopt : clips_[static_cast<std::size_t>(n.parent)];
+        if (own && up)
+            clips_[i] = IntersectClip(*own, *up);
+        else
+            clips_[i] = own ? own : up;
+    }
+}
+
+const std::optional<Rect>& CanvasCache::ClipOf(const Entry& e) const {
+    static const std::optional<Rect> kNone;
+    return e.mask < 0 ? kNone : clips_[static_cast<std::size_t>(e.mask)];
+}
+
+void CanvasCache::ApplyClip(std::vector<UiDrawItem>& items, std::size_t first,
+                            const std::optional<Rect>& clip) {
+    if (!clip) return;
+    for (std::size_t i = first; i < items.size(); ++i)
+        std::visit(
+            [&](auto& item) { item.clip = item.clip ? IntersectClip(*item.clip, *clip) : *clip; },
+            items[i]);
 }
 
 bool CanvasCache::Moved(Seen& seen) const {
@@ -164,6 +205,7 @@ CanvasCache::DrawKey CanvasCache::KeyOf(const Entry& e) const {
     k.groupAlpha = StateOf(e).alpha;
     k.material = g.material_.get();
     k.content = g.contentVersion();
+    k.clip = ClipOf(e);
     return k;
 }
 
@@ -201,6 +243,7 @@ void CanvasCache::FillItems(std::vector<UiDrawItem>& items) {
         e.first = items.size();
         if (Drawn(e.key.color.a, e.key.rendererAlpha, e.key.groupAlpha))
             e.graphic->AppendDrawItems(items, e.key.groupAlpha);
+        ApplyClip(items, e.first, e.key.clip);
         e.count = items.size() - e.first;
     }
 }
@@ -218,6 +261,7 @@ void CanvasCache::PatchItems(std::vector<UiDrawItem>& items, bool moved, bool gr
         const std::size_t first = scratch_.size();
         if (Drawn(k.color.a, k.rendererAlpha, k.groupAlpha))
             e.graphic->AppendDrawItems(scratch_, k.groupAlpha);
+        ApplyClip(scratch_, first, k.clip);
         const std::size_t count = scratch_.size() - first;
         sameCounts = sameCounts && count == e.count;
         changes_.push_back({i, first, count});
@@ -301,6 +345,7 @@ Graphic* CanvasCache::Raycast(Vec2 screen, const UiCameraView* camera) {
         if (!camera && !HitBoundsHold(e, screen)) continue;
         Graphic* g = e.graphic;
         if (!g->touchTarget() || !StateOf(e).blocksInput) continue;
+        if (const auto& clip = ClipOf(e); clip && !clip->Contains(screen)) continue;
         if (g->HitTest(screen, camera)) return g;
     }
     return nullptr;

@@ -7,9 +7,12 @@
 // (UiChangeVersion) or the canvas's own pose changed; those whose group alpha differs when only
 // group values changed; and, on every use, those below a plain transform inside the canvas,
 // whose moves nobody announces. Group values, touch-target flags and canvas settings are read
-// afresh on every use, so animated fields show at once.
+// afresh on every use, so animated fields show at once. Masks (RectMask) on and above a graphic
+// give its items a clip rectangle and cut its touch area; their rectangles are measured on every
+// use, and a graphic whose clip changed gives new items.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -23,6 +26,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class RectMask;
 class Transform;
 class UIRect;
 struct CanvasGraphic;
@@ -55,6 +59,7 @@ class CanvasCache {
         float groupAlpha = 1;
         const Material* material = nullptr;
         std::uint64_t content = 0;
+        std::optional<Rect> clip;
         bool operator==(const DrawKey&) const = default;
     };
     struct Entry {
@@ -62,6 +67,7 @@ class CanvasCache {
         const Transform* transform = nullptr;
         const UIRect* rect = nullptr;      // null: a plain transform (empty rectangle)
         int node = -1;                     // innermost group node above it, -1: none
+        int mask = -1;                     // innermost mask node above it, -1: none
         std::size_t first = 0, count = 0;  // its items in the canvas list
         DrawKey key;
         bool hitValid = false;       // hitMatrix/hitRect/bounds are set
@@ -77,6 +83,11 @@ class CanvasCache {
         std::vector<const GroupOpacity*> groups;
         int parent = -1;
     };
+    // A mask and the node of the next mask up.
+    struct MaskNode {
+        const RectMask* mask = nullptr;
+        int parent = -1;
+    };
     // What a user of the cache (draw list, hit test) last saw.
     struct Seen {
         std::uint64_t changes = 0;
@@ -86,8 +97,14 @@ class CanvasCache {
 
     // Walks again when the hierarchy changed, then evaluates the group values.
     void Refresh();
-    void Walk(const Transform& t, int node, bool plainAbove);
+    void Walk(const Transform& t, int node, int mask, bool plainAbove);
     void EvaluateGroups();
+    void EvaluateMasks();
+    // The clip of an entry's items (none: not masked, or not an overlay canvas).
+    const std::optional<Rect>& ClipOf(const Entry& e) const;
+    // Clips the items from `first` on to the entry's key clip.
+    static void ApplyClip(std::vector<UiDrawItem>& items, std::size_t first,
+                          const std::optional<Rect>& clip);
     // True when an announced change or the canvas's pose moved since `seen`, which is brought
     // up to date.
     bool Moved(Seen& seen) const;
@@ -105,6 +122,8 @@ class CanvasCache {
     std::vector<std::size_t> unannouncedOrText_;  // the same plus texts (layout caching off)
     std::vector<GroupNode> nodes_;
     std::vector<GroupState> states_;
+    std::vector<MaskNode> masks_;
+    std::vector<std::optional<Rect>> clips_;  // per mask node, intersected down the chain
     Seen drawSeen_, hitSeen_;
     std::uint64_t hitEpoch_ = 1;  // moves with every change the hit test sees
     std::vector<UiDrawItem> scratch_;

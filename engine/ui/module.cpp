@@ -13,6 +13,7 @@ void InstallUi() {
     KORVEL_INSTALL(UIRect);
     KORVEL_INSTALL(Canvas);
     KORVEL_INSTALL(GroupOpacity);
+    KORVEL_INSTALL(RectMask);
     KORVEL_INSTALL(Graphic);
     KORVEL_INSTALL(UIImage);
     KORVEL_INSTALL(Text);

@@ -11,6 +11,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/group_opacity.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -41,6 +42,9 @@ KORVEL_REGISTER(GroupOpacity) {
     type.Field("blocksInput", &Self::blocksInput_);
     type.Field("ignoreParentGroups", &Self::ignoreParentGroups_);
 }
+
+// No settings: the mask is its object's UI rectangle.
+KORVEL_REGISTER(RectMask) {}
 
 KORVEL_REGISTER(Graphic) {
     type.Property("color", &Self::color, &Self::SetColor);
