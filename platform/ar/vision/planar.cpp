@@ -96,34 +96,27 @@ void FocalEstimator::Add(const cv::Matx33d& h, const Intrinsics& k) {
 }
 
 void FocalEstimator::Settle() {
-    ready_ = false;
-    u_ = 0;
     std::vector<View> sorted = views_;
     std::sort(sorted.begin(), sorted.end(), [](const View& a, const View& b) { return a.u < b.u; });
     double total = 0;
     for (const auto& v : sorted) total += v.weight;
-    double below = 0;
-    for (const auto& v : sorted) {
-        below += v.weight;
-        if (below >= 0.5 * total) {
-            u_ = v.u;
-            break;
-        }
-    }
-    if (!(u_ > 0)) {
-        u_ = 0;
-        return;
-    }
+    double u = 0;
+    for (const auto& v : sorted) u += v.u * v.weight / total;
+    if (!(u > 0)) return;
     // u goes with 1 / f^2: a focal length within kAgreeing of the median's is a u within
     // (1 +- kAgreeing)^-2 of it.
-    const double lo = u_ / ((1 + kAgreeing) * (1 + kAgreeing));
-    const double hi = u_ / ((1 - kAgreeing) * (1 - kAgreeing));
+    const double lo = u / ((1 + kAgreeing) * (1 + kAgreeing));
+    const double hi = u / ((1 - kAgreeing) * (1 - kAgreeing));
     double agreeing = 0;
     for (const auto& v : sorted)
         if (v.u >= lo && v.u <= hi) agreeing += v.weight;
-    const double fov = FovOf(Focal(), scale_);
-    ready_ = int(views_.size()) >= kReadyViews && total >= kReadyWeight &&
-             agreeing >= kAgreeingShare * total && fov >= kMinFov && fov <= kMaxFov;
+    const double fov = FovOf(scale_ / std::sqrt(u), scale_);
+    const bool agreed = int(views_.size()) >= kReadyViews && total >= kReadyWeight &&
+                        agreeing >= kAgreeingShare * total && fov >= kMinFov && fov <= kMaxFov;
+    // Once settled, a spell of views that disagree (points slipping under a cover) keeps the
+    // estimate: switching the followed targets between lens and no lens moves their outlines.
+    if (agreed || !ready_) u_ = u;
+    ready_ = ready_ || agreed;
 }
 
 void FocalEstimator::Reset() {

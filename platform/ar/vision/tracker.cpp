@@ -229,16 +229,20 @@ bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey,
     const auto score = [&](const CvPose& pose, bool planar, const cv::Matx33d& h) {
         return detector_.PictureScore(grey, k, target, pose, planar ? &h : nullptr);
     };
-    // How much of the label the re-detection's matches span.
+    // How much of the label the re-detection's matches span: not across it, with no more
+    // matches than the track was seeded with, is a label partly hidden (a hand over it); a
+    // label coming nearer brings more. Only against a track a second look confirmed and moving
+    // slowly: a first pose or one worn by a fast roll is what a re-detection is there to mend.
     const auto& g = detector_.targets()[target]->geometry;
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (const auto& p : d.modelPoints) {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
-    const bool partial =
-        !g.band && (d.modelPoints.empty() || x1 - x0 < settings_.partialMatches * g.width ||
-                    y1 - y0 < settings_.partialMatches * g.height);
+    const bool across = x1 - x0 >= settings_.partialMatches * g.width &&
+                        y1 - y0 >= settings_.partialMatches * g.height;
+    const bool partial = !g.band && t.settled && !t.fast && !d.modelPoints.empty() && !across &&
+                         d.inliers <= t.seedInliers;
     const double shift = partial ? MeanCornerError(d.corners, results_[target].corners) : -1.0;
     return TakeRedetection(t.image, byTrack, byCandidate, shift,
                            score(t.pose, t.planar, t.homography),

@@ -60,7 +60,8 @@ TEST(FocalTest, EstimatorSettlesFromNoisyHomographiesAndKeepsACalibration) {
     FocalEstimator estimator;
     EXPECT_EQ(estimator.Apply(assumed).fx, assumed.fx);  // nothing seen yet
     cv::RNG rng(3);
-    for (int i = 0; i < 20; ++i) {
+    // Two swings of the camera: only the views at a clear slant count.
+    for (int i = 0; i < 40; ++i) {
         // Noisy views: the corners of each homography off by about half a pixel.
         const cv::Matx33d h =
             HomographyOfPose(Turned(30 * std::sin(i * 0.5), 20 * std::cos(i * 0.3), 0.6), truth);
