@@ -31,12 +31,11 @@ const std::vector<TargetResult>& PlainDetector::Process(const cv::Mat& image) {
     const int64 start = cv::getTickCount();
     const cv::Mat grey = ToGrey(image);
     const DetectorSettings settings;
-    constexpr int kFeatures = 1000;  // per frame
     const double scale =
         std::min(1.0, double(settings.detectLongSide) / std::max(grey.cols, grey.rows));
     cv::Mat small = grey;
     if (scale < 1) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    const FeatureSet f = ExtractFeatures(small, kFeatures);
+    const FeatureSet f = ExtractFeatures(small, settings.maxFrameFeatures);
     for (std::size_t t = 0; t < targets_.size(); ++t) {
         auto& r = results_[t];
         r.status = TargetStatus::NoPose;

@@ -466,7 +466,8 @@ std::optional<Detection> Detector::DetectIn(const cv::Mat& grey, const Intrinsic
     cv::Mat crop = grey(region), small = crop;
     if (scale < 1) cv::resize(crop, small, cv::Size(), scale, scale, cv::INTER_AREA);
     const double share = double(region.area()) / (double(grey.cols) * grey.rows);
-    const int features = std::max(300, int(settings_.regionFeatures * std::min(1.0, share * 1.5)));
+    const int features =
+        std::max(300, int(settings_.maxFrameFeatures * std::min(1.0, share * 1.5)));
     FeatureSet f = ExtractFeatures(small, features);
     const auto& desc = targets_[target]->features.descriptors;
     if (f.descriptors.empty() || desc.empty()) return std::nullopt;

@@ -13,11 +13,8 @@
 namespace platform::ar {
 
 struct DetectorSettings {
-    // Per full detection: a label at a strong slant or far away keeps only a few of its features,
-    // and with 1000 a label at 60 degrees fell short of the inliers needed on most frames.
-    int maxFrameFeatures = 1000;
-    int regionFeatures = 1000;  // per re-detection of a followed target in its region
-    int detectLongSide = 800;   // images are scaled down to this long side for detection
+    int maxFrameFeatures = 1000;  // per full detection
+    int detectLongSide = 800;     // images are scaled down to this long side for detection
     float ratio = 0.8f;  // nearest / second-nearest descriptor distance (another place or label)
     int minInliers = 15;
     double ransacPixels = 5.0;

@@ -1,6 +1,5 @@
 #include "platform/ar/vision/planar.h"
 
-#include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
 
@@ -13,8 +12,8 @@ constexpr double kMinViewWeight = 0.03;
 constexpr double kReadyWeight = 0.3;  // of the views kept, together
 constexpr int kReadyViews = 4;
 constexpr std::size_t kMaxViews = 60;
-// Of the views' weight, the share within kAgreeing of the median's focal length for the
-// estimate to be used.
+// Of the views' weight, the share within kAgreeing of the estimate's focal length for it to be
+// used.
 constexpr double kAgreeingShare = 0.6, kAgreeing = 0.2;
 constexpr double kMinFov = 15, kMaxFov = 140;  // degrees: estimates outside are noise
 
@@ -96,19 +95,17 @@ void FocalEstimator::Add(const cv::Matx33d& h, const Intrinsics& k) {
 }
 
 void FocalEstimator::Settle() {
-    std::vector<View> sorted = views_;
-    std::sort(sorted.begin(), sorted.end(), [](const View& a, const View& b) { return a.u < b.u; });
-    double total = 0;
-    for (const auto& v : sorted) total += v.weight;
-    double u = 0;
-    for (const auto& v : sorted) u += v.u * v.weight / total;
+    // The least-squares estimate over the views kept: their mean u, each by its weight.
+    double total = 0, sum = 0;
+    for (const auto& v : views_) total += v.weight, sum += v.u * v.weight;
+    const double u = sum / total;
     if (!(u > 0)) return;
-    // u goes with 1 / f^2: a focal length within kAgreeing of the median's is a u within
+    // u goes with 1 / f^2: a focal length within kAgreeing of the estimate's is a u within
     // (1 +- kAgreeing)^-2 of it.
     const double lo = u / ((1 + kAgreeing) * (1 + kAgreeing));
     const double hi = u / ((1 - kAgreeing) * (1 - kAgreeing));
     double agreeing = 0;
-    for (const auto& v : sorted)
+    for (const auto& v : views_)
         if (v.u >= lo && v.u <= hi) agreeing += v.weight;
     const double fov = FovOf(scale_ / std::sqrt(u), scale_);
     const bool agreed = int(views_.size()) >= kReadyViews && total >= kReadyWeight &&

@@ -37,8 +37,8 @@ std::optional<FocalEvidence> FocalFromHomography(const cv::Matx33d& h, double cx
 // Gathers focal evidence over frames and gives the intrinsics to use: the given ones when
 // calibrated or while the evidence is thin, else the estimated focal length. Only views at a
 // clear slant count (near face on, a pixel of noise moves a view's estimate anywhere, and many
-// such views add up to a confident wrong answer); the estimate is the weighted median of the
-// recent ones, used once enough of them agree.
+// such views add up to a confident wrong answer); the estimate is the least-squares one of the
+// recent ones, used once enough of them agree with it, and kept from then on.
 class FocalEstimator {
   public:
     void Add(const cv::Matx33d& h, const Intrinsics& k);
