@@ -186,6 +186,10 @@ struct Photos {
     cv::Mat cover;
 };
 
+std::string SizeName(const cv::Size& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
 // The tracker's horizontal field of view after a sequence (what it estimated, or was given).
 double TrackerFov(const Tracker& tracker, const cv::Size& size) {
     const Intrinsics k = tracker.intrinsics();
@@ -253,11 +257,13 @@ Run RunSequence(const Sequence& q, const PhotoSet& set, const Photos& photos, bo
         run.ours.fovSum += fov;
         ++run.ours.fovCount;
     }
+    // One line per sequence when one path is run (for comparing runs sequence by sequence).
+    if (!gOnly.empty())
+        std::printf("sequence %s %s %.0f deg: ours %d/%d plain %d/%d lens %.1f deg\n",
+                    q.path->name.c_str(), SizeName(q.size).c_str(), q.hfov, run.ours.successes,
+                    run.ours.eligible, run.plain.successes, run.plain.eligible,
+                    TrackerFov(tracker, q.size));
     return run;
-}
-
-std::string SizeName(const cv::Size& s) {
-    return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
 // One table: rows by a key, a pair of columns (ours, plain) per frame size.

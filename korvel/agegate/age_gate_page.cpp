@@ -10,6 +10,7 @@
 #include "korvel/app/page_manager.h"
 #include "korvel/services/analytics_helper.h"
 #include "korvel/tracking/ar_camera_helper.h"
+#include "korvel/util/text_localization.h"
 #include "korvel/util/utils.h"
 
 namespace korvel {
@@ -58,8 +59,9 @@ void AgeGatePage::Initialize() {
     ErrorText =
         errorGroup ? Utils::FindComponent<engine::Text>(errorGroup.get(), "Instructions") : nullptr;
     Subscribe();
-    if (title) titleSrcText = title->text();
-    if (sorryText) sorrySrcText = sorryText->text();
+    if (title) titleSrcText = TextLocalization::Localized(kTitleKey).value_or(title->text());
+    if (sorryText)
+        sorrySrcText = TextLocalization::Localized(kSorryKey).value_or(sorryText->text());
 
     const int age = AgeGateUtils::SetLegalDrinkingAgeFromRegion(RegionUtils::CountryCode());
     now = Today();

@@ -22,15 +22,21 @@ class AgeGatePage : public Page {
 
     AgeGatePage() = default;
 
-    // The placeholder of the legal age in the authored title and sorry texts.
+    // The placeholder of the legal age in the title and sorry texts.
     static constexpr const char* kAgePlaceholder = "<age>";
+    // Keys of the title and sorry texts in the localisation document. The page writes these
+    // texts itself (the age goes into them), so they carry no localisation component of their
+    // own: the page takes the localised text, holding the placeholder, when the document has it,
+    // and the scene's text otherwise.
+    static constexpr const char* kTitleKey = "AgeGate/Title";
+    static constexpr const char* kSorryKey = "AgeGate/Sorry";
     // Seconds of the group cross-fades and of the error message's fades.
     static constexpr float kFadeDuration = 0.5f;
     // Seconds the error message stays.
     static constexpr float kErrorShownSeconds = 3.0f;
 
     // Finds the groups, fields and texts, fixes the legal age and the latest birth date, and
-    // writes the age into the title and sorry texts.
+    // writes the age into the (localised) title and sorry texts.
     void Initialize() override;
     // Switches the AR camera off, then fades the page in.
     using Page::TransitionIn;

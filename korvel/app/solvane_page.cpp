@@ -11,6 +11,7 @@
 #include "korvel/app/app.h"
 #include "korvel/app/page_manager.h"
 #include "korvel/services/email_capture.h"
+#include "korvel/util/text_localization.h"
 #include "korvel/util/utils.h"
 
 namespace korvel {
@@ -33,6 +34,7 @@ void SolvanePage::Initialize() {
             Utils::FindComponent<engine::InputField>(formRoot, "PhoneNumber/InputField");
         ageField = Utils::FindComponent<engine::InputField>(formRoot, "Age/InputField");
         genderDropdown = Utils::FindComponent<engine::Dropdown>(formRoot, "Gender/Dropdown");
+        LocalizeGenderOptions();
         agreementToggle = Utils::FindComponent<engine::Toggle>(formRoot, "Rules/Toggle");
         if (agreementToggle && agreementToggle->targetGraphic())
             agreementBoxColor = agreementToggle->targetGraphic()->color();
@@ -110,7 +112,11 @@ void SolvanePage::HandleSubmitButton() {
     if (engine::Dropdown* dropdown = genderDropdown.get()) {
         const auto& options = dropdown->options();
         const int index = dropdown->value();
-        if (index >= 0 && static_cast<std::size_t>(index) < options.size()) gender = options[index];
+        const auto at = static_cast<std::size_t>(index);
+        if (index >= 0 && at < genderValues.size() && genderValues.size() == options.size())
+            gender = genderValues[at];
+        else if (index >= 0 && at < options.size())
+            gender = options[at];  // options replaced since: their own text
     }
 
     engine::Toggle* agreement = agreementToggle.get();
@@ -133,6 +139,18 @@ void SolvanePage::HandleSubmitButton() {
         SetShown(error, true);
         SetShown(description, false);
     }
+}
+
+void SolvanePage::LocalizeGenderOptions() {
+    engine::Dropdown* dropdown = genderDropdown.get();
+    if (!dropdown) return;
+    // A second initialisation finds the options already shown localised: the values stay.
+    if (genderValues.empty()) genderValues = dropdown->options();
+    if (genderValues.size() != dropdown->options().size()) return;
+    std::vector<std::string> shown;
+    for (const std::string& value : genderValues)
+        shown.push_back(TextLocalization::Localized(kGenderOptionsKey + value).value_or(value));
+    if (shown != dropdown->options()) dropdown->SetOptions(std::move(shown));
 }
 
 bool SolvanePage::ValidNameField(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/color.h"
 #include "engine/scene/ref.h"
@@ -24,6 +25,9 @@ class SolvanePage : public Page {
 
     // The characters a name may not hold, in the order they are tested.
     static constexpr std::string_view kNameForbidden = "!\"#$%&()*+,/0123456789:;<=>?@[\\]^_`{|}";
+    // The group of the localisation document naming the gender options shown, one member per
+    // option keyed by the option's text in the scene.
+    static constexpr const char* kGenderOptionsKey = "Sweepstakes/GenderOptions/";
     // Ages accepted: above kMinAge - 1 and at most kMaxAge.
     static constexpr int kMinAge = 21;
     static constexpr int kMaxAge = 130;
@@ -54,6 +58,8 @@ class SolvanePage : public Page {
     static std::optional<int> ReadInteger(std::string_view text);
 
   private:
+    // Shows the gender options in the device language; the scene's texts stay the posted values.
+    void LocalizeGenderOptions();
     static void Tint(engine::InputField* field, engine::Color color);
     static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
     // Marks the agreement toggle: its check mark takes the colour, and its box (hidden neither
@@ -64,6 +70,8 @@ class SolvanePage : public Page {
     engine::Ref<engine::SceneObject> completed;
     engine::Ref<engine::InputField> nameField, emailField, phoneNumberField, ageField;
     engine::Ref<engine::Dropdown> genderDropdown;
+    // The options' texts as authored, by index: what the form posts whatever the language shown.
+    std::vector<std::string> genderValues;
     engine::Ref<engine::Toggle> agreementToggle, promotionsToggle;
     engine::Color agreementBoxColor = engine::Color::White();  // the box's colour as authored
     engine::Ref<engine::SceneObject> error;

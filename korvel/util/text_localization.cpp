@@ -56,7 +56,7 @@ bool TextLocalization::LoadText() {
     return true;
 }
 
-bool TextLocalization::SetTextFromKey(const std::string& key, engine::Text* uiText) {
+const std::string* TextLocalization::Find(const std::string& key) {
     std::vector<std::string> parts(1);
     for (char c : key) {
         if (c == '|' || c == '/')
@@ -64,7 +64,7 @@ bool TextLocalization::SetTextFromKey(const std::string& key, engine::Text* uiTe
         else
             parts.back() += c;
     }
-    if (!kvpRoot) return false;
+    if (!kvpRoot) return nullptr;
     const JSONParser::KVList* list = kvpRoot.get();
     auto find = [](const JSONParser::KVList& in,
                    const std::string& name) -> const JSONParser::KeyValuePair* {
@@ -82,12 +82,24 @@ bool TextLocalization::SetTextFromKey(const std::string& key, engine::Text* uiTe
         }
     }
     const auto* entry = find(*list, parts.back());
-    if (!entry || !entry->Text()) return false;
+    return entry ? entry->Text() : nullptr;
+}
+
+std::optional<std::string> TextLocalization::Localized(const std::string& key) {
+    if (!kvpRoot && !LoadText()) return std::nullopt;
+    const std::string* text = Find(key);
+    if (!text) return std::nullopt;
+    return *text;
+}
+
+bool TextLocalization::SetTextFromKey(const std::string& key, engine::Text* uiText) {
+    const std::string* text = Find(key);
+    if (!text) return false;
     if (!uiText) {
         engine::Log::Warning("TextLocalization: no UI text for the key " + key);
         return false;
     }
-    uiText->SetText(*entry->Text());
+    uiText->SetText(*text);
     return true;
 }
 

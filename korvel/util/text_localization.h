@@ -3,6 +3,7 @@
 // which it is enabled with the entry `key` of the localisation document of the device language
 // ("Text/" + language name, "Text/English" when there is none). The document is read once per
 // run and shared by every such component; a load that failed is tried again by the next one.
+#include <optional>
 #include <string>
 
 #include "engine/scene/behaviour.h"
@@ -30,12 +31,17 @@ class TextLocalization : public engine::Behaviour {
     // Looks `key` up in the shared tree and sets `uiText` to its string; false when the tree is
     // not loaded or the key does not name a string.
     static bool SetTextFromKey(const std::string& key, engine::Text* uiText);
+    // The string `key` names in the document, loading it first when no component has yet;
+    // nullopt when it cannot be loaded or the key does not name a string. For code that builds
+    // a text from the localised one (the age gate fills in the legal age).
+    static std::optional<std::string> Localized(const std::string& key);
 
   protected:
     void OnEnable() override;
 
   private:
     engine::Routine EndOfFrameAddText();
+    static const std::string* Find(const std::string& key);
     friend struct TextLocalizationStatics;
     static JSONParser::ListPtr kvpRoot;
 };

@@ -6,9 +6,15 @@
 namespace platform::ar {
 namespace {
 
-constexpr double kFade = 0.995;        // weight kept by older evidence per new frame
-constexpr double kReadyWeight = 0.08;  // about five frames at a 20-degree slant, one at 45
-constexpr int kReadyFrames = 3;
+// A view's weight grows steeply with the slant: about 0.01 at 10 degrees, 0.03 at 22, 0.1 at 30
+// and above 1 at 50.
+constexpr double kMinViewWeight = 0.03;
+constexpr double kReadyWeight = 0.3;  // of the views kept, together
+constexpr int kReadyViews = 4;
+constexpr std::size_t kMaxViews = 60;
+// Of the views' weight, the share within kAgreeing of the estimate's focal length for it to be
+// used.
+constexpr double kAgreeingShare = 0.6, kAgreeing = 0.2;
 constexpr double kMinFov = 15, kMaxFov = 140;  // degrees: estimates outside are noise
 
 double FovOf(double focal, double width) {
@@ -82,26 +88,47 @@ void FocalEstimator::Add(const cv::Matx33d& h, const Intrinsics& k) {
     if (scale_ != k.width) Reset();
     scale_ = k.width;
     const auto e = FocalFromHomography(h, k.cx, k.cy, k.width);
-    if (!e || !std::isfinite(e->numerator)) return;
-    sumPQ_ = kFade * sumPQ_ + e->numerator;
-    sumPP_ = kFade * sumPP_ + e->weight;
-    ++frames_;
+    if (!e || !std::isfinite(e->numerator) || e->weight < kMinViewWeight) return;
+    if (views_.size() == kMaxViews) views_.erase(views_.begin());
+    views_.push_back({e->numerator / e->weight, e->weight});
+    Settle();
+}
+
+void FocalEstimator::Settle() {
+    // The least-squares estimate over the views kept: their mean u, each by its weight.
+    double total = 0, sum = 0;
+    for (const auto& v : views_) total += v.weight, sum += v.u * v.weight;
+    const double u = sum / total;
+    if (!(u > 0)) return;
+    // u goes with 1 / f^2: a focal length within kAgreeing of the estimate's is a u within
+    // (1 +- kAgreeing)^-2 of it.
+    const double lo = u / ((1 + kAgreeing) * (1 + kAgreeing));
+    const double hi = u / ((1 - kAgreeing) * (1 - kAgreeing));
+    double agreeing = 0;
+    for (const auto& v : views_)
+        if (v.u >= lo && v.u <= hi) agreeing += v.weight;
+    const double fov = FovOf(scale_ / std::sqrt(u), scale_);
+    const bool agreed = int(views_.size()) >= kReadyViews && total >= kReadyWeight &&
+                        agreeing >= kAgreeingShare * total && fov >= kMinFov && fov <= kMaxFov;
+    // Once settled, a spell of views that disagree (points slipping under a cover) keeps the
+    // estimate: switching the followed targets between lens and no lens moves their outlines.
+    if (agreed || !ready_) u_ = u;
+    ready_ = ready_ || agreed;
 }
 
 void FocalEstimator::Reset() {
-    sumPQ_ = sumPP_ = 0;
+    views_.clear();
     scale_ = 0;
-    frames_ = 0;
+    u_ = 0;
+    ready_ = false;
 }
 
 bool FocalEstimator::Ready() const {
-    if (frames_ < kReadyFrames || sumPP_ < kReadyWeight || sumPQ_ <= 0) return false;
-    const double fov = FovOf(Focal(), scale_);
-    return fov >= kMinFov && fov <= kMaxFov;  // outside, the evidence is noise
+    return ready_;
 }
 
 double FocalEstimator::Focal() const {
-    return sumPP_ > 0 && sumPQ_ > 0 ? scale_ / std::sqrt(sumPQ_ / sumPP_) : 0;
+    return u_ > 0 ? scale_ / std::sqrt(u_) : 0;
 }
 
 Intrinsics FocalEstimator::Apply(const Intrinsics& given) const {

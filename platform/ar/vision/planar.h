@@ -34,8 +34,11 @@ struct FocalEvidence {
 std::optional<FocalEvidence> FocalFromHomography(const cv::Matx33d& h, double cx, double cy,
                                                  double scale);
 
-// Gathers focal evidence over frames (older frames fade) and gives the intrinsics to use: the
-// given ones when calibrated or while the evidence is thin, else the estimated focal length.
+// Gathers focal evidence over frames and gives the intrinsics to use: the given ones when
+// calibrated or while the evidence is thin, else the estimated focal length. Only views at a
+// clear slant count (near face on, a pixel of noise moves a view's estimate anywhere, and many
+// such views add up to a confident wrong answer); the estimate is the least-squares one of the
+// recent ones, used once enough of them agree with it, and kept from then on.
 class FocalEstimator {
   public:
     void Add(const cv::Matx33d& h, const Intrinsics& k);
@@ -45,9 +48,16 @@ class FocalEstimator {
     Intrinsics Apply(const Intrinsics& given) const;
 
   private:
-    double sumPQ_ = 0, sumPP_ = 0;  // least squares of 1 / f^2 in units of scale_
-    double scale_ = 0;              // the image width the sums are kept in
-    int frames_ = 0;
+    struct View {
+        double u = 0;       // (scale / f)^2 as this view says
+        double weight = 0;  // how strongly it says it
+    };
+    void Settle();
+
+    std::vector<View> views_;  // the most recent well-slanted views, oldest first
+    double scale_ = 0;         // the image width the views are kept in
+    double u_ = 0;             // the settled estimate, 0 when there is none
+    bool ready_ = false;
 };
 
 }  // namespace platform::ar

@@ -105,8 +105,10 @@ double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
 void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) {
     Track& t = tracks_[target];
     const int refreshAfter = t.active ? t.refreshAfter : 0;
+    const bool settled = t.active;
     t = Track{};
     t.active = true;
+    t.settled = settled;
     t.pose = d.pose;
     t.planar = d.planar;
     t.homography = d.homography;
@@ -136,7 +138,6 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
         const int j = int(i * step);
         t.image.push_back(d.imagePoints[j]);
         t.model.push_back(d.modelPoints[j]);
-        t.matched.push_back(true);
     }
     auto& r = results_[target];
     r.pose = d.pose;
@@ -186,7 +187,6 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
             if (std::abs(x) > 0.5 * geometry.width || std::abs(y) > 0.5 * geometry.height) continue;
             t.image.push_back(p);
             t.model.emplace_back(float(x), float(y), 0.f);
-            t.matched.push_back(false);
             continue;
         }
         const cv::Vec3d ray((p.x - k.cx) / k.fx, (p.y - k.cy) / k.fy, 1.0);
@@ -194,15 +194,14 @@ void Tracker::TopUp(int target, const cv::Mat& grey, const Intrinsics& k) {
             const auto m = geometry.ModelPoint(uv->x, uv->y);
             t.image.push_back(p);
             t.model.emplace_back(float(m.x), float(m.y), float(m.z));
-            t.matched.push_back(false);
         }
     }
 }
 
 bool TakeRedetection(const std::vector<cv::Point2f>& tracked,
                      const std::vector<cv::Point2f>& byTrack,
-                     const std::vector<cv::Point2f>& byCandidate, double trackScore,
-                     double candidateScore, const TrackerSettings& settings) {
+                     const std::vector<cv::Point2f>& byCandidate, double outlineShift,
+                     double trackScore, double candidateScore, const TrackerSettings& settings) {
     if (tracked.empty() || byTrack.size() != tracked.size() || byCandidate.size() != tracked.size())
         return true;
     const auto median = [&](const std::vector<cv::Point2f>& predicted) {
@@ -213,7 +212,9 @@ bool TakeRedetection(const std::vector<cv::Point2f>& tracked,
     };
     // Near the followed points: fresh points with no drift, unless the picture agrees with it less
     // (on a small label a few pixels inside it can be many at its corners).
-    if (median(byCandidate) <= std::max(2.0 * median(byTrack), settings.trackPixels))
+    const bool nearPoints =
+        median(byCandidate) <= std::max(2.0 * median(byTrack), settings.trackPixels);
+    if (nearPoints && outlineShift <= settings.sameOutline)
         return candidateScore >= trackScore - settings.samePicture;
     return candidateScore > trackScore + settings.betterPicture;
 }
@@ -229,7 +230,23 @@ bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey,
     const auto score = [&](const CvPose& pose, bool planar, const cv::Matx33d& h) {
         return detector_.PictureScore(grey, k, target, pose, planar ? &h : nullptr);
     };
-    return TakeRedetection(t.image, byTrack, byCandidate, score(t.pose, t.planar, t.homography),
+    // How much of the label the re-detection's matches span: not across it, with no more
+    // matches than the track was seeded with, is a label partly hidden (a hand over it); a
+    // label coming nearer brings more. Only against a track a second look confirmed and moving
+    // slowly: a first pose or one worn by a fast roll is what a re-detection is there to mend.
+    const auto& g = detector_.targets()[target]->geometry;
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const auto& p : d.modelPoints) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const bool across = x1 - x0 >= settings_.partialMatches * g.width &&
+                        y1 - y0 >= settings_.partialMatches * g.height;
+    const bool partial = !g.band && t.settled && !t.fast && !d.modelPoints.empty() && !across &&
+                         d.inliers <= t.seedInliers;
+    const double shift = partial ? MeanCornerError(d.corners, results_[target].corners) : -1.0;
+    return TakeRedetection(t.image, byTrack, byCandidate, shift,
+                           score(t.pose, t.planar, t.homography),
                            score(d.pose, d.planar, d.homography), settings_);
 }
 
@@ -288,20 +305,17 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
                              kFlowWindow, kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
-    std::vector<bool> matched;
     for (std::size_t j = 0; j < found.size(); ++j) {
         const int i = found[j];
         if (!statusBack[j] || cv::norm(back[j] - t.image[i]) > 1.0) continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
-        matched.push_back(t.matched[i]);
     }
     if (int(image.size()) < settings_.minTrackPoints) return false;
 
     const auto& geometry = detector_.targets()[target]->geometry;
     std::vector<cv::Point2f> keptImage;
     std::vector<cv::Point3f> keptModel;
-    std::vector<bool> keptMatched;
     CvPose pose;
     Corners newCorners;
     cv::Matx33d homography, measured = cv::Matx33d::zeros();
@@ -320,7 +334,6 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             if (mask[i]) {
                 keptImage.push_back(image[i]);
                 keptModel.push_back(model[i]);
-                keptMatched.push_back(matched[i]);
                 keptPlane.push_back(plane[i]);
             }
         // (The robust fit ends with a least-squares refinement on the points it keeps.)
@@ -354,7 +367,6 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             if (cv::norm(projected[i] - image[i]) <= settings_.trackPixels) {
                 keptImage.push_back(image[i]);
                 keptModel.push_back(model[i]);
-                keptMatched.push_back(matched[i]);
             }
         if (int(keptImage.size()) < settings_.minTrackPoints) return false;
         cv::solvePnPRefineLM(keptModel, keptImage, kMat, cv::noArray(), rvec, tvec);
@@ -363,17 +375,16 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         if (t.planar) homography = HomographyOfPose(pose, k);
     }
     if (t.planar) {
-        // What the points say about the lens: only the ones placed on the model by a descriptor
-        // match (the others were placed through the lens as estimated, so they would only
-        // repeat it).
-        std::vector<cv::Point2f> plane, seen;
-        for (std::size_t i = 0; i < keptModel.size(); ++i)
-            if (keptMatched[i]) {
-                plane.emplace_back(keptModel[i].x, keptModel[i].y);
-                seen.push_back(keptImage[i]);
-            }
-        if (plane.size() >= 12) {
-            const cv::Mat h = cv::findHomography(plane, seen, 0);
+        // What the points say about the lens: their own homography (the one followed when no
+        // lens is used; else a least-squares fit on the points the pose kept). The descriptor
+        // matches alone are too few and too bunched for it once some are lost: their fit swung
+        // from 31 to 2 degrees over frames where that of all the points stayed within 31-35.
+        if (!k.calibrated) {
+            measured = homography;
+        } else if (keptModel.size() >= 12) {
+            std::vector<cv::Point2f> plane;
+            for (const auto& p : keptModel) plane.emplace_back(p.x, p.y);
+            const cv::Mat h = cv::findHomography(plane, keptImage, 0);
             if (!h.empty()) measured = cv::Matx33d(h);
         }
     }
@@ -386,7 +397,6 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     const double keptShare = double(keptImage.size()) / double(t.image.size());
     t.image = std::move(keptImage);
     t.model = std::move(keptModel);
-    t.matched = std::move(keptMatched);
     t.pose = pose;
     t.homography = homography;
     t.measured = measured;
@@ -501,6 +511,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             tracked[i] = true;
         } else if (tracked[i]) {
             Track& t = tracks_[i];
+            t.settled = true;
             t.sinceRefresh = 0;
             t.refreshAfter = std::min(settings_.refreshInterval, 2 * t.refreshAfter);
             const double area = VisibleArea(results_[i].corners, grey.size());
@@ -537,10 +548,11 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             results_[d.target].status = TargetStatus::Detected;
         }
     }
-    // Every flat target found tells something about the lens.
+    // Every flat target followed since a second look tells something about the lens.
     if (!given.calibrated)
         for (int i = 0; i < n; ++i)
-            if (tracked[i] && tracks_[i].planar && tracks_[i].measured(2, 2) != 0)
+            if (tracked[i] && tracks_[i].planar && tracks_[i].settled &&
+                tracks_[i].measured(2, 2) != 0)
                 focal_.Add(tracks_[i].measured, given);
     stats_.detectMs = Ms(start) + (following ? 0.0 : followMs + resizeMs);
     std::swap(previous_, spare_);

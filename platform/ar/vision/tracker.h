@@ -27,7 +27,9 @@ struct TrackerSettings {
     double topUpBelow = 0.7;    // of the seeded points: new points are added below this
     double betterPicture =
         0.05;  // picture score by which a re-detection off the followed points must win
-    double samePicture = 0.02;  // ...and by which one near them may lose
+    double samePicture = 0.02;    // ...and by which one near them may lose
+    double sameOutline = 6.0;     // mean corner shift (working pixels), see TakeRedetection
+    double partialMatches = 0.7;  // of the label's width or height spanned by a partial view
     int minTrackPoints = 10;
     double trackPixels = 3.0;  // reprojection tolerance while tracking (working size)
     int workLongSide = 800;    // larger images are scaled down to this long side
@@ -56,11 +58,14 @@ struct FrameStats {
 // explains the points about as well as the track (within twice its median error, or the
 // tolerance: fresh points, no drift) and the picture agrees with it about as well; worse on them
 // (the followed points drifted, or the re-detection is off, as on a blurred frame), only when the
-// picture agrees with it clearly better.
+// picture agrees with it clearly better. `outlineShift` is how far the re-detection moves the
+// corners when its matches cover only part of the label (negative otherwise): its outline is
+// then extrapolated (a hand over the rest), the points near it do not tell which outline is
+// right, and beyond `sameOutline` it too must agree clearly better with the picture.
 bool TakeRedetection(const std::vector<cv::Point2f>& tracked,
                      const std::vector<cv::Point2f>& byTrack,
-                     const std::vector<cv::Point2f>& byCandidate, double trackScore,
-                     double candidateScore, const TrackerSettings& settings);
+                     const std::vector<cv::Point2f>& byCandidate, double outlineShift,
+                     double trackScore, double candidateScore, const TrackerSettings& settings);
 
 class Tracker {
   public:
@@ -86,11 +91,13 @@ class Tracker {
         bool active = false;
         std::vector<cv::Point2f> image;
         std::vector<cv::Point3f> model;
-        std::vector<bool> matched;  // the point's model position came from a descriptor match
         int seeded = 0;
         int sinceRefresh = 0;
         int refreshAfter = 0;  // tracked frames between refreshes (grows after a detection)
         int seedInliers = 0;   // correspondences of the detection behind the points
+        // A later look confirmed or replaced the first detection: a first pose is often off
+        // (found small, entering, at a slant), and until then says nothing about the lens.
+        bool settled = false;
         double seededArea =
             0;  // outline area inside the frame when seeded: a large change refreshes
         CvPose pose;

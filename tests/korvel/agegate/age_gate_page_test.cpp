@@ -1,15 +1,18 @@
-// Age gate page: the legal age in the texts, the field checks with their error message, focus
-// steering with the number-pad keyboard, and the pass and fail outcomes.
+// Age gate page: the legal age in the (localised) texts, the field checks with their error message,
+// focus steering with the number-pad keyboard, and the pass and fail outcomes.
 #include "korvel/agegate/age_gate_page.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/io/folders.h"
 #include "engine/io/prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -38,6 +41,22 @@ class AgeGatePageTest : public KorvelTest {
         SetTodayForTesting(CalendarDate{2030, 6, 15});
         RegionUtils::SetLocaleCountry([this] { return locale; });
         RegionUtils::SetLookUp([this](auto) { ++lookUps; });
+        // The shipped content with a localisation document that lacks the gate's texts: the
+        // scene's texts are the ones used.
+        content = FreshFolder("korvel-agegate-content-");
+        for (const auto& entry :
+             std::filesystem::directory_iterator(engine::Folders::ContentRoot()))
+            if (entry.path().filename() != "Text")
+                std::filesystem::create_symlink(entry.path(), content / entry.path().filename());
+        std::filesystem::create_directories(content / "Text");
+        std::ofstream(content / "Text" / "English.json") << R"({"AgeGate": {"Prompt": "Enter"}})";
+        engine::Folders::SetContentRoot(content);
+    }
+    void TearDown() override {
+        KorvelTest::TearDown();
+        engine::Folders::SetContentRoot({});
+        std::error_code ec;
+        std::filesystem::remove_all(content, ec);
     }
 
     // The page with its groups, fields and texts, a next page and the walkthrough popup, under a
@@ -120,6 +139,7 @@ class AgeGatePageTest : public KorvelTest {
         return "<none>";
     }
 
+    std::filesystem::path content;
     std::string locale = "US";
     int lookUps = 0;
     engine::ScopedLogCapture log;
@@ -144,6 +164,45 @@ TEST_F(AgeGatePageTest, InitialisationFixesTheAgeFromTheLocaleAndWritesItIntoThe
     EXPECT_TRUE(ageGroup->sceneObject().activeSelf()) << "enabling cross-fades to the input group";
     EXPECT_TRUE(month->isSelected());
 }
+
+// The shipped documents: the device language picks the text, the region the age in it.
+struct LanguageCase {
+    const char* name;
+    const char* deviceLocale;
+    const char* region;
+    const char* title;
+    const char* sorry;
+};
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AgeGateLanguages : public AgeGatePageTest,
+                         public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(AgeGateLanguages, TitleAndSorryTextAreLocalisedWithTheRegionsAge) {
+    const LanguageCase& c = GetParam();
+    engine::Folders::SetContentRoot({});
+    UseLocale(c.deviceLocale);
+    locale = c.region;
+    BuildScene();
+    EXPECT_EQ(TextAt(page, "Title"), c.title);
+    EXPECT_EQ(TextAt(page, "Sorry/Instructions"), c.sorry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, AgeGateLanguages,
+    ::testing::Values(
+        LanguageCase{"GermanInAustria", "de_AT", "AT", "Eintritt erst ab 16 Jahren",
+                     "Leider ist diese App erst ab 16 Jahren freigegeben."},
+        LanguageCase{"FrenchInCanada", "fr_CA", "CA", "Vous devez avoir 19 ans ou plus pour entrer",
+                     "Désolé, vous devez avoir 19 ans ou plus pour utiliser cette application."},
+        LanguageCase{"EnglishInJapan", "en_JP", "JP", "You must be 20 or older to enter",
+                     "Sorry, you must be 20 or older to use this app."},
+        LanguageCase{"JapaneseFallsBackToEnglish", "ja_JP", "US",
+                     "You must be 21 or older to enter",
+                     "Sorry, you must be 21 or older to use this app."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AgeGatePageTest, BirthDateOnTheLatestDatePassesAndOpensTheNextPageAndTheWalkthrough) {
     BuildScene();

@@ -46,10 +46,7 @@ class KorvelTest : public ::testing::Test {
         push.dataFolder = dataDir;
         push.startEndpoint = false;
         platform::push::Client::Configure(push);
-        platform::android::DesktopConfig android;
-        android.headless = true;
-        android.dataFolder = dataDir;
-        platform::android::InstallDesktopRuntime(android);
+        UseLocale(std::nullopt);
         platform::android::ClearRecorded();
         platform::social::InstallFrameHook();
         world = std::make_unique<engine::World>();
@@ -83,6 +80,15 @@ class KorvelTest : public ::testing::Test {
         engine::SceneObject* o = world->CreateObject(name, parent ? &parent->transform() : nullptr);
         o->SetActive(active);
         return o;
+    }
+
+    // The device locale ("de_DE"; nullopt: the environment's), before the scene reads it.
+    void UseLocale(std::optional<std::string> locale) {
+        platform::android::DesktopConfig android;
+        android.headless = true;
+        android.dataFolder = dataDir;
+        android.locale = std::move(locale);
+        platform::android::InstallDesktopRuntime(android);
     }
 
     // Frames of 1/60 s.

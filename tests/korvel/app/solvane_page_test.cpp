@@ -1,10 +1,12 @@
 // Sweepstakes page: the field rules, marking every invalid field on a press, the posted form and
-// its order, the completed panel and its stored flag, and a post that fails.
+// its order, the gender options shown in the device language, the completed panel and its stored
+// flag, and a post that fails.
 #include "korvel/app/solvane_page.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -205,6 +207,40 @@ TEST_F(SolvanePageTest, ValidEntryPostsTheSixFieldsInOrderAndShowsTheCompletedPa
         for (const char* secret : {"Mary", "mary.jane", "5550101234"})
             EXPECT_EQ(m.text.find(secret), std::string::npos) << m.text;
 }
+
+// The shipped documents name the options by their scene text; the form posts that text.
+struct GenderCase {
+    const char* name;
+    const char* deviceLocale;
+    int index;
+    const char* shown;
+};
+void PrintTo(const GenderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SolvaneGender : public SolvanePageTest, public ::testing::WithParamInterface<GenderCase> {};
+
+TEST_P(SolvaneGender, TheOptionShowsInTheDeviceLanguageAndPostsTheSceneText) {
+    const GenderCase& c = GetParam();
+    UseLocale(c.deviceLocale);
+    BuildScene();
+    FillValid();
+    gender->SetValue(c.index);
+    ASSERT_EQ(gender->options().size(), 3u);
+    EXPECT_EQ(gender->options()[c.index], c.shown);
+    submit->Press();
+    ASSERT_TRUE(StepUntil([&] { return !server.RequestsTo("/form").empty(); }));
+    const Fields posted = DecodeForm(server.RequestsTo("/form")[0].body);
+    ASSERT_EQ(posted.size(), 6u);
+    EXPECT_EQ(posted[4], (std::pair<std::string, std::string>{"gender", "Male"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SolvaneGender,
+                         ::testing::Values(GenderCase{"English", "en_US", 1, "Male"},
+                                           GenderCase{"German", "de_DE", 1, "Männlich"},
+                                           GenderCase{"Spanish", "es_ES", 1, "Hombre"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SolvanePageTest, PromotionsOffIsSentAsN) {
     BuildScene();

@@ -170,5 +170,35 @@ TEST(ShippedTexts, EveryLanguageHasTheSameKeysAsEnglish) {
         EXPECT_EQ(english.count(key), 1u) << key;
 }
 
+// The age gate fills the legal age into its two texts; the form shows these options for the
+// scene's option texts, which English shows as they are.
+TEST(ShippedTexts, AgeGateTextsCarryTheAgeAndEveryGenderOptionIsNamed) {
+    struct Row {
+        const char* locale;
+        const char* language;
+    };
+    for (const Row& row : {Row{"en", "English"}, Row{"fr", "French"}, Row{"de", "German"},
+                           Row{"es", "Spanish"}, Row{"it", "Italian"}}) {
+        platform::android::DesktopConfig config;
+        config.locale = row.locale;
+        platform::android::InstallDesktopRuntime(config);
+        engine::World world;  // a new run reads the document of that language
+        for (const char* key : {"AgeGate/Title", "AgeGate/Sorry"}) {
+            const auto text = TextLocalization::Localized(key);
+            ASSERT_TRUE(text) << row.language << " " << key;
+            EXPECT_NE(text->find("<age>"), std::string::npos) << row.language << " " << key;
+        }
+        for (const char* option : {"Prefer not to say", "Female", "Male", "Other"}) {
+            const auto shown =
+                TextLocalization::Localized(std::string("Sweepstakes/GenderOptions/") + option);
+            ASSERT_TRUE(shown) << row.language << " " << option;
+            if (std::string(row.language) == "English") {
+                EXPECT_EQ(*shown, option);
+            }
+        }
+    }
+    platform::android::InstallDesktopRuntime({});
+}
+
 }  // namespace
 }  // namespace korvel

@@ -1,6 +1,7 @@
 // Flat targets without a measured lens: the focal length recovered from homographies of known
 // lenses and poses, the estimate a tracker reaches on a sequence when told the wrong lens (and its
-// corners still right), a re-detection that explains the followed points worse is not taken
+// corners still right), views that say little about it left out, a re-detection that explains
+// the followed points worse (or extrapolates the outline from part of the label) is not taken
 // unless the picture agrees with it clearly better, a
 // partly covered label is still found, the picture check of a placement, and the ratio test of a
 // single target.
@@ -59,7 +60,8 @@ TEST(FocalTest, EstimatorSettlesFromNoisyHomographiesAndKeepsACalibration) {
     FocalEstimator estimator;
     EXPECT_EQ(estimator.Apply(assumed).fx, assumed.fx);  // nothing seen yet
     cv::RNG rng(3);
-    for (int i = 0; i < 20; ++i) {
+    // Two swings of the camera: only the views at a clear slant count.
+    for (int i = 0; i < 40; ++i) {
         // Noisy views: the corners of each homography off by about half a pixel.
         const cv::Matx33d h =
             HomographyOfPose(Turned(30 * std::sin(i * 0.5), 20 * std::cos(i * 0.3), 0.6), truth);
@@ -77,6 +79,40 @@ TEST(FocalTest, EstimatorSettlesFromNoisyHomographiesAndKeepsACalibration) {
     EXPECT_NEAR(Fov(estimator.Apply(assumed).fx, 640), 40.0, 2.0);
     assumed.calibrated = true;
     EXPECT_EQ(estimator.Apply(assumed).fx, assumed.fx);
+}
+
+// The same corner noise on views near face on (a label held square to a 90-degree camera) and a
+// few wild views among good ones: no estimate from the first, the good one from the second.
+TEST(FocalTest, EstimatorIgnoresViewsNearFaceOnAndOutlyingViews) {
+    const Intrinsics truth = Intrinsics::FromFieldOfView(640, 480, 90);
+    const Intrinsics assumed = Intrinsics::FromFieldOfView(640, 480, 60);
+    const auto noisy = [&](const cv::Matx33d& h, cv::RNG& rng, double sigma) {
+        std::vector<cv::Point2f> model{
+            {-0.05f, -0.04f}, {0.05f, -0.04f}, {0.05f, 0.04f}, {-0.05f, 0.04f}},
+            image;
+        for (const auto& p : model) {
+            const cv::Vec3d q = h * cv::Vec3d(p.x, p.y, 1);
+            image.emplace_back(float(q[0] / q[2] + rng.gaussian(sigma)),
+                               float(q[1] / q[2] + rng.gaussian(sigma)));
+        }
+        return cv::Matx33d(cv::getPerspectiveTransform(model, image));
+    };
+    cv::RNG rng(11);
+    FocalEstimator faceOn;
+    for (int i = 0; i < 60; ++i)
+        faceOn.Add(noisy(HomographyOfPose(Turned(10 * std::sin(i * 0.1), 0, 0.4), truth), rng, 0.5),
+                   assumed);
+    EXPECT_FALSE(faceOn.Ready()) << Fov(faceOn.Focal(), 640);
+    EXPECT_EQ(faceOn.Apply(assumed).fx, assumed.fx);
+
+    FocalEstimator mixed;
+    for (int i = 0; i < 20; ++i) {
+        const cv::Matx33d h = HomographyOfPose(Turned(40 + 5 * std::sin(i * 0.7), 10, 0.5), truth);
+        // Every fourth view wildly off (a few points slipped).
+        mixed.Add(noisy(h, rng, i % 4 == 3 ? 8.0 : 0.3), assumed);
+    }
+    ASSERT_TRUE(mixed.Ready());
+    EXPECT_NEAR(Fov(mixed.Focal(), 640), 90.0, 4.0);
 }
 
 class PlanarTracking : public ::testing::Test {
@@ -120,15 +156,30 @@ TEST(RedetectionTest, WorseOnTheFollowedPointsIsTakenOnlyWhenThePictureAgreesCle
         near.push_back(p + cv::Point2f(1.5f, 0.5f));
         far.push_back(p + cv::Point2f(20.f, 14.f));
     }
-    EXPECT_TRUE(TakeRedetection(tracked, byTrack, near, 0.8, 0.79, settings));  // about as good
-    // Near the followed points, but the picture agrees with it less (a small label's corners).
-    EXPECT_FALSE(TakeRedetection(tracked, byTrack, near, 0.8, 0.6, settings));
-    EXPECT_FALSE(
-        TakeRedetection(tracked, byTrack, far, 0.8, 0.4, settings));  // far off (a blurred frame)
-    EXPECT_FALSE(TakeRedetection(tracked, byTrack, far, 0.8, 0.82,
-                                 settings));  // far off, not clearly better
-    EXPECT_TRUE(TakeRedetection(tracked, byTrack, far, 0.5, 0.85,
-                                settings));  // the followed points drifted
+    struct Case {
+        const char* name;
+        const std::vector<cv::Point2f>* candidate;
+        double outlineShift;  // negative: the candidate's matches span the label
+        double trackScore, candidateScore;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"about as good", &near, -1, 0.8, 0.79, true},
+        // Near the followed points, but the picture agrees with it less (a small label's corners).
+        {"near, picture worse", &near, -1, 0.8, 0.6, false},
+        {"far off (a blurred frame)", &far, -1, 0.8, 0.4, false},
+        {"far off, not clearly better", &far, -1, 0.8, 0.82, false},
+        {"the followed points drifted", &far, -1, 0.5, 0.85, true},
+        // Matches on part of the label (the rest covered): its outline is extrapolated.
+        {"partial, outline in place", &near, 2.0, 0.8, 0.79, true},
+        {"partial, outline moved", &near, 12.0, 0.8, 0.79, false},
+        {"partial, outline moved, picture clearly better", &near, 12.0, 0.6, 0.8, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TakeRedetection(tracked, byTrack, *c.candidate, c.outlineShift, c.trackScore,
+                                  c.candidateScore, settings),
+                  c.taken)
+            << c.name;
 }
 
 // The merlot label under a known homography into a textured frame, its left part painted over.
