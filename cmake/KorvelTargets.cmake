@@ -36,6 +36,25 @@ endfunction()
 option(BUILD_SHARED_LIBS "Build the project's libraries shared" OFF)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 
+# lld when the compiler can use it: the same programs as GNU ld in well under half its CPU time,
+# which matters most for the sanitizer builds' statically linked test executables.
+option(KORVEL_LLD "Link with lld when the compiler can use it" ON)
+if(KORVEL_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KORVEL_HAVE_LLD)
+  if(KORVEL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# korvel_not_for_tests(TARGET...): programs no test runs stay out of the sanitizer builds'
+# default target (make sanitize, make tsan, make fuzz build what their tests and fuzzers use).
+function(korvel_not_for_tests)
+  if(KORVEL_SANITIZE OR KORVEL_TSAN OR KORVEL_FUZZ)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 # Fuzz builds (clang): every library gets libFuzzer's coverage hooks so the fuzzers steer through
 # the real parsers; only the fuzz executables link the fuzzer's main. (clang 14 cannot emit the
 # function-type checks of -fsanitize=function beside coverage in coroutine code: left out.)
