@@ -169,6 +169,8 @@ function(korvel_install_source name kind libs out_source)
   set(${out_source} ${source} PARENT_SCOPE)
 endfunction()
 
+option(KORVEL_UNITY_TESTS "Compile each test executable's files in batches (unity build)" ON)
+
 # korvel_test(NAME SOURCES... LIBS libs... [LABELS labels...])
 # One GoogleTest executable; each test case becomes a CTest test. The modules of the project
 # libraries in LIBS are installed before the first test (tests/support/modules.h).
@@ -179,6 +181,16 @@ function(korvel_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   korvel_warnings(${name})
+  # Test files are compiled eight to a unit: the headers and the inline code they share (GoogleTest,
+  # the standard library, the engine's) are then compiled once per batch, about half the compile
+  # time of the tests. A file whose helpers in an anonymous namespace share a name with another
+  # file's of the same executable is left out of the batches with
+  #   set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  # (-Wsubobject-linkage takes the batched files for headers, so it is off here.)
+  if(KORVEL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(props TIMEOUT 300)
