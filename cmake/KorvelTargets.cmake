@@ -36,10 +36,12 @@ endfunction()
 option(BUILD_SHARED_LIBS "Build the project's libraries shared" OFF)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 
-# lld when the compiler can use it: the same programs as GNU ld in well under half its CPU time,
-# which matters most for the sanitizer builds' statically linked test executables.
+# lld when the compiler can use it: the same programs as GNU ld in well under half its CPU time.
+# Not in the address-sanitizer build, which keeps its GNU ld and full debug information: its leak
+# checker's thread that stops the others at exit (GCC 12's) crashed there, in most runs of an
+# age-gate flow, in a korvel built with line tables only; the build it was vetted with stays.
 option(KORVEL_LLD "Link with lld when the compiler can use it" ON)
-if(KORVEL_LLD)
+if(KORVEL_LLD AND NOT KORVEL_SANITIZE)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=lld KORVEL_HAVE_LLD)
   if(KORVEL_HAVE_LLD)
