@@ -21,11 +21,9 @@ build: configure
 test: build
 	ctest --preset $(PRESET) -j $(JOBS) $(CTEST_FLAGS)
 
-# The same suite under the address and undefined-behaviour sanitizers. A failed test runs once more
-# (and fails the run if it fails again): the leak checker's own thread that stops a process's
-# threads at exit has crashed, rarely, in processes the tests start ("Tracer caught signal 11").
+# The same suite under the address and undefined-behaviour sanitizers.
 sanitize:
-	$(MAKE) test PRESET=dev CTEST_FLAGS="--repeat until-pass:2"
+	$(MAKE) test PRESET=dev
 
 # Every fuzz target (clang, libFuzzer) for SECONDS each, FUZZ_PARALLEL at a time. Only the fuzz
 # targets and what they link are built. fuzz-ci is the short run CI keeps, on the unoptimised

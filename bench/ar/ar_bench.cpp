@@ -3,7 +3,8 @@
 // 30 % covered, leaving and coming back; on a plane and on a bottle), side by side in the same run
 // with a plain per-frame detector. Prints tables of both, checks the goals, draws a plot
 // (--plot=PATH, default ar_bench.png), then runs the per-frame timings as Google benchmarks
-// (--timings-only skips the tables).
+// (--timings-only skips the tables). --steady-shake runs the tables with the tracker's cheaper
+// following of a shaking hand; its timing is always run beside the default one.
 // Everything on one core.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -71,6 +72,17 @@ struct Row {
     Evaluation ours, plain;
 };
 
+// The tracker's settings for the tables (--steady-shake: the cheaper following of a shaking
+// hand).
+TrackerSettings gSettings;
+
+TrackerSettings SteadyShake() {
+    TrackerSettings s;
+    s.steadyPrediction = true;
+    s.fastKeptShare = 0.95;
+    return s;
+}
+
 // Runs one synthetic sequence through the tracker and the plain detector.
 Row RunSequence(const std::string& spec, const WineSet& set) {
     std::string error;
@@ -79,7 +91,7 @@ Row RunSequence(const std::string& spec, const WineSet& set) {
         std::fprintf(stderr, "ar_bench: %s\n", error.c_str());
         std::exit(1);
     }
-    Tracker tracker;
+    Tracker tracker(gSettings);
     tracker.SetTargets(set.models);
     bench::ar::PlainDetector plain;
     plain.SetTargets(set.models);
@@ -331,9 +343,9 @@ void BM_Detection(benchmark::State& state, const char* size) {
     for (auto _ : state) benchmark::DoNotOptimize(detector.Detect(grey, KFor(grey)));
 }
 
-void BM_Tracking(benchmark::State& state, const char* size) {
+void BM_Tracking(benchmark::State& state, const char* size, TrackerSettings settings) {
     const auto& frames = gFrames[size];
-    Tracker tracker;
+    Tracker tracker(settings);
     tracker.SetTargets(gFlat->models);
     std::size_t i = 0;
     tracker.Process(frames[i++], KFor(frames[0]));
@@ -380,6 +392,8 @@ int main(int argc, char** argv) {
             gPlotPath = a.substr(7);
         else if (a == "--timings-only")
             gTimingsOnly = true;
+        else if (a == "--steady-shake")
+            gSettings = SteadyShake();
         else
             args.push_back(argv[i]);
     }
@@ -391,7 +405,11 @@ int main(int argc, char** argv) {
     for (const char* size : {"640x480", "1280x720"}) {
         benchmark::RegisterBenchmark((std::string("Detection/") + size).c_str(), BM_Detection, size)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Tracking/") + size).c_str(), BM_Tracking, size)
+        benchmark::RegisterBenchmark((std::string("Tracking/") + size).c_str(), BM_Tracking, size,
+                                     gSettings)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("TrackingSteadyShake/") + size).c_str(),
+                                     BM_Tracking, size, SteadyShake())
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("PlainDetector/") + size).c_str(),
                                      BM_PlainDetector, size)

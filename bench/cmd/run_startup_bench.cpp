@@ -1,9 +1,13 @@
 // Start-up: the time to the first frame of the shipped scene headless (`korvel run --frames 1`)
 // beside a bare `korvel version` and beside egl_floor (a bare EGL context, one clear and its
 // readback: what no headless run can go under), interleaved round by round, each a fresh
-// process, by wall time. Goal: the first frame within 2x `korvel version`.
+// process, by wall time (and, beside it, the CPU time the process used, which other work on a
+// shared machine disturbs less). Goal: the first frame within 2x `korvel version`.
+// `--baseline PATH` adds the first frame of another korvel binary (an older build) to each
+// round, for a before-and-after measured in the same run.
 //
 //   run_startup_bench [--scene FILE] [--rounds R] [--korvel PATH] [--floor PATH]
+//                     [--baseline PATH]
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +31,7 @@ int main(int argc, char** argv) {
     std::string korvel = KORVEL_BINARY_DIR "/cmd/korvel/korvel";
     std::string floor = KORVEL_BINARY_DIR "/bench/cmd/egl_floor";
     std::string scene = KORVEL_SOURCE_DIR "/content/scenes/korvel.json";
+    std::string baseline;
     int rounds = 7;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -36,6 +41,8 @@ int main(int argc, char** argv) {
             korvel = argv[i + 1];
         else if (flag == "--floor")
             floor = argv[i + 1];
+        else if (flag == "--baseline")
+            baseline = argv[i + 1];
         else if (flag == "--rounds")
             rounds = std::atoi(argv[i + 1]);
         else {
@@ -50,43 +57,54 @@ int main(int argc, char** argv) {
         const char* name;
         std::string program;
         std::vector<std::string> args;
-        std::vector<double> wall;
+        std::vector<double> wall, cpu;
     };
+    enum { kVersion, kFloor, kFrame, kBaseline };
     std::vector<Case> cases = {
-        {"korvel version", korvel, {"version"}, {}},
-        {"egl floor", floor, {}, {}},
-        {"first frame", korvel, bench::RunArgs(scene, "headless", 1, work), {}},
+        {"korvel version", korvel, {"version"}, {}, {}},
+        {"egl floor", floor, {}, {}, {}},
+        {"first frame", korvel, bench::RunArgs(scene, "headless", 1, work), {}, {}},
     };
-    std::vector<double> vsVersion, vsFloor, floorVsVersion;
+    if (!baseline.empty())
+        cases.push_back({"baseline frame", baseline, cases[kFrame].args, {}, {}});
+    std::vector<double> vsVersion, vsFloor, floorVsVersion, vsBaseline;
     int status = 0;
     for (int r = 0; r < rounds + 1; ++r) {  // the first round warms the caches and is dropped
-        double wall[3] = {0, 0, 0};
+        std::vector<bench::RunSample> samples;
         bool ok = true;
-        for (std::size_t c = 0; c < cases.size(); ++c) {
-            const bench::RunSample s = bench::RunKorvel(cases[c].program, cases[c].args);
-            if (!s.ok) {
-                std::fprintf(stderr, "run_startup_bench: %s failed\n", cases[c].name);
+        for (const Case& c : cases) {
+            samples.push_back(bench::RunKorvel(c.program, c.args));
+            if (!samples.back().ok) {
+                std::fprintf(stderr, "run_startup_bench: %s failed\n", c.name);
                 status = 1;
                 ok = false;
             }
-            wall[c] = s.seconds;
         }
         if (r == 0 || !ok) continue;
-        for (std::size_t c = 0; c < cases.size(); ++c) cases[c].wall.push_back(wall[c]);
-        vsVersion.push_back(wall[2] / wall[0]);
-        vsFloor.push_back(wall[2] / wall[1]);
-        floorVsVersion.push_back(wall[1] / wall[0]);
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            cases[c].wall.push_back(samples[c].seconds);
+            cases[c].cpu.push_back(samples[c].cpuSeconds);
+        }
+        vsVersion.push_back(samples[kFrame].seconds / samples[kVersion].seconds);
+        vsFloor.push_back(samples[kFrame].seconds / samples[kFloor].seconds);
+        floorVsVersion.push_back(samples[kFloor].seconds / samples[kVersion].seconds);
+        if (!baseline.empty())
+            vsBaseline.push_back(samples[kFrame].seconds / samples[kBaseline].seconds);
     }
-    std::printf("scene %s, %d interleaved rounds, wall time\n%-15s %9s %9s\n", scene.c_str(),
-                rounds, "case", "min", "median");
+    std::printf("scene %s, %d interleaved rounds\n%-15s %9s %9s   %9s %9s\n", scene.c_str(), rounds,
+                "case", "wall min", "median", "cpu min", "median");
     for (const Case& c : cases)
-        std::printf("%-15s %8.3fs %8.3fs\n", c.name, Min(c.wall), Median(c.wall));
+        std::printf("%-15s %8.3fs %8.3fs   %8.3fs %8.3fs\n", c.name, Min(c.wall), Median(c.wall),
+                    Min(c.cpu), Median(c.cpu));
     std::printf("%-26s %6.2fx min %6.2fx median\n", "first frame / version", Min(vsVersion),
                 Median(vsVersion));
     std::printf("%-26s %6.2fx min %6.2fx median\n", "first frame / egl floor", Min(vsFloor),
                 Median(vsFloor));
     std::printf("%-26s %6.2fx min %6.2fx median\n", "egl floor / version", Min(floorVsVersion),
                 Median(floorVsVersion));
+    if (!baseline.empty())
+        std::printf("%-26s %6.2fx min %6.2fx median\n", "first frame / baseline", Min(vsBaseline),
+                    Median(vsBaseline));
     std::printf("goal: first frame within 2x korvel version\n");
     std::error_code ec;
     fs::remove_all(work, ec);

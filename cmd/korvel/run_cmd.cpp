@@ -25,6 +25,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/world.h"
 #include "platform/ar/components/ar_engine.h"
+#include "platform/ffmpeg/ffmpeg_libs.h"
 
 namespace korvel::cli {
 namespace {
@@ -170,6 +171,14 @@ int RunScene(const RunOptions& o) {
     // The renderer's start (tens of milliseconds) goes on a worker thread at once, beside the
     // scene's loading; StartRunHost below takes it over.
     PrepareRunHost(o.openWindow);
+    // However the run ends, its start-up work on other threads ends first: an exit while Mesa
+    // or FFmpeg is still being started tears down libraries they are using.
+    struct StartupWorkJoin {
+        ~StartupWorkJoin() {
+            engine::host::Host::FinishPrepared();
+            platform::ffmpeg::WaitForBackgroundLoad();
+        }
+    } startupWorkJoin;
     engine::LogType level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
         std::cerr << "korvel run: unknown log level \"" << o.logLevel

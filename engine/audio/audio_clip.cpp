@@ -91,6 +91,52 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::vector<std::
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::DecodeFile(std::string name,
+                                                 const std::filesystem::path& file,
+                                                 std::string* error) {
+    auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) == 0 || ec)
+        return fail(ec ? ec.message() : "empty file");
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound) return fail(sf_strerror(nullptr));
+    sf_close(sound);
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool known = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_OGG;
+    if (!known) return fail("not a WAV or OGG file");
+    if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0)
+        return fail("bad sample rate, channel count or length");
+    auto clip = std::make_shared<AudioClip>();
+    clip->name_ = std::move(name);
+    clip->file_ = file;
+    clip->bytesRead_ = false;
+    clip->frames_ = info.frames;
+    clip->frequency_ = info.samplerate;
+    clip->channels_ = info.channels;
+    clip->length_ = static_cast<double>(info.frames) / info.samplerate;
+    return clip;
+}
+
+const std::vector<std::uint8_t>& AudioClip::bytes() const {
+    if (bytesRead_) return bytes_;
+    bytesRead_ = true;
+    std::ifstream in(file_, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file_, ec);
+    if (in && !ec) {
+        bytes_.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(size));
+        bytes_.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (bytes_.empty())
+        Log::Error("AudioClip: cannot read audio '" + name_ + "' from " + file_.string());
+    return bytes_;
+}
+
 std::shared_ptr<AudioClip> AudioClip::LoadBytes(std::string name, std::vector<std::uint8_t> bytes) {
     std::string error;
     auto clip = Decode(name, std::move(bytes), &error);

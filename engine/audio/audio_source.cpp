@@ -49,12 +49,13 @@ void RegisterAudioClipLoader() {
     AssetLoaders::Register<AudioClip>(
         [](const std::string& path, std::string& error) -> std::shared_ptr<AudioClip> {
             if (auto it = ClipCache().find(path); it != ClipCache().end()) return it->second;
-            if (!Resources::Exists(path)) {
+            const std::filesystem::path file = Resources::Resolve(path);
+            if (file.empty()) {
                 error = "no audio resource '" + path + "'";
                 return nullptr;
             }
             std::string why;
-            auto clip = AudioClip::Decode(path, Resources::LoadBytes(path), &why);
+            auto clip = AudioClip::DecodeFile(path, file, &why);
             if (!clip) {
                 error = "cannot read audio '" + path + "': " + why;
                 return nullptr;

@@ -51,9 +51,10 @@ struct State {
     std::array<std::vector<std::uint32_t>, 2> framesForeign;
 };
 
+// Never destroyed: a zone may end on a background thread while the process exits.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 const std::chrono::steady_clock::time_point kOrigin = std::chrono::steady_clock::now();

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "engine/core/load_gate.h"
 #include "engine/core/profiler.h"
 
 namespace engine::host {
@@ -129,7 +131,25 @@ void EglHeadlessContext::Prepare() {
     if (once) return;
     once = true;
     ForceSoftwareRenderer();
-    Prepared() = std::async(std::launch::async, MakeContext);
+    // Marked from here, not from the worker, so that no later load can slip in before it starts.
+    auto urgent = std::make_unique<load_gate::Urgent>();
+    Prepared() = std::async(std::launch::async, [urgent = std::move(urgent)]() mutable {
+        PreparedContext made = MakeContext();
+        urgent.reset();
+        return made;
+    });
+}
+
+void EglHeadlessContext::FinishPrepared() {
+    PreparedContext made;
+    {
+        std::lock_guard lock(PreparedMutex());
+        if (!Prepared().valid()) return;
+        made = Prepared().get();
+    }
+    if (made.display == EGL_NO_DISPLAY) return;
+    if (made.surface != EGL_NO_SURFACE) eglDestroySurface(made.display, made.surface);
+    if (made.context != EGL_NO_CONTEXT) eglDestroyContext(made.display, made.context);
 }
 
 std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& error) {
@@ -138,7 +158,12 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Create(std::string& erro
     PreparedContext made;
     {
         std::lock_guard lock(PreparedMutex());
-        made = Prepared().valid() ? Prepared().get() : MakeContext();
+        if (Prepared().valid()) {
+            made = Prepared().get();
+        } else {
+            load_gate::Urgent urgent;
+            made = MakeContext();
+        }
     }
     std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
     ctx->display_ = made.display;

@@ -15,6 +15,10 @@ class EglHeadlessContext final : public GraphicsContext {
     // cost), so that it overlaps other start-up work; the next Create waits for it and makes it
     // current on the calling thread. Only the first call in a process does anything.
     static void Prepare();
+    // Waits for a context Prepare() is making that no Create took, and releases it. Call it
+    // before the process ends without a host (a refused scene): an exit while the worker is
+    // still starting Mesa would tear down the libraries it is using.
+    static void FinishPrepared();
     // Creates and makes current a context; nullptr with `error` set when EGL cannot start.
     static std::unique_ptr<EglHeadlessContext> Create(std::string& error);
     ~EglHeadlessContext() override;

@@ -102,6 +102,10 @@ void Host::Prepare(const HostOptions& options) {
     if (ChosenBackend(options, HasDisplay()) == "headless") EglHeadlessContext::Prepare();
 }
 
+void Host::FinishPrepared() {
+    EglHeadlessContext::FinishPrepared();
+}
+
 std::unique_ptr<Host> Host::Create(const HostOptions& options, std::string& error) {
     std::unique_ptr<Host> host(new Host());
     host->options_ = options;

@@ -55,6 +55,9 @@ class Host {
     // Starts the slow part of the backend Create(options) will choose on a worker thread (the
     // headless renderer's display), so that it overlaps the scene's loading.
     static void Prepare(const HostOptions& options);
+    // Waits for what Prepare started and no Create took, and releases it (see
+    // EglHeadlessContext::FinishPrepared); call it before the process ends.
+    static void FinishPrepared();
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;

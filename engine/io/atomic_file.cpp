@@ -1,8 +1,10 @@
 #include "engine/io/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,14 +83,26 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
+namespace {
+
+// Reads the whole of `fd` into `out` (a std::string or a byte vector): sized by the file's
+// length, so that a large file is read straight into place without regrowing, then on by chunks
+// should the file have grown meanwhile.
+template <class Buffer>
+bool ReadAll(const std::filesystem::path& path, Buffer& out, std::string* error) {
     const int fd = fault::Fail(fault::Op::FileOpen) ? (errno = EIO, -1)
                                                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot open " + path.string(), errno);
-    std::string content;
-    char chunk[16384];
+    struct stat info {};
+    std::size_t size = 0;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) size = static_cast<std::size_t>(info.st_size);
+    Buffer content;
+    content.resize(size + 1);  // one spare byte shows the end without another read
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (used == content.size())
+            content.resize(content.size() + std::max<std::size_t>(16384, used / 2));
+        const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -96,11 +110,23 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::str
             ::close(fd);
             return Fail(error, "cannot read " + path.string(), err);
         }
-        content.append(chunk, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    content.resize(used);
     out = std::move(content);
     return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
+    return ReadAll(path, out, error);
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                   std::string* error) {
+    return ReadAll(path, out, error);
 }
 
 }  // namespace engine

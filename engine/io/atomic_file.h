@@ -1,8 +1,10 @@
 #pragma once
 // Crash-safe file replacement: a reader sees either the old content or the new, never a mix.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -14,6 +16,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
 
 // Reads a whole file. False (and `error`) when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out,
+                   std::string* error = nullptr);
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                    std::string* error = nullptr);
 
 }  // namespace engine

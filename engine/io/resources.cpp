@@ -1,6 +1,8 @@
 #include "engine/io/resources.h"
 
-#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -12,21 +14,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first regular file in `folder` whose name without extension is `stem`.
-fs::path FindByStem(const fs::path& folder, const fs::path& stem) {
+// A folder's regular files by name without extension (the first in name order of each name).
+struct Listing {
+    fs::file_time_type written;   // the folder's modification time when it was listed
+    fs::file_time_type listedAt;  // when it was listed
+    std::map<std::string, fs::path> firstByStem;
+};
+
+// A folder changed this recently may change again within the file system's time-stamp
+// granularity without its modification time moving: such a listing is not reused.
+constexpr auto kSettledFolder = std::chrono::milliseconds(200);
+
+Listing ListFolder(const fs::path& folder, fs::file_time_type written) {
+    Listing listing;
+    listing.written = written;
+    listing.listedAt = fs::file_time_type::clock::now();
     std::error_code ec;
-    std::vector<fs::path> matches;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& candidate = it->path();
-        if (candidate.stem() == stem && candidate.has_extension() && it->is_regular_file(ec)) {
-            matches.push_back(candidate);
-        }
+        if (!candidate.has_extension() || !it->is_regular_file(ec)) continue;
+        auto [entry, added] = listing.firstByStem.try_emplace(candidate.stem().string(), candidate);
+        if (!added && candidate < entry->second) entry->second = candidate;
     }
-    if (matches.empty()) return {};
-    return *std::min_element(matches.begin(), matches.end());
+    return listing;
 }
 
-bool Load(std::string_view resourcePath, std::string& out) {
+// The first regular file in `folder` whose name without extension is `stem`. Listings are kept
+// while their folder stays unchanged: a scene resolves hundreds of paths in a few folders, and
+// listing the folder each time was most of the time its assets took to load.
+fs::path FindByStem(const fs::path& folder, const fs::path& stem) {
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(folder, ec);
+    if (ec) return {};
+    static std::mutex mutex;
+    static std::map<std::string, Listing> listings;
+    std::lock_guard lock(mutex);
+    auto it = listings.find(folder.string());
+    const bool reusable = it != listings.end() && it->second.written == written &&
+                          written + kSettledFolder < it->second.listedAt;
+    if (!reusable)
+        it = listings.insert_or_assign(folder.string(), ListFolder(folder, written)).first;
+    const auto found = it->second.firstByStem.find(stem.string());
+    return found == it->second.firstByStem.end() ? fs::path() : found->second;
+}
+
+template <class Buffer>
+bool Load(std::string_view resourcePath, Buffer& out) {
     if (!Folders::IsContainedPath(resourcePath)) {
         Log::Error("Resources: refused resource path \"" + std::string(resourcePath) +
                    "\" (it must be relative and stay inside the content folder)");
@@ -72,9 +105,9 @@ std::string Resources::LoadText(std::string_view resourcePath) {
 }
 
 std::vector<std::uint8_t> Resources::LoadBytes(std::string_view resourcePath) {
-    std::string data;
+    std::vector<std::uint8_t> data;
     if (!Load(resourcePath, data)) return {};
-    return std::vector<std::uint8_t>(data.begin(), data.end());
+    return data;
 }
 
 }  // namespace engine

@@ -34,6 +34,8 @@ void SolvanePage::Initialize() {
         ageField = Utils::FindComponent<engine::InputField>(formRoot, "Age/InputField");
         genderDropdown = Utils::FindComponent<engine::Dropdown>(formRoot, "Gender/Dropdown");
         agreementToggle = Utils::FindComponent<engine::Toggle>(formRoot, "Rules/Toggle");
+        if (agreementToggle && agreementToggle->targetGraphic())
+            agreementBoxColor = agreementToggle->targetGraphic()->color();
         promotionsToggle = Utils::FindComponent<engine::Toggle>(formRoot, "Promotions/Toggle");
         error = Utils::FindSceneObject(formRoot, "Error");
         description = Utils::FindSceneObject(formRoot, "Description");
@@ -51,8 +53,7 @@ engine::Routine SolvanePage::TransitionIn() {
     for (engine::InputField* field :
          {nameField.get(), emailField.get(), phoneNumberField.get(), ageField.get()})
         Tint(field, startColor);
-    if (engine::Toggle* agreement = agreementToggle.get())
-        if (engine::Graphic* g = agreement->graphic()) g->SetColor(startColor);
+    MarkAgreement(true);
     if (Vemora::App::FormCompleted()) {
         SetShown(form, false);
         SetShown(completed, true);
@@ -113,12 +114,11 @@ void SolvanePage::HandleSubmitButton() {
     }
 
     engine::Toggle* agreement = agreementToggle.get();
-    engine::Graphic* agreementGraphic = agreement ? agreement->graphic() : nullptr;
     if (agreement && agreement->isOn()) {
-        if (agreementGraphic) agreementGraphic->SetColor(startColor);
+        MarkAgreement(true);
     } else {
         engine::Log::Info("NOT IN AGREEMENT");
-        if (agreementGraphic) agreementGraphic->SetColor(errorColor);
+        MarkAgreement(false);
         verdict = false;
     }
 
@@ -162,6 +162,15 @@ std::optional<int> SolvanePage::ReadInteger(std::string_view text) {
     text = engine::TrimView(text);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
     return engine::ParseInt(text);
+}
+
+void SolvanePage::MarkAgreement(bool valid) {
+    engine::Toggle* agreement = agreementToggle.get();
+    if (!agreement) return;
+    if (engine::Graphic* check = agreement->graphic())
+        check->SetColor(valid ? startColor : errorColor);
+    engine::Graphic* box = agreement->targetGraphic();
+    if (box && box != agreement->graphic()) box->SetColor(valid ? agreementBoxColor : errorColor);
 }
 
 void SolvanePage::Tint(engine::InputField* field, engine::Color color) {

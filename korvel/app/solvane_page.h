@@ -56,12 +56,16 @@ class SolvanePage : public Page {
   private:
     static void Tint(engine::InputField* field, engine::Color color);
     static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
+    // Marks the agreement toggle: its check mark takes the colour, and its box (hidden neither
+    // on nor off, unlike the check) takes the error colour or goes back to its own.
+    void MarkAgreement(bool valid);
 
     engine::Ref<engine::SceneObject> form;
     engine::Ref<engine::SceneObject> completed;
     engine::Ref<engine::InputField> nameField, emailField, phoneNumberField, ageField;
     engine::Ref<engine::Dropdown> genderDropdown;
     engine::Ref<engine::Toggle> agreementToggle, promotionsToggle;
+    engine::Color agreementBoxColor = engine::Color::White();  // the box's colour as authored
     engine::Ref<engine::SceneObject> error;
     engine::Ref<engine::SceneObject> description;
 };

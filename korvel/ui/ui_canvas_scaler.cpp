@@ -1,6 +1,7 @@
 #include "korvel/ui/ui_canvas_scaler.h"
 
 #include "engine/core/type_builder.h"
+#include "engine/gfx/graphics.h"
 
 namespace korvel {
 
@@ -23,8 +24,10 @@ void UICanvasScaler::UpdateCanvas() {
     engine::Canvas* c = canvas.get();
     const float rx = referenceResolution.x, ry = referenceResolution.y;
     if (!c || rx * ry == 0) return;
-    const engine::Vec2 screen = engine::Canvas::ScreenSize();
-    const float w = screen.x, h = screen.y;
+    // The screen the frame is drawn on: known from the host's start, while the canvases' own
+    // copy of it follows only when the first frame's UI is built, after the scene has woken.
+    const float w = static_cast<float>(engine::Graphics::ScreenWidth()),
+                h = static_cast<float>(engine::Graphics::ScreenHeight());
     const float a = w / h, r = rx / ry;
     float H = h;
     if (scaleMode == ScaleMode::shrink && r > a) H = (a / r) * h;

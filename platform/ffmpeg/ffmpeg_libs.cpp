@@ -2,12 +2,36 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/load_gate.h"
+#include "engine/core/profiler.h"
 
 namespace platform::ffmpeg {
 namespace {
+
+// Each library's symbols are looked up in FFmpeg's own libraries first (RTLD_DEEPBIND): binding
+// their tens of thousands of references otherwise searches every library of the executable
+// before theirs, a third of the time the load takes. Sanitizer runtimes, which replace the
+// allocator for the whole process, refuse such loads; there the usual order stays.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORVEL_FFMPEG_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define KORVEL_FFMPEG_SANITIZED 1
+#endif
+#endif
+#ifdef KORVEL_FFMPEG_SANITIZED
+constexpr int kOwnSymbolsFirst = 0;
+#else
+constexpr int kOwnSymbolsFirst = RTLD_DEEPBIND;
+#endif
 
 struct State {
     std::once_flag once;
@@ -16,12 +40,14 @@ struct State {
     Functions functions;
 };
 
+// Never destroyed: a background load may still be running while the process exits.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 void LoadOnce(State& s) {
+    engine::profile::Zone zone("FFmpeg load", "load");
     // Each library by the major version the project was built against, dependencies first.
     const std::string names[] = {
         "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
@@ -32,7 +58,8 @@ void LoadOnce(State& s) {
     };
     void* handles[5] = {};
     for (int i = 0; i < 5; ++i) {
-        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_GLOBAL);
+        // Local: found through these handles only, never by other libraries' look-ups.
+        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL | kOwnSymbolsFirst);
         if (!handles[i]) {
             const char* why = dlerror();
             s.error = "FFmpeg's library " + names[i] + " cannot be loaded" +
@@ -63,6 +90,79 @@ bool Load(std::string& error) {
     std::call_once(s.once, [&s] { LoadOnce(s); });
     if (!s.loaded) error = s.error;
     return s.loaded;
+}
+
+namespace {
+
+// The background load, as the process's exit sees it: an exit must not run the libraries'
+// teardown while the loader is still starting FFmpeg's libraries (their start-up code calls
+// into libraries being torn down), so it waits for a load under way and stops one not begun.
+struct Background {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool loading = false;
+    bool exiting = false;
+    bool started = false;   // the thread was started
+    bool finished = false;  // and has ended its work
+};
+
+// Never destroyed, like the state: the thread may outlive the exit handlers.
+Background& B() {
+    static Background* background = new Background;
+    return *background;
+}
+
+void BackgroundLoad() {
+    State& s = S();
+    std::call_once(s.once, [&s] {
+        // The renderer's libraries first, when they are loading: they are wanted before any
+        // media opens, and the loader would load both in turn anyway.
+        engine::load_gate::WaitForUrgent();
+        {
+            std::lock_guard lock(B().mutex);
+            if (B().exiting) {
+                s.error = "FFmpeg was not loaded: the process is ending";
+                return;
+            }
+            B().loading = true;
+        }
+        LoadOnce(s);
+        std::lock_guard lock(B().mutex);
+        B().loading = false;
+    });  // the caller's own Load() reports a failure
+    std::lock_guard lock(B().mutex);
+    B().finished = true;
+    B().done.notify_all();
+}
+
+void WaitForBackgroundLoadAtExit() {
+    std::unique_lock lock(B().mutex);
+    B().exiting = true;
+    B().done.wait(lock, [] { return !B().loading; });
+}
+
+}  // namespace
+
+void LoadInBackground() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        try {
+            std::thread(BackgroundLoad).detach();
+            {
+                std::lock_guard lock(B().mutex);
+                B().started = true;
+            }
+            // The last resort of processes that end without WaitForBackgroundLoad().
+            std::atexit(WaitForBackgroundLoadAtExit);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first Load() loads in the caller's thread as before.
+        }
+    });
+}
+
+void WaitForBackgroundLoad() {
+    std::unique_lock lock(B().mutex);
+    B().done.wait(lock, [] { return !B().started || B().finished; });
 }
 
 const Functions& Bound() {

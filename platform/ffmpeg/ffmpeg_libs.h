@@ -91,6 +91,17 @@ struct Functions {
 // answer). False with `error` set when a library or a function is missing.
 bool Load(std::string& error);
 
+// Starts that load on a background thread and returns at once: loading and binding the
+// libraries takes tens of milliseconds, which then overlap whatever the caller does until its
+// first Load(), which waits for the background load instead of starting its own. Call it as
+// soon as media is known to be wanted; later calls do nothing.
+void LoadInBackground();
+
+// Returns once a background load that was started has ended (at once when none was). Call it
+// before the process ends: an exit while the loader is still starting FFmpeg's libraries would
+// tear down libraries their start-up code is using.
+void WaitForBackgroundLoad();
+
 // The bound functions. Calling one before a successful Load() is a programming error: the
 // process stops with a message naming it.
 const Functions& Bound();

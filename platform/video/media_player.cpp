@@ -8,6 +8,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/io/folders.h"
 #include "engine/scene/world.h"
+#include "platform/ffmpeg/ffmpeg_libs.h"
 #include "platform/video/engine_audio_output.h"
 
 namespace platform::video {
@@ -36,6 +37,8 @@ bool HeadlessWorld() {
 }  // namespace
 
 MediaPlayer::MediaPlayer() : playback_(std::make_unique<VideoPlayback>()), control_(*playback_) {
+    // A scene with a player opens media soon, mostly as it starts: have FFmpeg loaded by then.
+    ffmpeg::LoadInBackground();
     playback_->SetAudioOutput(std::make_shared<EngineAudioOutput>());
 }
 

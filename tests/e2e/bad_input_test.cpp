@@ -53,6 +53,21 @@ TEST_P(BadInput, RefusedWithOneErrorBeforeAnythingRuns) {
     EXPECT_FALSE(fs::exists(dataDir / "push_port"));
 }
 
+// A headless run starts the renderer on a worker thread before the scene is read: a scene refused
+// at once ends the process while Mesa is still starting, which must not crash or hang its exit
+// (with a trace asked for, whose zones the worker writes too).
+TEST_F(E2eTest, SceneRefusedWhileTheRendererStartsExitsCleanly) {
+    const fs::path config = WriteScratch("deployment.json", DeploymentJson("https://127.0.0.1:9"));
+    for (int run = 0; run < 3; ++run) {
+        const RunResult result = RunKorvel(
+            {"run", "--scene", (SceneFolder() / "dangling_canvas.json").string(), "--backend",
+             "headless", "--frames", "1", "--data-dir", dataDir.string(), "--config",
+             config.string(), "--trace", WriteScratch("trace.json", "").string()},
+            std::chrono::seconds(20));
+        EXPECT_EQ(result.code, 2) << "run " << run << ": " << result.output;
+    }
+}
+
 // A valid deployment with one part replaced.
 std::string Edited(const std::string& from, const std::string& to) {
     std::string text = DeploymentJson("https://127.0.0.1:9");

@@ -182,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "relaunch_after_fail"},
                       ShippedCase{"MenuLinksRecorded", "menu_links", true, nullptr},
                       ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr},
-                      ShippedCase{"LabelLostTakesTheMapAway", "label_lost", true, nullptr}),
+                      ShippedCase{"LabelLostTakesTheMapAway", "label_lost", true, nullptr},
+                      ShippedCase{"PopupsCloseWithTheirButtons", "close_buttons", true, nullptr},
+                      ShippedCase{"PlaceControlsShowUndimmed", "place_controls", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sweepstakes form on the shipped scene against the loopback server, opened from the menu and

@@ -107,9 +107,11 @@ cv::Mat Icon(const std::string& kind) {
         }
         cv::circle(m, P(48, 48), S(6), kWhite, cv::FILLED, cv::LINE_AA);
     } else if (kind == "pages") {
-        cv::circle(m, P(48, 48), S(30), kWhite, S(6), cv::LINE_AA);
-        Line(m, 48, 48, 48, 30, 6, kWhite);
-        Line(m, 48, 48, 62, 56, 6, kWhite);
+        // Two pages, one behind the other, the front one with lines of text.
+        Line(m, 36, 16, 70, 16, 6, kWhite);
+        Line(m, 78, 24, 78, 66, 6, kWhite);
+        RoundRect(m, 18, 26, 50, 58, 8, kWhite, 6);
+        for (float y : {42.0f, 54.0f, 66.0f}) Line(m, 30, y, y < 60 ? 56 : 48, y, 5, kWhite);
     }
     return Finish(m);
 }
@@ -274,9 +276,9 @@ cv::Mat Walkthrough() {
     cv::rectangle(m, P(118, 170), P(202, 260), kParchment, cv::FILLED);
     cv::rectangle(m, P(126, 180), P(194, 190), kClaret, cv::FILLED);
     cv::circle(m, P(160, 222), S(18), kGold, S(4), cv::LINE_AA);
-    // Phone in front, with the scanning frame on its screen.
-    RoundRect(m, 60, 120, 120, 190, 16, kWhite, 8);
-    const float x0 = 86, y0 = 160, x1 = 154, y1 = 250, l = 16;
+    // Phone in front of the label, the scanning frame on its screen around the label.
+    RoundRect(m, 92, 118, 136, 192, 16, kWhite, 8);
+    const float x0 = 110, y0 = 158, x1 = 210, y1 = 272, l = 18;
     for (auto [x, y, dx, dy] : {std::tuple{x0, y0, 1.f, 1.f},
                                 {x1, y0, -1.f, 1.f},
                                 {x0, y1, 1.f, -1.f},

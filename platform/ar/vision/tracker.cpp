@@ -16,6 +16,7 @@ const cv::Size kFlowWindow(17, 17);
 constexpr int kFlowLevels = 3;
 constexpr double kPredictPixels =
     8.0;  // mean corner motion over a frame above which motion is predicted
+constexpr double kSteadyShare = 0.5;   // of the last motion the one before may miss it by
 constexpr double kFastDegrees = 4.0;   // in-plane turn over a frame counted as fast motion
 constexpr double kFastShare = 0.06;    // ...and corner motion, of the frame's width + height
 constexpr double kPartialShare = 0.9;  // of its outline inside the frame: a label partly out
@@ -241,11 +242,19 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     // the flow then only corrects the prediction, so fast motion keeps its points.
     std::vector<cv::Point2f> next = t.image, back;
     int flags = 0;
-    double moved = 0;
+    double moved = 0, missed = 0;
     if (t.hasPrevious)
-        for (int c = 0; c < 4; ++c) moved += 0.25 * cv::norm(corners[c] - t.previousCorners[c]);
-    // Small motion (a shaking hand) is no steady velocity: the flow alone follows it.
-    if (moved > kPredictPixels) {
+        for (int c = 0; c < 4; ++c) {
+            const cv::Point2f last = corners[c] - t.previousCorners[c];
+            moved += 0.25 * cv::norm(last);
+            if (t.hasOlder)
+                missed += 0.25 * cv::norm(last - (t.previousCorners[c] - t.olderCorners[c]));
+        }
+    // Small motion (a shaking hand) is no steady velocity: the flow alone follows it. Nor, when
+    // asked, is motion that goes back and forth: the motion before the last foretold the last one
+    // badly, and the flow started from it would put the points further off than where they are.
+    const bool steady = !settings_.steadyPrediction || !t.hasOlder || missed < kSteadyShare * moved;
+    if (moved > kPredictPixels && steady) {
         const cv::Matx33d motion =
             cv::getPerspectiveTransform(t.previousCorners.data(), corners.data());
         std::vector<cv::Point2f> predicted;
@@ -263,16 +272,26 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
     cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, cv::noArray(), kFlowWindow,
                              kFlowLevels, criteria, flags);
-    back = t.image;
-    cv::calcOpticalFlowPyrLK(pyramid, previous_, next, back, statusBack, cv::noArray(), kFlowWindow,
-                             kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
+    // Back again only for the points found inside the frame: each point's flow is its own, so the
+    // others are lost either way.
+    std::vector<int> found;
+    std::vector<cv::Point2f> ahead;
+    for (std::size_t i = 0; i < next.size(); ++i)
+        if (status[i] && next[i].x >= 0 && next[i].y >= 0 && next[i].x < k.width &&
+            next[i].y < k.height) {
+            found.push_back(int(i));
+            ahead.push_back(next[i]);
+            back.push_back(t.image[i]);
+        }
+    if (int(found.size()) < settings_.minTrackPoints) return false;
+    cv::calcOpticalFlowPyrLK(pyramid, previous_, ahead, back, statusBack, cv::noArray(),
+                             kFlowWindow, kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
     std::vector<bool> matched;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (!status[i] || !statusBack[i] || cv::norm(back[i] - t.image[i]) > 1.0) continue;
-        if (next[i].x < 0 || next[i].y < 0 || next[i].x >= k.width || next[i].y >= k.height)
-            continue;
+    for (std::size_t j = 0; j < found.size(); ++j) {
+        const int i = found[j];
+        if (!statusBack[j] || cv::norm(back[j] - t.image[i]) > 1.0) continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
         matched.push_back(t.matched[i]);
@@ -364,6 +383,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         !PlausibleOutline(newCorners,
                           0.25 * settings_.detector.minAreaFraction * k.width * k.height))
         return false;
+    const double keptShare = double(keptImage.size()) / double(t.image.size());
     t.image = std::move(keptImage);
     t.model = std::move(keptModel);
     t.matched = std::move(keptMatched);
@@ -382,7 +402,12 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     // Sustained: the same way as over the frame before (a shaking hand turns back and forth).
     const bool turning = std::abs(turn) > kFastDegrees && turn * t.lastTurn > 0;
     t.fast = turning || shift > kFastShare * (k.width + k.height);
+    // ...unless asked to wait for the points to show it: a fast frame the flow followed well
+    // needs no new look.
+    if (settings_.fastKeptShare > 0 && keptShare >= settings_.fastKeptShare) t.fast = false;
     t.lastTurn = std::abs(turn) > kFastDegrees ? turn : 0.0;
+    t.olderCorners = t.previousCorners;
+    t.hasOlder = t.hasPrevious;
     t.previousCorners = corners;
     t.hasPrevious = true;
     auto& r = results_[target];

@@ -31,6 +31,14 @@ struct TrackerSettings {
     int minTrackPoints = 10;
     double trackPixels = 3.0;  // reprojection tolerance while tracking (working size)
     int workLongSide = 800;    // larger images are scaled down to this long side
+    // Cheaper following of a shaking hand (off by default: cheaper on the synthetic shake, but
+    // less accurate on one real-photograph path). The flow starts from the predicted motion only
+    // when the motion before the last foretold the last one well (a roll or a pan, not a hand
+    // going back and forth)...
+    bool steadyPrediction = false;
+    // ...and fast motion calls for a re-detection only when the pose fit kept fewer than this
+    // share of the points that went into the frame (0: on fast motion alone).
+    double fastKeptShare = 0;
 };
 
 // Where the time of the last frame went.
@@ -90,7 +98,8 @@ class Tracker {
         cv::Matx33d homography;   // flat targets: model plane -> working pixels
         cv::Matx33d measured;     // ...as the points alone say (zero when unknown), for the lens
         Corners previousCorners;  // the frame before, for predicting the motion
-        bool hasPrevious = false;
+        Corners olderCorners;     // ...and the one before it, for telling steady motion
+        bool hasPrevious = false, hasOlder = false;
         bool fast = false;    // the last frames moved fast
         double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
     };

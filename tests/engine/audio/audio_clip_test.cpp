@@ -69,6 +69,32 @@ TEST(AudioClip, OggLengthFromFramesAndRate) {
     EXPECT_NEAR(clip->length(), 0.75, 0.001);
 }
 
+TEST(AudioClip, FromAFileReadsTheHeaderNowAndTheBytesWhenAskedFor) {
+    const fs::path wav = TempDir() / "lazy.wav";
+    const std::vector<std::uint8_t> bytes = MakeWavBytes(22050, 2, 33075);
+    WriteBytes(wav, bytes);
+    const fs::path ogg = WriteOgg(TempDir() / "lazy.ogg", 44100, 1, 0.75);
+    auto fromWav = AudioClip::DecodeFile("sounds/lazy", wav);
+    auto fromOgg = AudioClip::DecodeFile("sounds/lazy_ogg", ogg);
+    ASSERT_TRUE(fromWav);
+    ASSERT_TRUE(fromOgg);
+    EXPECT_EQ(fromWav->name(), "sounds/lazy");
+    EXPECT_DOUBLE_EQ(fromWav->length(), 1.5);
+    EXPECT_EQ(fromWav->channels(), 2);
+    EXPECT_NEAR(fromOgg->length(), 0.75, 0.001);
+    EXPECT_EQ(fromWav->bytes(), bytes);
+    EXPECT_EQ(fromOgg->bytes().size(), fs::file_size(ogg));
+
+    // Gone before it was first played: one error, no bytes, no crash.
+    auto gone = AudioClip::DecodeFile("sounds/gone", ogg);
+    ASSERT_TRUE(gone);
+    fs::remove(ogg);
+    ScopedLogCapture log;
+    EXPECT_TRUE(gone->bytes().empty());
+    EXPECT_TRUE(gone->bytes().empty());
+    EXPECT_EQ(log.Count(LogType::Error, "sounds/gone"), 1u);
+}
+
 struct Unreadable {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -83,6 +109,9 @@ TEST_P(UnreadableAudio, LogsOneErrorNamingTheFile) {
     EXPECT_FALSE(AudioClip::LoadFile(path.string()));
     EXPECT_EQ(log.Count(LogType::Error), 1u);
     EXPECT_EQ(log.Count(LogType::Error, path.string()), 1u);
+    std::string error;
+    EXPECT_FALSE(AudioClip::DecodeFile("sound", path, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 std::vector<std::uint8_t> TruncatedHeader() {

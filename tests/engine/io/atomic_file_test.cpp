@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/engine/io/temp_folder.h"
 
 namespace engine {
@@ -43,6 +46,31 @@ TEST(AtomicFile, ReadWholeFileKeepsBinaryBytesAndReportsMissingFiles) {
     std::string error;
     EXPECT_FALSE(ReadWholeFile(folder.path() / "missing", read, &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+TEST(AtomicFile, ReadWholeFileReadsEveryByteWhateverTheSize) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    for (const Case c : {Case{"empty", 0}, Case{"one byte", 1}, Case{"one chunk", 16384},
+                         Case{"several chunks", 300001}}) {
+        std::string bytes(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+        const auto file = folder.path() / "data";
+        ASSERT_TRUE(WriteFileAtomically(file, bytes)) << c.name;
+        std::string text = "stale";
+        std::vector<std::uint8_t> raw{1, 2, 3};
+        ASSERT_TRUE(ReadWholeFile(file, text)) << c.name;
+        ASSERT_TRUE(ReadWholeFile(file, raw)) << c.name;
+        EXPECT_EQ(text, bytes) << c.name;
+        EXPECT_EQ(std::string(raw.begin(), raw.end()), bytes) << c.name;
+    }
+    // A file whose length is not known beforehand (the kernel's files report none).
+    std::string status;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/status", status));
+    EXPECT_NE(status.find("VmRSS"), std::string::npos);
 }
 
 }  // namespace

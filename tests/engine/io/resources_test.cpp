@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "tests/engine/io/temp_folder.h"
@@ -35,6 +38,23 @@ TEST_F(ResourcesTest, LoadsByExactPathOrByNameWithoutExtension) {
     ASSERT_EQ(bytes.size(), 6u);
     EXPECT_EQ(bytes[0], 0x89);
     EXPECT_EQ(bytes[4], 0);
+}
+
+TEST_F(ResourcesTest, FindsFilesAddedOrRemovedAfterAFolderWasListed) {
+    // A folder left alone for a while, as shipped content is: its listing may be kept.
+    const auto labels = folder_.path() / "Labels";
+    std::filesystem::last_write_time(
+        labels, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(Resources::Resolve("Labels/AboutUs"), labels / "AboutUs.png");
+    EXPECT_EQ(Resources::Resolve("Labels/AboutUs"), labels / "AboutUs.png");
+    WriteFile(labels / "AboutUs.bmp", "BM");
+    EXPECT_EQ(Resources::Resolve("Labels/AboutUs"), labels / "AboutUs.bmp");
+    EXPECT_EQ(Resources::Resolve("Labels/Other"), std::filesystem::path());
+    WriteFile(labels / "Other.json", "{}");
+    EXPECT_EQ(Resources::Resolve("Labels/Other"), labels / "Other.json");
+    std::filesystem::remove(labels / "AboutUs.bmp");
+    std::filesystem::remove(labels / "AboutUs.png");
+    EXPECT_EQ(Resources::Resolve("Labels/AboutUs"), labels / "AboutUs.txt");
 }
 
 struct MissingCase {

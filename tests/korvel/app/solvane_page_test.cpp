@@ -55,6 +55,7 @@ Fields DecodeForm(const std::string& body) {
 
 const engine::Color kStart = engine::Color(0.9f, 0.9f, 0.9f, 1);
 const engine::Color kError = engine::Color(1, 0.2f, 0.2f, 1);
+const engine::Color kBox = engine::Color(0.35f, 0.1f, 0.17f, 1);  // a toggle's box as authored
 
 class SolvanePageTest : public KorvelTest {
   protected:
@@ -80,7 +81,10 @@ class SolvanePageTest : public KorvelTest {
     }
     engine::Toggle* AddToggle(engine::SceneObject* formObject, const std::string& group, bool on) {
         engine::SceneObject* object = Make("Toggle", Make(group, formObject));
+        auto* box = object->AddComponent<engine::UIImage>();
+        box->SetColor(kBox);
         auto* toggle = object->AddComponent<engine::Toggle>();
+        toggle->SetTargetGraphic(box);
         toggle->SetGraphic(Make("Checkmark", object)->AddComponent<engine::UIImage>());
         toggle->SetIsOn(on);
         return toggle;
@@ -134,6 +138,9 @@ class SolvanePageTest : public KorvelTest {
         return field->GetComponent<engine::UIImage>()->color();
     }
     static engine::Color GraphicColor(engine::Toggle* toggle) { return toggle->graphic()->color(); }
+    static engine::Color BoxColor(engine::Toggle* toggle) {
+        return toggle->targetGraphic()->color();
+    }
 
     // Steps frames (with a short real-time pause for the sockets) until `done` or 10 s passed.
     bool StepUntil(const std::function<bool()>& done) {
@@ -223,6 +230,13 @@ TEST_F(SolvanePageTest, AgreementOffMarksOnlyTheToggleAndSendsNothing) {
     EXPECT_FALSE(engine::Prefs::HasKey("formCompleted"));
     Frames(30);
     EXPECT_TRUE(server.Requests().empty());
+    // The check mark is hidden while the toggle is off: the box shows the mark, and takes its own
+    // colour back once the agreement is given.
+    EXPECT_EQ(BoxColor(agreement), kError);
+    agreement->SetIsOn(true);
+    submit->Press();
+    EXPECT_EQ(BoxColor(agreement), kBox);
+    EXPECT_EQ(GraphicColor(agreement), kStart);
 }
 
 TEST_F(SolvanePageTest, EveryInvalidFieldIsMarkedOnOnePressAndCorrectedOnTheNext) {

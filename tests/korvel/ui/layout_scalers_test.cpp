@@ -67,6 +67,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FactorCase{"LandscapeShrink", 1920, 1080, ScaleMode::shrink, 1080.0f / 1920}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A scene wakes before its first frame is drawn, when the canvases still hold the default
+// portrait screen: the factor follows the screen the host draws on.
+TEST(CanvasScalers, FollowTheDrawnScreenBeforeTheFirstFrame) {
+    engine::World world;
+    engine::Canvas::SetScreenSize(engine::Vec2{720, 1280});
+    engine::Graphics::SetScreenSize(1280, 720);
+    engine::SceneObject* o = world.CreateObject("UICanvas");
+    o->SetActive(false);
+    o->AddComponent<engine::UIRect>();
+    auto* canvas = o->AddComponent<engine::Canvas>();
+    o->AddComponent<UICanvasScaler>()->referenceResolution = {720, 1280};
+    o->SetActive(true);
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 720.0f / 1280) << "the whole portrait page fits";
+    Screen(720, 1280);
+}
+
 TEST(CanvasScalers, AZeroReferenceChangesNothingAndPixelsPerUnitGoBothWays) {
     engine::World world;
     engine::SceneObject* o = world.CreateObject("UICanvas");

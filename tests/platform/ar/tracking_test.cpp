@@ -24,21 +24,23 @@ class TrackingTest : public ::testing::Test {
     static void TearDownTestSuite() { delete dir_; }
 
     // Runs a synthetic sequence through a fresh tracker; returns the evaluation and the status
-    // of `watch` per frame.
+    // of `watch` per frame (and the count of re-detections in a followed label's region).
     static Evaluation Run(const std::string& name, const testing::LoadedTargets& set,
                           std::vector<TargetStatus>* statuses = nullptr,
-                          const std::string& watch = "") {
+                          const std::string& watch = "", const TrackerSettings& settings = {},
+                          int* regions = nullptr) {
         std::string error;
         auto source = MakeCameraSource("synthetic:" + name, set.art, error);
         EXPECT_TRUE(source) << error;
         if (!source || !source->Open(error)) return {};
-        Tracker tracker;
+        Tracker tracker(settings);
         tracker.SetTargets(set.models);
         Evaluator evaluator;
         Frame frame;
         while (source->Read(frame)) {
             const auto& results = tracker.Process(frame.image, source->intrinsics());
             evaluator.Add(frame, results, tracker.stats());
+            if (regions) *regions += tracker.stats().regions;
             if (statuses)
                 for (const auto& r : results)
                     if (r.name == watch) statuses->push_back(r.status);
@@ -109,6 +111,29 @@ TEST_F(TrackingTest, PointsLostToShakeAreReplacedWhereTheyLieOnTheLabel) {
     EXPECT_GE(points, 0.6 * settings.maxTrackPoints * tracked);
     EXPECT_GE(e.SuccessRate(), 0.95) << e.successes << "/" << e.eligible;
     EXPECT_LT(e.MeanError(), 3.0);
+}
+
+// The cheaper following of a shaking hand: the flow starts from where the points are when the
+// motion goes back and forth, and fast motion is looked at again only when the fit loses points.
+// A shaking hand then needs fewer re-detections, and steady motion (a turn, an approach) is still
+// predicted and followed as closely.
+TEST_F(TrackingTest, AShakingHandIsFollowedWithFewerReDetectionsWhenOnlySteadyMotionIsPredicted) {
+    TrackerSettings cheap;
+    cheap.steadyPrediction = true;
+    cheap.fastKeptShare = 0.95;
+    for (const char* sequence : {"shake/merlot-full", "turn/chardonnay-full",
+                                 "approach/merlot-full", "tilt/chardonnay-full"}) {
+        int regions = 0, cheapRegions = 0;
+        const Evaluation plain = Run(sequence, flat_, nullptr, "", {}, &regions);
+        const Evaluation e = Run(sequence, flat_, nullptr, "", cheap, &cheapRegions);
+        ASSERT_GT(e.eligible, 0) << sequence;
+        EXPECT_GE(e.SuccessRate(), 0.95) << sequence << ": " << e.successes << "/" << e.eligible;
+        EXPECT_LT(e.MeanError(), plain.MeanError() + 0.5) << sequence;
+        EXPECT_EQ(e.wrongTarget, 0) << sequence;
+        if (std::string(sequence).rfind("shake/", 0) == 0) {
+            EXPECT_LT(cheapRegions, regions) << sequence;
+        }
+    }
 }
 
 TEST_F(TrackingTest, NothingIsReportedWithoutLabels) {
