@@ -36,6 +36,27 @@ endfunction()
 option(BUILD_SHARED_LIBS "Build the project's libraries shared" OFF)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 
+# lld when the compiler can use it: the same programs as GNU ld in well under half its CPU time.
+# Not in the address-sanitizer build, which keeps its GNU ld and full debug information: its leak
+# checker's thread that stops the others at exit (GCC 12's) crashed there, in most runs of an
+# age-gate flow, in a korvel built with line tables only; the build it was vetted with stays.
+option(KORVEL_LLD "Link with lld when the compiler can use it" ON)
+if(KORVEL_LLD AND NOT KORVEL_SANITIZE)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KORVEL_HAVE_LLD)
+  if(KORVEL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# korvel_not_for_tests(TARGET...): programs no test runs stay out of the sanitizer builds'
+# default target (make sanitize, make tsan, make fuzz build what their tests and fuzzers use).
+function(korvel_not_for_tests)
+  if(KORVEL_SANITIZE OR KORVEL_TSAN OR KORVEL_FUZZ)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 # Fuzz builds (clang): every library gets libFuzzer's coverage hooks so the fuzzers steer through
 # the real parsers; only the fuzz executables link the fuzzer's main. (clang 14 cannot emit the
 # function-type checks of -fsanitize=function beside coverage in coroutine code: left out.)
@@ -150,6 +171,8 @@ function(korvel_install_source name kind libs out_source)
   set(${out_source} ${source} PARENT_SCOPE)
 endfunction()
 
+option(KORVEL_UNITY_TESTS "Compile each test executable's files in batches (unity build)" ON)
+
 # korvel_test(NAME SOURCES... LIBS libs... [LABELS labels...])
 # One GoogleTest executable; each test case becomes a CTest test. The modules of the project
 # libraries in LIBS are installed before the first test (tests/support/modules.h).
@@ -160,6 +183,16 @@ function(korvel_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   korvel_warnings(${name})
+  # Test files are compiled eight to a unit: the headers and the inline code they share (GoogleTest,
+  # the standard library, the engine's) are then compiled once per batch, about half the compile
+  # time of the tests. A file whose helpers in an anonymous namespace share a name with another
+  # file's of the same executable is left out of the batches with
+  #   set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  # (-Wsubobject-linkage takes the batched files for headers, so it is off here.)
+  if(KORVEL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(props TIMEOUT 300)
