@@ -6,8 +6,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/profiler.h"
 #include "platform/ar/vision/features.h"
+#include "platform/ar/vision/image_file.h"
 
 namespace platform::ar {
 namespace {
@@ -43,6 +45,7 @@ Tracker::Tracker(TrackerSettings settings) : settings_(settings), detector_(sett
 void Tracker::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets) {
     std::vector<Track> tracks(targets.size());
     std::vector<TargetResult> results(targets.size());
+    std::vector<std::shared_ptr<const Anchor>> anchors(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         results[i].name = targets[i]->name;
         results[i].model = targets[i].get();
@@ -51,9 +54,21 @@ void Tracker::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets
             if (old[j] == targets[i]) {
                 tracks[i] = std::move(tracks_[j]);
                 results[i] = results_[j];
+                anchors[i] = anchors_[j];
             }
+        if (!anchors[i] && settings_.anchor && !targets[i]->geometry.band) {
+            // The picture lies beside the data set; without it the target is followed as before.
+            const cv::Mat picture = ReadImageFile(targets[i]->imagePath);
+            if (picture.empty())
+                engine::Log::Warning("Tracker: the picture of target '" + targets[i]->name +
+                                     "' cannot be read from '" + targets[i]->imagePath +
+                                     "'; it is followed without it");
+            anchors[i] = std::make_shared<const Anchor>(picture, targets[i]->geometry,
+                                                        settings_.anchorSettings);
+        }
     }
     tracks_ = std::move(tracks);
+    anchors_ = std::move(anchors);
     results_ = std::move(results);
     output_ = results_;
     detector_.SetTargets(std::move(targets));
@@ -100,6 +115,15 @@ double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
                                          {0, float(size.height)}};
     std::vector<cv::Point2f> overlap;
     return std::abs(cv::intersectConvexConvex(quad, frame, overlap));
+}
+
+std::optional<cv::Matx33d> Tracker::HoldToPicture(int target, const cv::Matx33d& homography) const {
+    const auto& anchor = anchors_[target];
+    if (!anchor || anchor->empty() || anchorImages_.empty()) return std::nullopt;
+    engine::profile::Zone zone("anchor", "tracker");
+    const auto fit = anchor->Refine(anchorImages_, fromFull_.inv() * homography);
+    if (!fit) return std::nullopt;
+    return fromFull_ * fit->homography;
 }
 
 void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) {
@@ -388,6 +412,26 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             if (!h.empty()) measured = cv::Matx33d(h);
         }
     }
+    if (t.planar && settings_.anchor) {
+        // Held to the picture: the outline and pose from where the picture is, and the followed
+        // points placed on the model anew from it, so the next frame's flow starts from there
+        // and what it got wrong does not add up.
+        if (auto held = HoldToPicture(target, homography)) {
+            const auto p = PoseFromHomography(*held, geometry, k);
+            if (p) {
+                homography = *held;
+                measured = homography;
+                pose = *p;
+                newCorners = MapCorners(homography, geometry);
+                const cv::Matx33d toModel = homography.inv();
+                for (std::size_t i = 0; i < keptImage.size(); ++i) {
+                    const cv::Vec3d m = toModel * cv::Vec3d(keptImage[i].x, keptImage[i].y, 1.0);
+                    if (std::abs(m[2]) > 1e-12)
+                        keptModel[i] = cv::Point3f(float(m[0] / m[2]), float(m[1] / m[2]), 0.f);
+                }
+            }
+        }
+    }
     const cv::Vec3d normal = pose.rotation * geometry.ModelNormal(0.5, 0.5);
     if (pose.translation[2] <= 0 ||
         -normal.dot(pose.translation) / cv::norm(pose.translation) < 0.1 ||
@@ -437,7 +481,8 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     const int64 begin = cv::getTickCount();
     // Large images are tracked at a working size (the pose is the same; corners are given back
     // in the image's own pixels).
-    cv::Mat grey = ToGrey(image);
+    const cv::Mat full = ToGrey(image);
+    cv::Mat grey = full;
     const double scale =
         std::min(1.0, double(settings_.workLongSide) / std::max(grey.cols, grey.rows));
     Intrinsics given = fullK;
@@ -450,6 +495,10 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         given = fullK.Scaled(grey.cols, grey.rows);
     }
     const double resizeMs = Ms(begin);
+    // cv::resize puts pixel centres at (q + 1/2) * scale - 1/2.
+    fromFull_ = scale < 1
+                    ? cv::Matx33d(scale, 0, 0.5 * scale - 0.5, 0, scale, 0.5 * scale - 0.5, 0, 0, 1)
+                    : cv::Matx33d::eye();
     if (grey.size() != size_) {
         Reset();
         size_ = grey.size();
@@ -470,6 +519,17 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
     // The pyramid holds each level's image and its derivatives: level 1 is the third entry.
     half_ = pyramid.size() > 2 ? pyramid[2] : cv::Mat();
+    // The picture is aligned on the working image's half (or the working image itself when the
+    // image is larger), then on the image at its own resolution.
+    anchorImages_.clear();
+    if (settings_.anchor) {
+        const double s = fromFull_(0, 0), o = fromFull_(0, 2);
+        if (scale < 1)
+            anchorImages_.push_back({grey, s, o});
+        else if (!half_.empty())
+            anchorImages_.push_back({half_, 0.5, 0.0});
+        anchorImages_.push_back({full, 1.0, 0.0});
+    }
     std::vector<bool> tracked(n, false), check(n, false);
     for (int i = 0; i < n; ++i) {
         if (!tracks_[i].active) continue;
@@ -559,8 +619,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
     const Intrinsics used = focal_.Apply(given);
     intrinsics_ = scale < 1 ? used.Scaled(fullK.width, fullK.height) : used;
     // Poses with the lens as now estimated; outlines in the image's own pixels.
-    const double sx = double(image.cols) / grey.cols, sy = double(image.rows) / grey.rows;
-    const cv::Matx33d toFull(sx, 0, 0, 0, sy, 0, 0, 0, 1);
+    const cv::Matx33d toFull = fromFull_.inv();
     output_ = results_;
     for (int i = 0; i < n; ++i) {
         if (!IsFound(output_[i].status)) continue;

@@ -5,8 +5,10 @@
 // at once. One call per frame; deterministic for the same images.
 #include <memory>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
+#include "platform/ar/vision/anchor.h"
 #include "platform/ar/vision/dataset.h"
 #include "platform/ar/vision/detector.h"
 #include "platform/ar/vision/planar.h"
@@ -41,6 +43,10 @@ struct TrackerSettings {
     // ...and fast motion calls for a re-detection only when the pose fit kept fewer than this
     // share of the points that went into the frame (0: on fast motion alone).
     double fastKeptShare = 0;
+    // Flat targets are held to their own picture on every followed frame (see Anchor), at the
+    // image's own resolution: what the frame-to-frame flow alone gives drifts.
+    bool anchor = true;
+    AnchorSettings anchorSettings;
 };
 
 // Where the time of the last frame went.
@@ -121,15 +127,21 @@ class Tracker {
     // The part of the frame a full detection covers while some target is followed.
     cv::Rect Band(int turn, const cv::Size& size) const;
     double VisibleArea(const Corners& corners, const cv::Size& size) const;
+    // The homography (model plane -> working pixels) aligned to the target's picture in this
+    // frame; none when the target has no picture or too little of it aligned.
+    std::optional<cv::Matx33d> HoldToPicture(int target, const cv::Matx33d& homography) const;
 
     TrackerSettings settings_;
     Detector detector_;
     std::vector<Track> tracks_;
-    std::vector<TargetResult> results_;  // at the working size
-    std::vector<TargetResult> output_;   // the same in the image's pixels
-    std::vector<cv::Mat> previous_;      // optical-flow pyramid of the previous image
-    std::vector<cv::Mat> spare_;         // the one before, whose buffers the next one reuses
-    cv::Mat half_;  // this image at half size (the pyramid's level 1), for TopUp
+    std::vector<std::shared_ptr<const Anchor>> anchors_;  // per target (empty for a band)
+    std::vector<AnchorImage> anchorImages_;      // this frame's images for them, coarse to fine
+    cv::Matx33d fromFull_ = cv::Matx33d::eye();  // the image's pixels -> working pixels
+    std::vector<TargetResult> results_;          // at the working size
+    std::vector<TargetResult> output_;           // the same in the image's pixels
+    std::vector<cv::Mat> previous_;              // optical-flow pyramid of the previous image
+    std::vector<cv::Mat> spare_;  // the one before, whose buffers the next one reuses
+    cv::Mat half_;                // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;
