@@ -112,6 +112,11 @@ Anchor::Anchor(const cv::Mat& picture, const TargetGeometry& geometry, AnchorSet
     const int gx = std::max(1, int(std::lround(std::sqrt(settings_.patches * aspect))));
     const int gy = std::max(1, settings_.patches / gx);
     const int margin = std::max(2, (settings_.patchSide + 1) / 4 + 1);
+    struct Best {
+        double strength;
+        cv::Point2f at;
+    };
+    std::vector<Best> best;
     for (int cy = 0; cy < gy; ++cy)
         for (int cx = 0; cx < gx; ++cx) {
             const int x0 = std::max(margin, cx * chosen.cols / gx);
@@ -119,16 +124,25 @@ Anchor::Anchor(const cv::Mat& picture, const TargetGeometry& geometry, AnchorSet
             const int y0 = std::max(margin, cy * chosen.rows / gy);
             const int y1 = std::min(chosen.rows - margin, (cy + 1) * chosen.rows / gy);
             if (x1 <= x0 || y1 <= y0) continue;
-            double best = 0;
+            double value = 0;
             cv::Point where;
-            cv::minMaxLoc(strength(cv::Rect(x0, y0, x1 - x0, y1 - y0)), nullptr, &best, nullptr,
+            cv::minMaxLoc(strength(cv::Rect(x0, y0, x1 - x0, y1 - y0)), nullptr, &value, nullptr,
                           &where);
-            if (best < 0.05 * peak) continue;
-            const double u = (x0 + where.x + 0.5) / chosen.cols;
-            const double v = (y0 + where.y + 0.5) / chosen.rows;
-            points_.emplace_back(float((u - 0.5) * geometry.width),
-                                 float((v - 0.5) * geometry.height));
+            best.push_back({value, cv::Point2f(float(x0 + where.x), float(y0 + where.y))});
         }
+    if (best.empty()) return;
+    // Against the picture's typical texture, not its strongest corner: a photograph with one
+    // bright highlight would otherwise keep a handful of patches. Flat cells (sky, a plain
+    // border) stay out.
+    std::vector<double> values;
+    for (const auto& b : best) values.push_back(b.strength);
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    const double floor = std::max(0.2 * values[values.size() / 2], 1e-3 * peak);
+    for (const auto& b : best) {
+        if (b.strength < floor) continue;
+        const double u = (b.at.x + 0.5) / chosen.cols, v = (b.at.y + 0.5) / chosen.rows;
+        points_.emplace_back(float((u - 0.5) * geometry.width), float((v - 0.5) * geometry.height));
+    }
 }
 
 void Anchor::Align(const AnchorImage& image, const cv::Matx33d& homography, int stride,
@@ -267,8 +281,10 @@ std::optional<AnchorFit> Anchor::Refine(const std::vector<AnchorImage>& images,
         if (image.grey.empty() || image.grey.type() != CV_8U || image.scale <= 0) continue;
         std::vector<cv::Point2f> model, found;
         // Coarse stages only bring the patches near: half of them do.
-        Align(image, current, &image == &images.back() ? 1 : 2, model, found);
-        if (int(model.size()) < settings_.minPatches) continue;
+        const bool last = &image == &images.back();
+        Align(image, current, last ? 1 : 2, model, found);
+        const int needed = last ? settings_.minPatches : settings_.minPatches / 2;
+        if (int(model.size()) < needed) continue;
         // The start is close, so a least-squares fit trimmed of the patches far from it is
         // robust enough (those on a hand rarely correlate), and far cheaper than sampling fits.
         const double tolerance = settings_.fitPixels / image.scale;
@@ -276,7 +292,7 @@ std::optional<AnchorFit> Anchor::Refine(const std::vector<AnchorImage>& images,
         cv::Matx33d refined = current;
         bool fitted = false;
         for (int round = 0; round < 3; ++round) {
-            if (int(keptModel.size()) < settings_.minPatches) break;
+            if (int(keptModel.size()) < needed) break;
             const auto h = FitHomography(keptModel, keptFound, refined, geometry_.width);
             if (!h) break;
             refined = *h;
@@ -303,11 +319,15 @@ std::optional<AnchorFit> Anchor::Refine(const std::vector<AnchorImage>& images,
                 Map(refined, keptModel[i].x, keptModel[i].y) - cv::Point2d(keptFound[i]);
             squares += e.dot(e);
         }
-        if (kept < settings_.minPatches || x1 - x0 < settings_.minSpread * geometry_.width ||
+        // The finest stage's fit must explain its patches closely (a blurred frame lets patches
+        // settle off their place); the coarser ones need only bring it near.
+        const double error = std::sqrt(squares / std::max(1, kept));
+        if (kept < needed || (last && error * image.scale > settings_.maxError) ||
+            x1 - x0 < settings_.minSpread * geometry_.width ||
             y1 - y0 < settings_.minSpread * geometry_.height)
             continue;
         current = refined;
-        fit = AnchorFit{refined, kept, std::sqrt(squares / kept)};
+        fit = AnchorFit{refined, kept, error};
     }
     return fit;
 }

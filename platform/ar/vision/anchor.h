@@ -21,6 +21,9 @@ struct AnchorSettings {
     double minCorrelation = 0.6;  // of an aligned patch with the picture, to be used
     double fitPixels = 1.5;       // robust fit tolerance, in pixels of each stage's image
     int minPatches = 12;
+    // RMS distance of the patches to the finest stage's fit, in its pixels: on a blurred frame
+    // patches settle off their place, and a fit through them drifts
+    double maxError = 0.45;
     double minSpread = 0.4;  // of the label's width and height the used patches must span
 };
 

@@ -144,6 +144,20 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
         if (!h.empty()) t.measured = cv::Matx33d(h);
     }
     t.seedInliers = d.inliers;
+    Corners corners = d.corners;
+    if (t.planar && settings_.anchor && settings_.anchorDetections) {
+        // A detection's homography rests on descriptor matches a few pixels off each (more on a
+        // small or slanted label): the picture places it better.
+        const auto& geometry = detector_.targets()[target]->geometry;
+        if (auto fit = HoldToPicture(target, t.homography))
+            if (auto p = PoseFromHomography(*fit, geometry, k)) {
+                t.homography = *fit;
+                t.measured = *fit;
+                t.pose = *p;
+                t.held = true;
+                corners = MapCorners(*fit, geometry);
+            }
+    }
     // A first detection is often made on little of the label (small, entering, at a slant):
     // look again soon (on the next frame when it is small or partly out of the frame), then less
     // and less often.
@@ -164,8 +178,8 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
         t.model.push_back(d.modelPoints[j]);
     }
     auto& r = results_[target];
-    r.pose = d.pose;
-    r.corners = d.corners;
+    r.pose = t.pose;
+    r.corners = corners;
     t.seeded = int(t.image.size());
     TopUp(target, grey, k);
     t.seeded = int(t.image.size());
@@ -412,14 +426,17 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             if (!h.empty()) measured = cv::Matx33d(h);
         }
     }
+    bool held = false;
     if (t.planar && settings_.anchor) {
         // Held to the picture: the outline and pose from where the picture is, and the followed
         // points placed on the model anew from it, so the next frame's flow starts from there
         // and what it got wrong does not add up.
-        if (auto held = HoldToPicture(target, homography)) {
-            const auto p = PoseFromHomography(*held, geometry, k);
+        auto fit = HoldToPicture(target, homography);
+        if (fit) {
+            const auto p = PoseFromHomography(*fit, geometry, k);
             if (p) {
-                homography = *held;
+                held = true;
+                homography = *fit;
                 measured = homography;
                 pose = *p;
                 newCorners = MapCorners(homography, geometry);
@@ -444,6 +461,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     t.pose = pose;
     t.homography = homography;
     t.measured = measured;
+    t.held = held;
     // Fast motion (a quick roll or swing) wears the followed points out within a few frames.
     const auto angle = [](const Corners& c) {
         return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x);
@@ -542,9 +560,10 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
             // frame) shows detail that the seeded points do not: detect again.
             const double area = VisibleArea(results_[i].corners, grey.size());
             const double growth = t.seededArea > 0 ? area / t.seededArea : 1.0;
-            check[i] = t.fast || t.sinceRefresh >= t.refreshAfter ||
-                       t.image.size() < settings_.minSurvivors * t.seeded || growth > kGrowth ||
-                       growth < kShrink;
+            const bool due = t.sinceRefresh >= t.refreshAfter &&
+                             !(settings_.heldSkipsRefresh && t.held && t.settled);
+            check[i] = t.fast || due || t.image.size() < settings_.minSurvivors * t.seeded ||
+                       growth > kGrowth || growth < kShrink;
         } else {
             tracks_[i].active = false;
             check[i] = true;  // try to catch it again where it was

@@ -47,6 +47,10 @@ struct TrackerSettings {
     // image's own resolution: what the frame-to-frame flow alone gives drifts.
     bool anchor = true;
     AnchorSettings anchorSettings;
+    // ...and a track a second look confirmed is looked at again only when it no longer holds
+    // to the picture (or moves fast, loses its points or changes much in size).
+    bool heldSkipsRefresh = true;
+    bool anchorDetections = false;  // a detection's homography is held to the picture too
 };
 
 // Where the time of the last frame went.
@@ -115,6 +119,7 @@ class Tracker {
         bool hasPrevious = false, hasOlder = false;
         bool fast = false;    // the last frames moved fast
         double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
+        bool held = false;    // the last frame's outline is where the picture is (Anchor)
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
     bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
