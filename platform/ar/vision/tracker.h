@@ -50,7 +50,9 @@ struct TrackerSettings {
     // ...and a track a second look confirmed is looked at again only when it no longer holds
     // to the picture (or moves fast, loses its points or changes much in size).
     bool heldSkipsRefresh = true;
-    bool anchorDetections = false;  // a detection's homography is held to the picture too
+    // A detection's homography, from descriptor matches a few pixels off each, is held to the
+    // picture too.
+    bool anchorDetections = true;
 };
 
 // Where the time of the last frame went.

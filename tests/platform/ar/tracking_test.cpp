@@ -222,6 +222,32 @@ TEST_F(TrackingTest, ALabelMadeActiveBesideAFollowedOneIsFoundOnEitherSide) {
     }
 }
 
+// A flat label held to its own picture neither drifts nor needs the regular re-detections that
+// otherwise mend the drift; without a readable picture it is followed as before.
+TEST_F(TrackingTest, AFlatLabelHeldToItsPictureIsCloserWithFewerReDetections) {
+    TrackerSettings unheld;
+    unheld.anchor = false;
+    auto hidden = flat_;
+    for (auto& m : hidden.models) {
+        auto copy = std::make_shared<TargetModel>(*m);
+        copy->imagePath = dir_->path().string() + "/no-such-picture.png";
+        m = copy;
+    }
+    for (const char* sequence : {"approach/merlot-full", "shake/chardonnay-full"}) {
+        SCOPED_TRACE(sequence);
+        int heldRegions = 0, unheldRegions = 0, hiddenRegions = 0;
+        const Evaluation held = Run(sequence, flat_, nullptr, "", {}, &heldRegions);
+        const Evaluation before = Run(sequence, flat_, nullptr, "", unheld, &unheldRegions);
+        const Evaluation without = Run(sequence, hidden, nullptr, "", {}, &hiddenRegions);
+        ASSERT_GT(held.eligible, 0);
+        EXPECT_GE(held.SuccessRate(), before.SuccessRate());
+        EXPECT_LT(held.MeanError(), 0.7 * before.MeanError());
+        EXPECT_LT(heldRegions, unheldRegions);
+        EXPECT_EQ(without.successes, before.successes);
+        EXPECT_EQ(hiddenRegions, unheldRegions);
+    }
+}
+
 TEST_F(TrackingTest, EmptyAndResizedImagesResetInsteadOfFailing) {
     Tracker tracker;
     tracker.SetTargets(flat_.models);
