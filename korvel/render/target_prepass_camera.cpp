@@ -19,12 +19,14 @@ constexpr int kSecondHalfPass = 2;
 std::shared_ptr<engine::RenderTexture> TargetPrepassCamera::prepassRender_;
 std::shared_ptr<engine::RenderTexture> TargetPrepassCamera::prepassBlurred_;
 std::shared_ptr<engine::Material> TargetPrepassCamera::blurMaterial;
+TargetPrepassCamera::Pending TargetPrepassCamera::pending_;
 
 struct TargetPrepassCameraStatics {
     static void Reset() {
         TargetPrepassCamera::prepassRender_.reset();
         TargetPrepassCamera::prepassBlurred_.reset();
         TargetPrepassCamera::blurMaterial.reset();
+        TargetPrepassCamera::pending_ = {};
     }
 };
 KORVEL_STATIC_RESET(TargetPrepassCameraState) {
@@ -47,6 +49,7 @@ void TargetPrepassCamera::OnEnable() {
         camera->SetTargetTexture(internal);
     else
         engine::Log::Warning("TargetPrepassCamera: no camera on '" + sceneObject().name() + "'");
+    pending_ = {};  // the new textures start empty, as a first enable's do
     prepassRender_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRender");
     prepassBlurred_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassBlurred");
     if (auto shader = engine::Shader::Find(kBlurShader)) {
@@ -58,15 +61,46 @@ void TargetPrepassCamera::OnEnable() {
     }
 }
 
+const std::shared_ptr<engine::RenderTexture>& TargetPrepassCamera::PrepassRender() {
+    ResolvePending();
+    return prepassRender_;
+}
+
+const std::shared_ptr<engine::RenderTexture>& TargetPrepassCamera::PrepassBlurred() {
+    ResolvePending();
+    return prepassBlurred_;
+}
+
 void TargetPrepassCamera::OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                                         const std::shared_ptr<engine::RenderTexture>& destination) {
     engine::Graphics::Blit(source, destination);
     if (!prepassRender_ || !prepassBlurred_) return;
-    engine::Graphics::Blit(source, prepassRender_);
-    engine::Graphics::Blit(source, prepassBlurred_);
-    if (!blurMaterial || blurIterations <= 0) return;
+    // The camera's own target keeps the image until its next render; any other destination (a
+    // temporary of a later hook, the screen) may be drawn over, so that image is copied now.
+    const auto* camera = GetComponent<engine::Camera>();
+    if (destination && camera && camera->targetTexture() == destination) {
+        pending_ = {destination, size, blurIterations};  // an unread earlier render is dropped
+    } else {
+        pending_ = {};
+        CopyAndBlur(source, size, blurIterations);
+    }
+}
+
+void TargetPrepassCamera::ResolvePending() {
+    if (!pending_.image) return;
+    const Pending pending = std::move(pending_);
+    pending_ = {};
+    CopyAndBlur(pending.image, pending.size, pending.blurIterations);
+}
+
+void TargetPrepassCamera::CopyAndBlur(const std::shared_ptr<engine::RenderTexture>& image, int size,
+                                      int iterations) {
+    if (!prepassRender_ || !prepassBlurred_) return;
+    engine::Graphics::Blit(image, prepassRender_);
+    engine::Graphics::Blit(image, prepassBlurred_);
+    if (!blurMaterial || iterations <= 0) return;
     auto temporary = engine::RenderTexture::GetTemporary(size, size);
-    for (int i = 0; i < blurIterations; ++i) {
+    for (int i = 0; i < iterations; ++i) {
         engine::Graphics::Blit(prepassBlurred_, temporary, blurMaterial.get(), kFirstHalfPass);
         engine::Graphics::Blit(temporary, prepassBlurred_, blurMaterial.get(), kSecondHalfPass);
     }
