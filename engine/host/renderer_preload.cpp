@@ -22,6 +22,11 @@ namespace {
 #define KORVEL_PRELOAD_SANITIZED 1
 #endif
 #endif
+#ifdef KORVEL_PRELOAD_SANITIZED
+constexpr bool kPreload = false;
+#else
+constexpr bool kPreload = true;
+#endif
 
 constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
 
@@ -41,7 +46,7 @@ std::string DriverFolder(void* eglMesa) {
 }  // namespace
 
 void PreloadSoftwareRenderer() {
-#ifndef KORVEL_PRELOAD_SANITIZED
+    if constexpr (!kPreload) return;
     static std::once_flag once;
     std::call_once(once, [] {
         profile::Zone zone("renderer preload", "load");
@@ -51,7 +56,6 @@ void PreloadSoftwareRenderer() {
         const std::string folder = DriverFolder(eglMesa);
         if (!folder.empty()) dlopen((folder + "/swrast_dri.so").c_str(), kFlags);
     });
-#endif
 }
 
 }  // namespace engine::host
