@@ -49,7 +49,7 @@ void TargetPrepassCamera::OnEnable() {
         camera->SetTargetTexture(internal);
     else
         engine::Log::Warning("TargetPrepassCamera: no camera on '" + sceneObject().name() + "'");
-    pending_ = {};  // the new textures start empty, as a first enable's do
+    DropPending();  // the new textures start empty, as a first enable's do
     prepassRender_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRender");
     prepassBlurred_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassBlurred");
     if (auto shader = engine::Shader::Find(kBlurShader)) {
@@ -73,24 +73,31 @@ const std::shared_ptr<engine::RenderTexture>& TargetPrepassCamera::PrepassBlurre
 
 void TargetPrepassCamera::OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                                         const std::shared_ptr<engine::RenderTexture>& destination) {
-    engine::Graphics::Blit(source, destination);
-    if (!prepassRender_ || !prepassBlurred_) return;
-    // The camera's own target keeps the image until its next render; any other destination (a
-    // temporary of a later hook, the screen) may be drawn over, so that image is copied now.
+    DropPending();  // an earlier render nobody read: this one replaces it everywhere
+    // Deferred only into the camera's own target, which nothing else draws into, and with the
+    // image kept out of the pool; otherwise (a later hook's temporary, the screen) at once.
     const auto* camera = GetComponent<engine::Camera>();
-    if (destination && camera && camera->targetTexture() == destination) {
-        pending_ = {destination, size, blurIterations};  // an unread earlier render is dropped
-    } else {
-        pending_ = {};
-        CopyAndBlur(source, size, blurIterations);
+    if (prepassRender_ && prepassBlurred_ && destination && camera &&
+        camera->targetTexture() == destination && engine::RenderTexture::KeepTemporary(source)) {
+        pending_ = {source, destination, size, blurIterations};
+        return;
     }
+    engine::Graphics::Blit(source, destination);
+    CopyAndBlur(source, size, blurIterations);
 }
 
 void TargetPrepassCamera::ResolvePending() {
     if (!pending_.image) return;
-    const Pending pending = std::move(pending_);
+    Pending pending = std::move(pending_);
     pending_ = {};
+    engine::Graphics::Blit(pending.image, pending.destination);
     CopyAndBlur(pending.image, pending.size, pending.blurIterations);
+    engine::RenderTexture::ReturnKept(std::move(pending.image));
+}
+
+void TargetPrepassCamera::DropPending() {
+    if (pending_.image) engine::RenderTexture::ReturnKept(std::move(pending_.image));
+    pending_ = {};
 }
 
 void TargetPrepassCamera::CopyAndBlur(const std::shared_ptr<engine::RenderTexture>& image, int size,

@@ -3,9 +3,9 @@
 // each of its renders the image is copied into PrepassRender (as rendered) and PrepassBlurred
 // (blurred by `blurIterations` two-pass iterations of "Vemora/GaussianBlur"); the label material
 // binders read both. The textures are static: one prepass camera per scene.
-// The copies and the blur of a render wait in the camera's own target until the textures are
-// first read: a frame that draws no label effect (no label tracked) skips them, and the same
-// pixels arrive whenever they are read.
+// The copies and the blur of a render (its copy into the camera's own target included) wait until
+// the textures are first read, the camera's image kept meanwhile: a frame that draws no label
+// effect (no label tracked) skips them, and the same pixels arrive whenever they are read.
 #include <memory>
 
 #include "engine/gfx/material.h"
@@ -40,15 +40,18 @@ class TargetPrepassCamera : public engine::Behaviour, public engine::RenderImage
 
   private:
     friend struct TargetPrepassCameraStatics;
-    // A prepass render not yet copied and blurred: its image and the settings it was made with.
+    // A prepass render not yet copied and blurred: its image (a temporary kept out of the pool),
+    // the camera's target it goes to and the settings it was made with.
     struct Pending {
         std::shared_ptr<engine::RenderTexture> image;
+        std::shared_ptr<engine::RenderTexture> destination;
         int size = 0;
         int blurIterations = 0;
     };
     static void CopyAndBlur(const std::shared_ptr<engine::RenderTexture>& image, int size,
                             int iterations);
     static void ResolvePending();
+    static void DropPending();
     static Pending pending_;
     static std::shared_ptr<engine::RenderTexture> prepassRender_;
     static std::shared_ptr<engine::RenderTexture> prepassBlurred_;
