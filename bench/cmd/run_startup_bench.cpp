@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 using bench::Median;
 using bench::Min;
 
+constexpr useconds_t kSettleMicroseconds = 100 * 1000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
         std::vector<bench::RunSample> samples;
         bool ok = true;
         for (const Case& c : cases) {
+            // The kernel finishes tearing down the previous process for a while after it is
+            // reaped, on the same cores: a run started at once would pay for part of that.
+            usleep(kSettleMicroseconds);
             samples.push_back(c.toFirstFrame ? bench::RunKorvelToFirstFrame(c.program, c.args)
                                              : bench::RunKorvel(c.program, c.args));
             if (!samples.back().ok) {
