@@ -91,8 +91,8 @@ Anchor::Anchor(const cv::Mat& picture, const TargetGeometry& geometry, AnchorSet
         const double s = double(kMaxPictureSide) / side;
         cv::resize(grey, grey, cv::Size(), s, s, cv::INTER_AREA);
     }
-    // Kept in 8 bits: a data set of many labels holds a picture pyramid for each.
-    cv::Mat level = grey;
+    cv::Mat level;
+    grey.convertTo(level, CV_32F);
     levels_.push_back(level);
     while (std::min(level.cols, level.rows) >= 2 * kMinLevelSide) {
         cv::pyrDown(level, level);
@@ -182,8 +182,8 @@ void Anchor::Align(const AnchorImage& image, const cv::Matx33d& homography, int 
         for (int y = -r - 1; y <= r + 1 && inside; ++y)
             for (int x = -r - 1; x <= r + 1 && inside; ++x) {
                 const cv::Point2d q = a + x * ax + y * ay;
-                inside = Sample<unsigned char>(level, q.x * lx - 0.5, q.y * ly - 0.5,
-                                               t[(y + r + 1) * wide + x + r + 1]);
+                inside = Sample<float>(level, q.x * lx - 0.5, q.y * ly - 0.5,
+                                       t[(y + r + 1) * wide + x + r + 1]);
             }
         if (!inside) continue;
         double mean = 0, var = 0;

@@ -66,7 +66,7 @@ class Anchor {
 
     AnchorSettings settings_;
     TargetGeometry geometry_;
-    std::vector<cv::Mat> levels_;      // the picture, grey, halved per level (CV_8U)
+    std::vector<cv::Mat> levels_;      // the picture, grey, halved per level (CV_32F)
     std::vector<cv::Point2f> points_;  // model plane
 };
 
