@@ -4,7 +4,8 @@
 // with a plain per-frame detector. Prints tables of both, checks the goals, draws a plot
 // (--plot=PATH, default ar_bench.png), then runs the per-frame timings as Google benchmarks
 // (--timings-only skips the tables). --steady-shake runs the tables with the tracker's cheaper
-// following of a shaking hand; its timing is always run beside the default one.
+// following of a shaking hand; its timing is always run beside the default one. --dump=PATH
+// writes the tracker's results of every frame of the tables (to compare two builds).
 // Everything on one core.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -76,6 +77,20 @@ struct Row {
 // hand).
 TrackerSettings gSettings;
 
+std::FILE* gDump = nullptr;
+
+void DumpFrame(const std::string& spec, int frame, const std::vector<TargetResult>& results) {
+    if (!gDump) return;
+    std::fprintf(gDump, "%s %d", spec.c_str(), frame);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto& r = results[i];
+        if (!IsFound(r.status)) continue;
+        std::fprintf(gDump, " | %zu %d %d", i, int(r.status), r.points);
+        for (const auto& c : r.corners) std::fprintf(gDump, " %.3f %.3f", c.x, c.y);
+    }
+    std::fprintf(gDump, "\n");
+}
+
 TrackerSettings SteadyShake() {
     TrackerSettings s;
     s.steadyPrediction = true;
@@ -97,8 +112,9 @@ Row RunSequence(const std::string& spec, const WineSet& set) {
     plain.SetTargets(set.models);
     Evaluator ours, reference;
     Frame frame;
-    while (source->Read(frame)) {
+    for (int n = 0; source->Read(frame); ++n) {
         const auto& r = tracker.Process(frame.image, source->intrinsics());
+        DumpFrame(spec, n, r);
         ours.Add(frame, r, tracker.stats());
         const auto& p = plain.Process(frame.image);
         FrameStats ps;
@@ -392,6 +408,8 @@ int main(int argc, char** argv) {
             gPlotPath = a.substr(7);
         else if (a == "--timings-only")
             gTimingsOnly = true;
+        else if (a.rfind("--dump=", 0) == 0)
+            gDump = std::fopen(a.substr(7).c_str(), "w");
         else if (a == "--steady-shake")
             gSettings = SteadyShake();
         else
@@ -417,6 +435,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (gDump) std::fclose(gDump);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;
