@@ -5,12 +5,15 @@
 // (--plot=PATH, default ar_bench.png), then runs the per-frame timings as Google benchmarks
 // (--timings-only skips the tables). --steady-shake runs the tables with the tracker's cheaper
 // following of a shaking hand; its timing is always run beside the default one. --dump=PATH
-// writes the tracker's results of every frame of the tables (to compare two builds).
+// writes the tracker's results of every frame of the tables (to compare two builds); --rounds=N
+// times the tracker over N rounds of its sequence (default 8).
 // Everything on one core.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <opencv2/imgcodecs.hpp>
@@ -78,6 +81,7 @@ struct Row {
 TrackerSettings gSettings;
 
 std::FILE* gDump = nullptr;
+int gRounds = 8;  // of the timing sequence, per tracking benchmark
 
 void DumpFrame(const std::string& spec, int frame, const std::vector<TargetResult>& results) {
     if (!gDump) return;
@@ -408,6 +412,8 @@ int main(int argc, char** argv) {
             gPlotPath = a.substr(7);
         else if (a == "--timings-only")
             gTimingsOnly = true;
+        else if (a.rfind("--rounds=", 0) == 0)
+            gRounds = std::max(1, std::atoi(a.c_str() + 9));
         else if (a.rfind("--dump=", 0) == 0)
             gDump = std::fopen(a.substr(7).c_str(), "w");
         else if (a == "--steady-shake")
@@ -423,12 +429,17 @@ int main(int argc, char** argv) {
     for (const char* size : {"640x480", "1280x720"}) {
         benchmark::RegisterBenchmark((std::string("Detection/") + size).c_str(), BM_Detection, size)
             ->Unit(benchmark::kMillisecond);
+        // Whole rounds of the sequence, so two builds are timed on the same frames (a share of
+        // them re-detect, at several times the cost of the others).
+        const auto rounds = benchmark::IterationCount(gRounds * gFrames[size].size());
         benchmark::RegisterBenchmark((std::string("Tracking/") + size).c_str(), BM_Tracking, size,
                                      gSettings)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds);
         benchmark::RegisterBenchmark((std::string("TrackingSteadyShake/") + size).c_str(),
                                      BM_Tracking, size, SteadyShake())
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds);
         benchmark::RegisterBenchmark((std::string("PlainDetector/") + size).c_str(),
                                      BM_PlainDetector, size)
             ->Unit(benchmark::kMillisecond);

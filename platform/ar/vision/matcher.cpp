@@ -216,4 +216,9 @@ std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& trai
     return out;
 }
 
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
+                                       const std::vector<int>& rowTarget) {
+    return MatchNearest(query, train, rowTarget, MatchKernel::Fastest);
+}
+
 }  // namespace platform::ar

@@ -26,7 +26,8 @@ enum class MatchKernel { Fastest, RowByRow, Portable };
 
 // `rowTarget[i]` is the target of train row i (all zeros for a single target).
 std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
-                                       const std::vector<int>& rowTarget,
-                                       MatchKernel kernel = MatchKernel::Fastest);
+                                       const std::vector<int>& rowTarget, MatchKernel kernel);
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
+                                       const std::vector<int>& rowTarget);
 
 }  // namespace platform::ar
