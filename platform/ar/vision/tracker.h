@@ -9,6 +9,7 @@
 
 #include "platform/ar/vision/dataset.h"
 #include "platform/ar/vision/detector.h"
+#include "platform/ar/vision/flow_pyramid.h"
 #include "platform/ar/vision/planar.h"
 #include "platform/ar/vision/types.h"
 
@@ -111,7 +112,7 @@ class Tracker {
         double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
-    bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
+    bool Follow(int target, FlowPyramid& pyramid, const Intrinsics& k);
     // Adds points inside the outline when many were lost (a fast turn or roll).
     void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
     // True when a re-detection explains the tracked points at least about as well as the track.
@@ -127,8 +128,8 @@ class Tracker {
     std::vector<Track> tracks_;
     std::vector<TargetResult> results_;  // at the working size
     std::vector<TargetResult> output_;   // the same in the image's pixels
-    std::vector<cv::Mat> previous_;      // optical-flow pyramid of the previous image
-    std::vector<cv::Mat> spare_;         // the one before, whose buffers the next one reuses
+    FlowPyramid previous_;               // optical-flow pyramid of the previous image
+    FlowPyramid spare_;                  // the one before, whose buffers the next one reuses
     cv::Mat half_;  // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
