@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/video/tracking.hpp>
 
 namespace platform::ar {
@@ -14,20 +15,46 @@ namespace {
 // mirroring at the image's edges.
 void Derivatives(const cv::Mat& image, const cv::Rect& rect, cv::Mat& deriv) {
     const std::ptrdiff_t step = std::ptrdiff_t(image.step[0]);
-    const int width = rect.width;
-    std::vector<int> smooth(width + 2), diff(width + 2);
+    const int width = rect.width, across = width + 2;
+    // (No value leaves 16 bits: |smooth| and the results stay within 16 * 255.)
+    std::vector<std::int16_t> buffer(2 * std::size_t(across));
+    std::int16_t* smooth = buffer.data();
+    std::int16_t* diff = smooth + across;
+#if CV_SIMD128
+    const cv::v_int16x8 c3 = cv::v_setall_s16(3), c10 = cv::v_setall_s16(10);
+#endif
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         const std::uint8_t* row = image.ptr<std::uint8_t>(y) + rect.x - 1;
         const std::uint8_t* above = row - step;
         const std::uint8_t* below = row + step;
         // Across the rows first: smoothing [3 10 3] and difference [-1 0 1], one column either
         // side of the rect.
-        for (int x = 0; x < width + 2; ++x) {
-            smooth[x] = (above[x] + below[x]) * 3 + row[x] * 10;
-            diff[x] = below[x] - above[x];
+        int x = 0;
+#if CV_SIMD128
+        for (; x <= across - 8; x += 8) {
+            const auto s0 = cv::v_reinterpret_as_s16(cv::v_load_expand(above + x));
+            const auto s1 = cv::v_reinterpret_as_s16(cv::v_load_expand(row + x));
+            const auto s2 = cv::v_reinterpret_as_s16(cv::v_load_expand(below + x));
+            cv::v_store(diff + x, s2 - s0);
+            cv::v_store(smooth + x, cv::v_mul_wrap(s0 + s2, c3) + cv::v_mul_wrap(s1, c10));
         }
+#endif
+        for (; x < across; ++x) {
+            smooth[x] = std::int16_t((above[x] + below[x]) * 3 + row[x] * 10);
+            diff[x] = std::int16_t(below[x] - above[x]);
+        }
+        // Then along them, the x and y derivatives side by side.
         auto* out = deriv.ptr<std::int16_t>(y) + 2 * rect.x;
-        for (int x = 0; x < width; ++x) {
+        x = 0;
+#if CV_SIMD128
+        for (; x <= width - 8; x += 8) {
+            const auto dx = cv::v_load(smooth + x + 2) - cv::v_load(smooth + x);
+            const auto dy = cv::v_mul_wrap(cv::v_load(diff + x + 2) + cv::v_load(diff + x), c3) +
+                            cv::v_mul_wrap(cv::v_load(diff + x + 1), c10);
+            cv::v_store_interleave(out + 2 * x, dx, dy);
+        }
+#endif
+        for (; x < width; ++x) {
             out[2 * x] = std::int16_t(smooth[x + 2] - smooth[x]);
             out[2 * x + 1] = std::int16_t((diff[x + 2] + diff[x]) * 3 + diff[x + 1] * 10);
         }
