@@ -77,6 +77,12 @@ class Nearest {
         }
     }
 
+    // The parts of the limit, for a caller that looks at several rows at once: a row of the
+    // nearest row's own target changes nothing unless it is nearer than the last slot.
+    int Slot() const { return dist_[kKeep - 1]; }
+    int Other() const { return other_; }
+    int BestTarget() const { return bestTarget_; }
+
     NearestMatch Result() const {
         NearestMatch m;
         m.train = row_[0];
@@ -120,9 +126,9 @@ std::vector<std::uint64_t> Pack(const cv::Mat& m) {
 #if defined(__x86_64__)
 // Eight train rows at a time: the train is stored by blocks of eight rows, word w of the eight
 // side by side, so one 512-bit vector holds the same word of eight rows and four exclusive-ors
-// and counts give eight distances. Rows below the query's current limit are then offered in
-// order, one by one, exactly as the row-by-row loop would (the limit only falls within a block,
-// and Offer itself ignores a row past it), so the results are the same.
+// and counts give eight distances. Rows that may change the result are then offered in order,
+// one by one, exactly as the row-by-row loop would (the limits only fall within a block, and
+// Offer itself ignores a row past them), so the results are the same.
 std::vector<std::uint64_t> PackBlocks(const cv::Mat& m) {
     const int blocks = (m.rows + 7) / 8;
     std::vector<std::uint64_t> out(std::size_t(blocks) * 32, 0);
@@ -134,11 +140,13 @@ std::vector<std::uint64_t> PackBlocks(const cv::Mat& m) {
     return out;
 }
 
-__attribute__((target("avx512f,avx512vpopcntdq"))) void MatchBlocks(
+__attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void MatchBlocks(
     const std::vector<std::uint64_t>& q, int queries, const std::vector<std::uint64_t>& t, int rows,
-    const std::vector<int>& rowTarget, bool oneTarget, std::vector<NearestMatch>& out) {
+    const std::vector<int>& rowTarget, std::vector<NearestMatch>& out) {
     const int blocks = (rows + 7) / 8;
     const __mmask8 lastLanes = rows % 8 ? __mmask8((1u << (rows % 8)) - 1) : __mmask8(0xff);
+    std::vector<std::int32_t> targets(std::size_t(blocks) * 8, -1);
+    for (int r = 0; r < rows; ++r) targets[r] = rowTarget[r];
     alignas(64) std::int64_t d[8];
     for (int i = 0; i < queries; ++i) {
         const std::uint64_t* a = &q[std::size_t(i) * 4];
@@ -146,8 +154,12 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void MatchBlocks(
         const __m512i a1 = _mm512_set1_epi64(std::int64_t(a[1]));
         const __m512i a2 = _mm512_set1_epi64(std::int64_t(a[2]));
         const __m512i a3 = _mm512_set1_epi64(std::int64_t(a[3]));
-        Nearest nearest(oneTarget);
-        __m512i limit = _mm512_set1_epi64(nearest.Limit());
+        Nearest nearest(false);
+        // A row can change the result only when nearer than the last slot, or nearer than the
+        // nearest row of another target while of another target than the nearest row.
+        __m512i slot = _mm512_set1_epi64(nearest.Slot()),
+                other = _mm512_set1_epi64(nearest.Other());
+        __m256i best = _mm256_set1_epi32(nearest.BestTarget());
         for (int b = 0; b < blocks; ++b) {
             const std::uint64_t* block = &t[std::size_t(b) * 32];
             const __m512i c0 = _mm512_popcnt_epi64(_mm512_xor_si512(a0, _mm512_loadu_si512(block)));
@@ -159,7 +171,11 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void MatchBlocks(
                 _mm512_popcnt_epi64(_mm512_xor_si512(a3, _mm512_loadu_si512(block + 24)));
             const __m512i sum =
                 _mm512_add_epi64(_mm512_add_epi64(c0, c1), _mm512_add_epi64(c2, c3));
-            unsigned lanes = _mm512_cmplt_epi64_mask(sum, limit);
+            const __mmask8 otherTarget = _mm256_cmpneq_epi32_mask(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&targets[std::size_t(b) * 8])),
+                best);
+            unsigned lanes = _mm512_cmplt_epi64_mask(sum, slot) |
+                             _mm512_mask_cmplt_epi64_mask(otherTarget, sum, other);
             if (b == blocks - 1) lanes &= lastLanes;
             if (!lanes) continue;
             _mm512_store_si512(d, sum);
@@ -167,15 +183,18 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void MatchBlocks(
                 const int lane = __builtin_ctz(lanes), r = b * 8 + lane;
                 nearest.Offer(int(d[lane]), r, rowTarget[r]);
             }
-            limit = _mm512_set1_epi64(nearest.Limit());
+            slot = _mm512_set1_epi64(nearest.Slot());
+            other = _mm512_set1_epi64(nearest.Other());
+            best = _mm256_set1_epi32(nearest.BestTarget());
         }
         out[i] = nearest.Result();
     }
 }
 
 bool HasVectorCount() {
-    static const bool has =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512vpopcntdq");
     return has;
 }
 #endif
@@ -204,7 +223,7 @@ std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& trai
     const auto q = Pack(query);
 #if defined(__x86_64__)
     if (kernel == MatchKernel::Fastest && HasVectorCount()) {
-        MatchBlocks(q, query.rows, PackBlocks(train), train.rows, rowTarget, oneTarget, out);
+        MatchBlocks(q, query.rows, PackBlocks(train), train.rows, rowTarget, out);
         return out;
     }
 #endif

@@ -305,29 +305,42 @@ TEST(MatcherTest, NearestDistancesAgreeWithOpenCv) {
 // included (first row wins), over train sizes around the eight-row blocks and with one or
 // several targets.
 TEST(MatcherTest, KernelsAgree) {
+    enum Layout {
+        kRandom,
+        kRepeats,     // rows copied from others: equal distances
+        kNearCopies,  // queries a few bits from train rows: small distances, near ties
+        kViews,       // targets in runs of rows, each place seen in four near-equal views (as
+                      // a data set stores a label): the nearest rows all of one target
+    };
     struct Case {
         const char* name;
         int rows, targets;
-        bool repeats;  // rows copied from others: equal distances
+        Layout layout;
     };
-    const Case cases[] = {{"one row", 1, 1, false},      {"seven rows", 7, 2, false},
-                          {"eight rows", 8, 3, false},   {"nine rows", 9, 1, false},
-                          {"one target", 1051, 1, true}, {"eight targets", 700, 8, true},
-                          {"near copies", 203, 4, false}};
+    const Case cases[] = {{"one row", 1, 1, kRandom},           {"seven rows", 7, 2, kRandom},
+                          {"eight rows", 8, 3, kRandom},        {"nine rows", 9, 1, kRandom},
+                          {"one target", 1051, 1, kRepeats},    {"eight targets", 700, 8, kRepeats},
+                          {"near copies", 203, 4, kNearCopies}, {"views", 803, 3, kViews}};
     for (const auto& c : cases) {
         cv::RNG rng(c.rows);
         cv::Mat train(c.rows, 32, CV_8U), query(40, 32, CV_8U);
         rng.fill(train, cv::RNG::UNIFORM, 0, 256);
         rng.fill(query, cv::RNG::UNIFORM, 0, 256);
         std::vector<int> rowTarget(c.rows);
-        for (int r = 0; r < c.rows; ++r) rowTarget[r] = r % c.targets;
-        if (c.repeats)
+        for (int r = 0; r < c.rows; ++r)
+            rowTarget[r] = c.layout == kViews ? r * c.targets / c.rows : r % c.targets;
+        if (c.layout == kRepeats)
             for (int r = 16; r < c.rows; r += 5) train.row(r - 9).copyTo(train.row(r));
-        if (std::string(c.name) == "near copies")
-            // Queries a few bits from train rows: small distances, many near ties.
+        if (c.layout == kViews)
+            for (int r = 0; r < c.rows; ++r)
+                if (r % 4) {
+                    train.row(r - r % 4).copyTo(train.row(r));
+                    train.at<unsigned char>(r, r % 32) ^= (1 << (r % 8));
+                }
+        if (c.layout == kNearCopies || c.layout == kViews)
             for (int i = 0; i < query.rows; ++i) {
                 train.row((i * 37) % c.rows).copyTo(query.row(i));
-                query.at<unsigned char>(i, i % 32) ^= (1 << (i % 8));
+                query.at<unsigned char>(i, (i + 5) % 32) ^= (3 << (i % 7));
             }
         const auto fast = MatchNearest(query, train, rowTarget, MatchKernel::Fastest);
         const auto rows = MatchNearest(query, train, rowTarget, MatchKernel::RowByRow);
