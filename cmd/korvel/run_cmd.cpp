@@ -246,7 +246,7 @@ int RunScene(const RunOptions& o) {
         bool badHostOptions = false;
         {
             engine::profile::Zone zone("host start", "load");
-            host = StartRunHost(badHostOptions, o.openWindow);
+            host = StartRunHost(badHostOptions, o.openWindow, o.screenSize);
         }
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
         if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
