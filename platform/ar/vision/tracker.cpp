@@ -288,7 +288,7 @@ bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey,
                            score(d.pose, d.planar, d.homography), settings_);
 }
 
-bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k) {
+bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
     engine::profile::Zone zone("tracking", "tracker");
     Track& t = tracks_[target];
     if (previous_.empty() || t.image.size() < std::size_t(settings_.minTrackPoints)) return false;
@@ -325,8 +325,9 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     }
     std::vector<unsigned char> status, statusBack;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, cv::noArray(), kFlowWindow,
-                             kFlowLevels, criteria, flags);
+    previous_.Cover(t.image);
+    cv::calcOpticalFlowPyrLK(previous_.levels(), pyramid.levels(), t.image, next, status,
+                             cv::noArray(), kFlowWindow, kFlowLevels, criteria, flags);
     // Back again only for the points found inside the frame: each point's flow is its own, so the
     // others are lost either way.
     std::vector<int> found;
@@ -339,8 +340,10 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             back.push_back(t.image[i]);
         }
     if (int(found.size()) < settings_.minTrackPoints) return false;
-    cv::calcOpticalFlowPyrLK(pyramid, previous_, ahead, back, statusBack, cv::noArray(),
-                             kFlowWindow, kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
+    pyramid.Cover(ahead);
+    cv::calcOpticalFlowPyrLK(pyramid.levels(), previous_.levels(), ahead, back, statusBack,
+                             cv::noArray(), kFlowWindow, kFlowLevels, criteria,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
     for (std::size_t j = 0; j < found.size(); ++j) {
@@ -533,10 +536,10 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
     // Built into the buffers of the pyramid before last: the same sizes every frame, so no
     // allocation.
-    std::vector<cv::Mat>& pyramid = spare_;
-    cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
-    // The pyramid holds each level's image and its derivatives: level 1 is the third entry.
-    half_ = pyramid.size() > 2 ? pyramid[2] : cv::Mat();
+    // Derivatives are made as the flow needs them (FlowPyramid::Cover).
+    FlowPyramid& pyramid = spare_;
+    pyramid.Build(grey, kFlowWindow, kFlowLevels);
+    half_ = pyramid.Image(1);
     // The picture is aligned on the working image's half (or the working image itself when the
     // image is larger), then on the image at its own resolution.
     anchorImages_.clear();

@@ -11,6 +11,7 @@
 #include "platform/ar/vision/anchor.h"
 #include "platform/ar/vision/dataset.h"
 #include "platform/ar/vision/detector.h"
+#include "platform/ar/vision/flow_pyramid.h"
 #include "platform/ar/vision/planar.h"
 #include "platform/ar/vision/types.h"
 
@@ -124,7 +125,7 @@ class Tracker {
         bool held = false;    // the last frame's outline is where the picture is (Anchor)
     };
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
-    bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
+    bool Follow(int target, FlowPyramid& pyramid, const Intrinsics& k);
     // Adds points inside the outline when many were lost (a fast turn or roll).
     void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
     // True when a re-detection explains the tracked points at least about as well as the track.
@@ -146,9 +147,9 @@ class Tracker {
     cv::Matx33d fromFull_ = cv::Matx33d::eye();  // the image's pixels -> working pixels
     std::vector<TargetResult> results_;          // at the working size
     std::vector<TargetResult> output_;           // the same in the image's pixels
-    std::vector<cv::Mat> previous_;              // optical-flow pyramid of the previous image
-    std::vector<cv::Mat> spare_;  // the one before, whose buffers the next one reuses
-    cv::Mat half_;                // this image at half size (the pyramid's level 1), for TopUp
+    FlowPyramid previous_;                       // optical-flow pyramid of the previous image
+    FlowPyramid spare_;  // the one before, whose buffers the next one reuses
+    cv::Mat half_;       // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;
