@@ -21,6 +21,7 @@ constexpr double kFastDegrees = 4.0;   // in-plane turn over a frame counted as 
 constexpr double kFastShare = 0.06;    // ...and corner motion, of the frame's width + height
 constexpr double kPartialShare = 0.9;  // of its outline inside the frame: a label partly out
 constexpr double kSmallShare = 0.08;   // of the frame: a small label
+constexpr double kSlantSqueeze = 0.5;  // of the other axis, for a label seen at a slant
 constexpr double kSoonGain = 1.25;     // more matches the look on the next frame must bring
 // Area since the seed that calls for a new look: a label coming nearer drifts as its points,
 // found at the seed's scale, spread out; one going away loses detail more slowly.
@@ -102,13 +103,36 @@ double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
     return std::abs(cv::intersectConvexConvex(quad, frame, overlap));
 }
 
-void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) {
+void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,
+                   bool followed) {
     Track& t = tracks_[target];
     const int refreshAfter = t.active ? t.refreshAfter : 0;
     const bool settled = t.active;
+    const Track old = followed ? std::move(t) : Track{};
     t = Track{};
     t.active = true;
     t.settled = settled;
+    if (followed) {
+        // Followed up to this frame: the motion over the frames before still foretells the next
+        // one, and a fast roll goes on being fast (re-detected every few frames, it would
+        // otherwise start each time from no motion, and lose its points on the frame after).
+        // The outlines before are placed so that they lead to the new one by the motion the
+        // track saw over the last frames: the detection's correction is not motion.
+        const auto back = [&](const Corners& from, const Corners& to, const Corners& c) {
+            const cv::Mat motion = cv::getPerspectiveTransform(from.data(), to.data());
+            std::vector<cv::Point2f> p(c.begin(), c.end());
+            cv::perspectiveTransform(p, p, motion.inv());
+            return Corners{p[0], p[1], p[2], p[3]};
+        };
+        if (old.hasPrevious) {
+            t.previousCorners = back(old.previousCorners, results_[target].corners, d.corners);
+            if (old.hasOlder)
+                t.olderCorners = back(old.olderCorners, old.previousCorners, t.previousCorners);
+        }
+        t.hasPrevious = old.hasPrevious;
+        t.hasOlder = old.hasOlder;
+        t.lastTurn = old.lastTurn;
+    }
     t.pose = d.pose;
     t.planar = d.planar;
     t.homography = d.homography;
@@ -271,6 +295,11 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     // asked, is motion that goes back and forth: the motion before the last foretold the last one
     // badly, and the flow started from it would put the points further off than where they are.
     const bool steady = !settings_.steadyPrediction || !t.hasOlder || missed < kSteadyShare * moved;
+    // The flow runs from the previous pyramid, or from the previous image turned by the
+    // predicted motion when it turns fast: the flow follows a patch that shifts, and one turning
+    // several degrees a frame comes back a pixel or two off, too far for the points' fit.
+    const std::vector<cv::Mat>* from = &previous_;
+    std::vector<cv::Point2f> start = t.image;  // the points in `from`
     if (moved > kPredictPixels && steady) {
         const cv::Matx33d motion =
             cv::getPerspectiveTransform(t.previousCorners.data(), corners.data());
@@ -283,11 +312,23 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         if (sane) {
             next = predicted;
             flags = cv::OPTFLOW_USE_INITIAL_FLOW;
+            const auto angle = [](const Corners& c) {
+                return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x);
+            };
+            double turn = (angle(corners) - angle(t.previousCorners)) * 180.0 / CV_PI;
+            turn = std::remainder(turn, 360.0);
+            if (std::abs(turn) > kFastDegrees) {
+                cv::warpPerspective(previous_[0], turned_, motion, previous_[0].size(),
+                                    cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+                cv::buildOpticalFlowPyramid(turned_, turnedPyramid_, kFlowWindow, kFlowLevels);
+                from = &turnedPyramid_;
+                start = predicted;
+            }
         }
     }
     std::vector<unsigned char> status, statusBack;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(previous_, pyramid, t.image, next, status, cv::noArray(), kFlowWindow,
+    cv::calcOpticalFlowPyrLK(*from, pyramid, start, next, status, cv::noArray(), kFlowWindow,
                              kFlowLevels, criteria, flags);
     // Back again only for the points found inside the frame: each point's flow is its own, so the
     // others are lost either way.
@@ -298,16 +339,16 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             next[i].y < k.height) {
             found.push_back(int(i));
             ahead.push_back(next[i]);
-            back.push_back(t.image[i]);
+            back.push_back(start[i]);
         }
     if (int(found.size()) < settings_.minTrackPoints) return false;
-    cv::calcOpticalFlowPyrLK(pyramid, previous_, ahead, back, statusBack, cv::noArray(),
-                             kFlowWindow, kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(pyramid, *from, ahead, back, statusBack, cv::noArray(), kFlowWindow,
+                             kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
     for (std::size_t j = 0; j < found.size(); ++j) {
         const int i = found[j];
-        if (!statusBack[j] || cv::norm(back[j] - t.image[i]) > 1.0) continue;
+        if (!statusBack[j] || cv::norm(back[j] - start[i]) > 1.0) continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
     }
@@ -507,7 +548,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         const bool soon = tracked[i] && tracks_[i].refreshAfter <= 1;
         const bool gain = !soon || (d && d->inliers >= kSoonGain * tracks_[i].seedInliers);
         if (d && (!tracked[i] || (gain && Better(i, *d, grey, k)))) {
-            Seed(i, *d, grey, k);
+            Seed(i, *d, grey, k, tracked[i]);
             tracked[i] = true;
         } else if (tracked[i]) {
             Track& t = tracks_[i];
@@ -542,7 +583,18 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
                     cv::fillConvexPoly(mask, Outline(results_[i].corners), cv::Scalar(0));
             band = Band(int(frame_ / settings_.detectInterval), grey.size());
         }
-        for (const auto& d : detector_.Detect(grey, k, tracked, mask, band)) {
+        auto found = detector_.Detect(grey, k, tracked, mask, band);
+        // Nothing followed and nothing found: a second look for a label at a strong slant, on
+        // the frame squeezed along each axis in turn. A label turned about 60 degrees is
+        // foreshortened to about half along one axis; squeezed as much along the other, it looks
+        // like a smaller label seen face on. Only while searching: following costs nothing more.
+        if (found.empty() && !anyTracked && settings_.slantedLooks)
+            for (const cv::Vec2d& squeeze :
+                 {cv::Vec2d(1, kSlantSqueeze), cv::Vec2d(kSlantSqueeze, 1)}) {
+                found = detector_.Detect(grey, k, tracked, mask, band, squeeze);
+                if (!found.empty()) break;
+            }
+        for (const auto& d : found) {
             Seed(d.target, d, grey, k);
             tracked[d.target] = true;
             results_[d.target].status = TargetStatus::Detected;

@@ -21,6 +21,9 @@ struct TrackerSettings {
     // ...each over one of this many overlapping upright bands of the frame in turn: the others
     // are still looked for everywhere, at a fraction of the cost per frame
     int followedBands = 2;
+    // When nothing is followed and a full detection finds nothing, look again on the frame
+    // squeezed along one axis and then the other (a label at a strong slant).
+    bool slantedLooks = true;
     int refreshInterval = 30;   // re-detection in the target's region every N tracked frames
     int firstRefresh = 2;       // ...and soon after a detection (then doubling up to the interval)
     double minSurvivors = 0.4;  // of the seeded points, before a re-detection is forced
@@ -110,7 +113,9 @@ class Tracker {
         bool fast = false;    // the last frames moved fast
         double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
     };
-    void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
+    // `followed`: the target was followed up to this frame, and its motion is kept.
+    void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,
+              bool followed = false);
     bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
     // Adds points inside the outline when many were lost (a fast turn or roll).
     void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
@@ -125,10 +130,12 @@ class Tracker {
     TrackerSettings settings_;
     Detector detector_;
     std::vector<Track> tracks_;
-    std::vector<TargetResult> results_;  // at the working size
-    std::vector<TargetResult> output_;   // the same in the image's pixels
-    std::vector<cv::Mat> previous_;      // optical-flow pyramid of the previous image
-    std::vector<cv::Mat> spare_;         // the one before, whose buffers the next one reuses
+    std::vector<TargetResult> results_;   // at the working size
+    std::vector<TargetResult> output_;    // the same in the image's pixels
+    std::vector<cv::Mat> previous_;       // optical-flow pyramid of the previous image
+    std::vector<cv::Mat> spare_;          // the one before, whose buffers the next one reuses
+    cv::Mat turned_;                      // the previous image turned by a fast predicted motion
+    std::vector<cv::Mat> turnedPyramid_;  // ...and its pyramid, for the flow
     cv::Mat half_;  // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
