@@ -18,6 +18,7 @@ constexpr double kPredictPixels =
     8.0;  // mean corner motion over a frame above which motion is predicted
 constexpr double kSteadyShare = 0.5;   // of the last motion the one before may miss it by
 constexpr double kFastDegrees = 4.0;   // in-plane turn over a frame counted as fast motion
+constexpr int kSteadyTurns = 2;        // frames in a row turning about alike: a steady turn
 constexpr double kFastShare = 0.06;    // ...and corner motion, of the frame's width + height
 constexpr double kPartialShare = 0.9;  // of its outline inside the frame: a label partly out
 constexpr double kSmallShare = 0.08;   // of the frame: a small label
@@ -113,9 +114,16 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
     t.active = true;
     t.settled = settled;
     if (followed) {
-        // Followed up to this frame: the motion over the frames before still foretells the next
-        // one, and a fast roll goes on being fast (re-detected every few frames, it would
-        // otherwise start each time from no motion, and lose its points on the frame after).
+        // How the track turned goes on across a re-detection: a roll is re-detected every few
+        // frames, and would otherwise never be seen as steady.
+        t.turnBefore = old.turnBefore;
+        t.steadyTurns = old.steadyTurns;
+    }
+    if (followed && old.steadyTurns >= kSteadyTurns) {
+        // Followed up to this frame in a steady fast turn: the motion over the frames before
+        // still foretells the next one, and a fast roll goes on being fast (re-detected every
+        // few frames, it would otherwise start each time from no motion, and lose its points on
+        // the frame after). A shaking hand's motion foretells nothing and is not kept.
         // The outlines before are placed so that they lead to the new one by the motion the
         // track saw over the last frames: the detection's correction is not motion.
         const auto back = [&](const Corners& from, const Corners& to, const Corners& c) {
@@ -296,8 +304,8 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     // badly, and the flow started from it would put the points further off than where they are.
     const bool steady = !settings_.steadyPrediction || !t.hasOlder || missed < kSteadyShare * moved;
     // The flow runs from the previous pyramid, or from the previous image turned by the
-    // predicted motion when it turns fast: the flow follows a patch that shifts, and one turning
-    // several degrees a frame comes back a pixel or two off, too far for the points' fit.
+    // predicted motion in a steady fast turn: the flow follows a patch that shifts, and one
+    // turning several degrees a frame comes back a pixel or two off, too far for the points' fit.
     const std::vector<cv::Mat>* from = &previous_;
     std::vector<cv::Point2f> start = t.image;  // the points in `from`
     if (moved > kPredictPixels && steady) {
@@ -312,12 +320,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
         if (sane) {
             next = predicted;
             flags = cv::OPTFLOW_USE_INITIAL_FLOW;
-            const auto angle = [](const Corners& c) {
-                return std::atan2(c[1].y - c[0].y, c[1].x - c[0].x);
-            };
-            double turn = (angle(corners) - angle(t.previousCorners)) * 180.0 / CV_PI;
-            turn = std::remainder(turn, 360.0);
-            if (std::abs(turn) > kFastDegrees) {
+            if (t.steadyTurns >= kSteadyTurns) {
                 cv::warpPerspective(previous_[0], turned_, motion, previous_[0].size(),
                                     cv::INTER_LINEAR, cv::BORDER_REPLICATE);
                 cv::buildOpticalFlowPyramid(turned_, turnedPyramid_, kFlowWindow, kFlowLevels);
@@ -456,6 +459,13 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     // ...unless asked to wait for the points to show it: a fast frame the flow followed well
     // needs no new look.
     if (settings_.fastKeptShare > 0 && keptShare >= settings_.fastKeptShare) t.fast = false;
+    // A steady fast turn (a roll, not a shaking hand): about as much the same way as over the
+    // frame before, frame after frame, so the next frame's turn can be foretold. (A hand turns
+    // the same way by about as much over two frames now and then.)
+    const bool steadyTurn = std::abs(turn) > kFastDegrees && turn * t.turnBefore > 0 &&
+                            std::abs(turn - t.turnBefore) < kSteadyShare * std::abs(turn);
+    t.steadyTurns = steadyTurn ? t.steadyTurns + 1 : 0;
+    t.turnBefore = turn;
     t.lastTurn = std::abs(turn) > kFastDegrees ? turn : 0.0;
     t.olderCorners = t.previousCorners;
     t.hasOlder = t.hasPrevious;

@@ -110,8 +110,10 @@ class Tracker {
         Corners previousCorners;  // the frame before, for predicting the motion
         Corners olderCorners;     // ...and the one before it, for telling steady motion
         bool hasPrevious = false, hasOlder = false;
-        bool fast = false;    // the last frames moved fast
-        double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
+        bool fast = false;      // the last frames moved fast
+        double lastTurn = 0;    // in-plane turn over the last frame when fast, degrees
+        double turnBefore = 0;  // in-plane turn over the last frame, degrees
+        int steadyTurns = 0;    // frames in a row turning fast about as much as the one before
     };
     // `followed`: the target was followed up to this frame, and its motion is kept.
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,

@@ -96,8 +96,9 @@ TEST_F(StrongViews, ALabelAtASteepSlantIsFoundBySqueezingTheFrame) {
     }
 }
 
-// A label rolling 9 degrees a frame: the flow starts from the turn the last frames foretell, on
-// the previous image turned by it, so the points stay on the label and so do the corners.
+// A label rolling 9 degrees a frame, face on: once the turn is steady the flow starts from the
+// previous image turned as the last frames foretell, so the points stay on the label and so do
+// the corners.
 TEST_F(StrongViews, AFastRollKeepsItsPointsAndCorners) {
     Tracker tracker;
     tracker.SetTargets(targets_.models);
@@ -105,13 +106,13 @@ TEST_F(StrongViews, AFastRollKeepsItsPointsAndCorners) {
     int fewest = 1000;
     for (int i = 0; i < 40; ++i) {
         Corners truth;
-        const auto& r =
-            tracker.Process(Render(TurnedAndRolled(10, 9.0 * i, 0.18), i, truth), kLens);
+        const auto& r = tracker.Process(Render(TurnedAndRolled(0, 9.0 * i, 0.18), i, truth), kLens);
         ASSERT_TRUE(IsFound(r[0].status)) << "frame " << i;
         worst = std::max(worst, MeanCornerError(r[0].corners, truth));
         if (i > 0) fewest = std::min(fewest, r[0].points);
     }
-    EXPECT_LT(worst, 3.5);
+    // (Flow from the unturned image: up to 3.1 px, and down to 48 points.)
+    EXPECT_LT(worst, 2.5);
     EXPECT_GE(fewest, 60);
 }
 
