@@ -35,6 +35,15 @@ endfunction()
 # of a layer the library does not link, e.g. an upward include) fail when that library links.
 option(BUILD_SHARED_LIBS "Build the project's libraries shared" OFF)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
+# Shared, every library goes to one folder: a program's run path is then one folder, not one per
+# library, which the dynamic loader searches for each system library before the system's own
+# (over a thousand failed opens at every start). Calls between functions of one library bind
+# inside it when it links (-Bsymbolic-functions), so starting a program resolves far fewer
+# symbols; data (statics, type information) is still shared across the libraries as before.
+if(BUILD_SHARED_LIBS)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+endif()
 
 # lld when the compiler can use it: the same programs as GNU ld in well under half its CPU time.
 # Not in the address-sanitizer build, which keeps its GNU ld and full debug information: its leak

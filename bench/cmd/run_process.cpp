@@ -20,7 +20,8 @@ namespace bench {
 namespace {
 
 RunSample Run(const std::string& korvel, const std::vector<std::string>& args,
-              const std::string& outputFile, const std::vector<std::string>& env) {
+              const std::string& outputFile, const std::vector<std::string>& env,
+              std::chrono::steady_clock::time_point* started = nullptr) {
     std::vector<std::string> all = {korvel};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -37,7 +38,9 @@ RunSample Run(const std::string& korvel, const std::vector<std::string>& args,
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     RunSample s;
+    // The child stamps its first frame on this same clock.
     const auto start = std::chrono::steady_clock::now();
+    if (started) *started = start;
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, korvel.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -60,6 +63,24 @@ RunSample Run(const std::string& korvel, const std::vector<std::string>& args,
 
 RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args) {
     return Run(korvel, args, "", {});
+}
+
+RunSample RunKorvelToFirstFrame(const std::string& korvel, const std::vector<std::string>& args) {
+    char path[] = "/tmp/korvel_first_frame_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    std::chrono::steady_clock::time_point start;
+    RunSample s = Run(korvel, args, "", {std::string("KORVEL_FIRST_FRAME_AT=") + path}, &start);
+    long long stamp = 0;
+    std::ifstream in(path);
+    if (s.ok && in >> stamp && stamp > 0) {
+        const long long from =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        s.firstFrameSeconds = static_cast<double>(stamp - from) / 1e9;
+    }
+    std::remove(path);
+    return s;
 }
 
 RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args,

@@ -11,6 +11,9 @@ struct RunSample {
     double peakMiB = 0;     // ru_maxrss
     double seconds = 0;     // wall time
     double cpuSeconds = 0;  // user + system
+    // From the start to the moment the run's first frame was finished (korvel run only, through
+    // $KORVEL_FIRST_FRAME_AT); 0 when the program wrote no such time.
+    double firstFrameSeconds = 0;
 };
 
 // Runs `korvel` with `args` (its output thrown away) and waits for it.
@@ -19,6 +22,9 @@ RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& a
 // the environment ("NAME=VALUE" each).
 RunSample RunKorvel(const std::string& korvel, const std::vector<std::string>& args,
                     std::string& output, const std::vector<std::string>& env);
+
+// The same, also timing the run's first frame (RunSample::firstFrameSeconds).
+RunSample RunKorvelToFirstFrame(const std::string& korvel, const std::vector<std::string>& args);
 
 // The arguments of `korvel run` of `scene` on `backend` for `frames` frames, with its data
 // folder and deployment settings under `work` (see WriteLoopbackConfig).

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "cmd/korvel/app_services.h"
 #include "cmd/korvel/checks.h"
@@ -148,6 +149,30 @@ class FrameTimeLog {
     std::chrono::steady_clock::time_point start_, frameStart_;
 };
 
+// With $KORVEL_FIRST_FRAME_AT set, the moment the renderer finished the run's first frame goes to
+// that file: nanoseconds on the system's monotonic clock (CLOCK_MONOTONIC, the steady clock), which
+// a parent that started the process on the same clock subtracts its start from (the start-up
+// benchmark). The process's exit is left out of that figure.
+class FirstFrameStamp {
+  public:
+    FirstFrameStamp() {
+        const char* path = std::getenv("KORVEL_FIRST_FRAME_AT");
+        if (path && *path) path_ = path;
+    }
+    void AfterFrame(engine::host::Host& host) {
+        if (path_.empty()) return;
+        host.FinishFrames();
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::ofstream out(path_, std::ios::trunc);
+        out << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << '\n';
+        if (!out) engine::Log::Error("korvel run: cannot write the first frame's time to " + path_);
+        path_.clear();
+    }
+
+  private:
+    std::string path_;
+};
+
 // Where the run's length is known before it starts (a --seconds limit, or --frames on the fixed
 // step), a screenshot due after its end is refused with one line instead of taken early.
 bool ScreenshotsWithinRun(const RunOptions& o, const engine::host::Host& host) {
@@ -221,7 +246,7 @@ int RunScene(const RunOptions& o) {
         bool badHostOptions = false;
         {
             engine::profile::Zone zone("host start", "load");
-            host = StartRunHost(badHostOptions, o.openWindow);
+            host = StartRunHost(badHostOptions, o.openWindow, o.screenSize);
         }
         if (!host) return badHostOptions ? kExitBadInput : kExitFailure;
         if (!ScreenshotsWithinRun(o, *host)) return kExitBadInput;
@@ -244,11 +269,13 @@ int RunScene(const RunOptions& o) {
             scene.Start();
         }
         FrameTimeLog frameTimes;
+        FirstFrameStamp firstFrame;
         while (!gStopRequested.load() && !LimitReached(o, frames, world) && host->open()) {
             if (o.beforeFrame && !o.beforeFrame(world)) break;
             frameTimes.Begin();
             world.Step();
             frameTimes.End();
+            firstFrame.AfterFrame(*host);
             ++frames;
         }
         if (o.finish) o.finish(world);

@@ -25,6 +25,7 @@ struct RunOptions {
     std::string traceFile;            // write a Chrome trace of the run here (empty: none)
     bool openWindow = false;          // the app itself: a window when a display exists
     std::string camera;               // AR camera source (empty: the engine's default)
+    std::string screenSize;           // WIDTHxHEIGHT in place of the host options' (empty: theirs)
     // Scripted runs: called once the scene is built and the host attached, before the scene
     // starts; false refuses the run (exit 2).
     std::function<bool(engine::World&, engine::host::Host&)> prepare;

@@ -54,7 +54,8 @@ void PrepareRunHost(bool openWindow) {
     engine::host::Host::Prepare(BackendOptions(openWindow));
 }
 
-std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow) {
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow,
+                                                 const std::string& size) {
     badInput = false;
     const HostCli& o = Options();
     engine::host::HostOptions options = BackendOptions(openWindow);
@@ -71,8 +72,9 @@ std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow
         return nullptr;
     }
     std::string error;
-    if (!o.size.empty() &&
-        !engine::host::ParseScreenSize(o.size, options.width, options.height, error)) {
+    const std::string& screen = !size.empty() ? size : o.size;
+    if (!screen.empty() &&
+        !engine::host::ParseScreenSize(screen, options.width, options.height, error)) {
         std::cerr << "korvel: --size: " << error << "\n";
         badInput = true;
         return nullptr;

@@ -16,7 +16,9 @@ void AddRunHostOptions(CLI::App* sub);
 // given (or `openWindow`: the app run without a sub-command), else headless EGL. Null after
 // printing a clear message when no backend can start (the caller exits with code 1) or the options
 // are malformed (`badInput` set: code 2).
-std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow = false);
+// `size` (WIDTHxHEIGHT), when given, takes the place of --size: a scripted run names its own.
+std::unique_ptr<engine::host::Host> StartRunHost(bool& badInput, bool openWindow = false,
+                                                 const std::string& size = {});
 // Starts the slow part of that host on a worker thread (the headless renderer's display), to
 // overlap the scene's loading; StartRunHost then waits for it.
 void PrepareRunHost(bool openWindow = false);

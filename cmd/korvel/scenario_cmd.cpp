@@ -175,6 +175,7 @@ int RunScenario(const ScenarioOptions& options, ScenarioResult* result) {
     ScopedConsoleLevel console(consoleLevel);
     run.logLevel = "info";
     run.camera = !options.camera.empty() ? options.camera : scenario.camera;
+    run.screenSize = !options.size.empty() ? options.size : scenario.size;
     scenario.camera = run.camera;
     const fs::path out = !options.outDir.empty()
                              ? fs::path(options.outDir)
@@ -241,6 +242,9 @@ Registrar registrar{
                         "Scene to run instead of the scenario's own (default: the shipped scene)");
         sub->add_option("--camera", options->camera,
                         "AR camera source to start with instead of the scenario's own");
+        sub->add_option(
+            "--size", options->size,
+            "Screen size WIDTHxHEIGHT instead of the scenario's own (default 720x1280)");
         sub->add_flag("--video", options->video, "Also record the run as run.mp4");
         sub->add_option("--fixed-dt", options->fixedDt,
                         "Frame interval of the run in seconds (default 1/60)")

@@ -13,6 +13,7 @@ struct ScenarioOptions {
     std::string outDir;  // empty: korvel-scenario/NAME
     std::string scene;   // empty: the scenario's own, else the shipped scene
     std::string camera;  // empty: the scenario's own, else the engine's default
+    std::string size;    // WIDTHxHEIGHT; empty: the scenario's own, else 720x1280
     std::string dataDir;
     std::string logLevel = "info";
     bool video = false;

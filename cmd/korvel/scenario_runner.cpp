@@ -274,6 +274,27 @@ bool ScenarioRunner::Holds(const Condition& c, engine::World& world, std::string
                     return true;
             why = "no address holding \"" + c.arg + "\" was opened or shared";
             return false;
+        case Condition::Kind::Onscreen: {
+            engine::SceneObject* o = FindScenarioObject(world, c.arg);
+            const auto rect = o && o->activeInHierarchy() ? ScreenRectOf(*o) : std::nullopt;
+            if (!rect) {
+                why = c.arg + (o ? " is not active" : " no longer exists");
+                return false;
+            }
+            // Half a pixel of slack: edges laid out on the screen's border round either way.
+            const engine::Vec2 screen{static_cast<float>(engine::Graphics::ScreenWidth()),
+                                      static_cast<float>(engine::Graphics::ScreenHeight())};
+            constexpr float kSlack = 0.5f;
+            const bool inside = rect->xMin() >= -kSlack && rect->yMin() >= -kSlack &&
+                                rect->xMax() <= screen.x + kSlack &&
+                                rect->yMax() <= screen.y + kSlack;
+            std::ostringstream where;
+            where << std::fixed << std::setprecision(0) << c.arg << " spans (" << rect->xMin()
+                  << ", " << rect->yMin() << ") to (" << rect->xMax() << ", " << rect->yMax()
+                  << "), beyond the " << screen.x << " x " << screen.y << " screen";
+            why = where.str();
+            return inside;
+        }
         case Condition::Kind::Colour: {
             engine::SceneObject* o = FindScenarioObject(world, c.arg);
             const auto rect = o ? ScreenRectOf(*o) : std::nullopt;

@@ -12,6 +12,7 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/core/value.h"
+#include "engine/host/host.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -109,8 +110,8 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
                     std::size_t& used, std::string& error) {
     if (first >= words.size()) {
         error =
-            "a condition is missing (page, event, events, active, inactive, log, opened, value or "
-            "colour)";
+            "a condition is missing (page, event, events, active, inactive, log, opened, value, "
+            "colour or onscreen)";
         return false;
     }
     const std::string& kind = words[first];
@@ -132,6 +133,8 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
         c.kind = Condition::Kind::Log;
     } else if (kind == "opened") {
         c.kind = Condition::Kind::Opened;
+    } else if (kind == "onscreen") {
+        c.kind = Condition::Kind::Onscreen;
     } else if (kind == "value") {
         c.kind = Condition::Kind::Value;
         if (!need(2, "PATH:Type.field and the value")) return false;
@@ -172,8 +175,8 @@ bool ParseCondition(const std::vector<std::string>& words, std::size_t first, Co
         }
     } else {
         error = "unknown condition \"" + kind +
-                "\" (expected page, event, events, active, inactive, log, opened, value or "
-                "colour)";
+                "\" (expected page, event, events, active, inactive, log, opened, value, "
+                "colour or onscreen)";
         return false;
     }
     if (!need(1, "a name, path or text")) return false;
@@ -417,6 +420,15 @@ bool ParseScenarioText(const std::string& text, const std::filesystem::path& fil
             out.scene = words[1];
             continue;
         }
+        if (words[0] == "size") {
+            if (!out.steps.empty()) return fail("\"size\" comes before the first step");
+            if (words.size() != 2) return fail("usage: size WIDTHxHEIGHT");
+            int width = 0, height = 0;
+            if (!engine::host::ParseScreenSize(words[1], width, height, problem))
+                return fail("size: " + problem);
+            out.size = words[1];
+            continue;
+        }
         if (words[0] == "camera" && out.steps.empty() && words.size() == 2) {
             out.camera = words[1];
             continue;
@@ -461,13 +473,15 @@ bool CheckScenarioAgainstScene(const Scenario& scenario, const engine::World& wo
             ((s.kind == ScenarioStep::Kind::WaitFor || s.kind == ScenarioStep::Kind::Expect) &&
              (s.condition.kind == Condition::Kind::Active ||
               s.condition.kind == Condition::Kind::Inactive ||
-              s.condition.kind == Condition::Kind::Colour));
+              s.condition.kind == Condition::Kind::Colour ||
+              s.condition.kind == Condition::Kind::Onscreen));
         const std::string& path = s.kind == ScenarioStep::Kind::Tap ? s.path : s.condition.arg;
         if (pathed) {
             engine::SceneObject* object = FindScenarioObject(world, path);
             if (!object) return fail("no object \"" + path + "\" in the scene");
-            const bool needsRect =
-                s.kind == ScenarioStep::Kind::Tap || s.condition.kind == Condition::Kind::Colour;
+            const bool needsRect = s.kind == ScenarioStep::Kind::Tap ||
+                                   s.condition.kind == Condition::Kind::Colour ||
+                                   s.condition.kind == Condition::Kind::Onscreen;
             if (needsRect && !engine::As<engine::UIRect>(&object->transform()))
                 return fail("\"" + path + "\" has no UI rectangle to find on the screen");
             if (s.kind == ScenarioStep::Kind::Tap && !s.link.empty()) {

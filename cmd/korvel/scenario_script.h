@@ -22,7 +22,7 @@ namespace korvel::cli {
 
 // What a wait or an expectation looks at.
 struct Condition {
-    enum class Kind { Page, Event, Events, Active, Inactive, Log, Opened, Value, Colour };
+    enum class Kind { Page, Event, Events, Active, Inactive, Log, Opened, Value, Colour, Onscreen };
     Kind kind = Kind::Page;
     std::string arg;   // page name, event name, object path, log text, address or PATH:Type.field
     std::string text;  // Value: the expected value as text ("true", "3", "(1000, 1000, 1000)")
@@ -53,6 +53,7 @@ struct Scenario {
     std::filesystem::path file;
     std::string scene;   // `scene` line: a file (relative to the scenario) or a resource path
     std::string camera;  // `camera` line before the first step: the source the run starts with
+    std::string size;    // `size WIDTHxHEIGHT` line: the screen of the run (empty: the default)
     std::vector<ScenarioStep> steps;
 };
 

@@ -106,16 +106,6 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     g_currentCamera = &camera;
     ++camera.renderCount_;
 
-    device.BindRenderTarget(drawTarget->TargetHandle());
-    SetViewportRect(device, drawRect);
-    const float clear[4] = {camera.backgroundColor.r, camera.backgroundColor.g,
-                            camera.backgroundColor.b, camera.backgroundColor.a};
-    if (camera.clearFlags == CameraClearFlags::SolidColor || !hooks.empty()) {
-        device.Clear(true, true, clear);
-    } else if (camera.clearFlags == CameraClearFlags::Depth) {
-        device.Clear(false, true, clear);
-    }
-
     FrameUniforms frame;
     frame.view = camera.worldToCameraMatrix();
     frame.projection = camera.projectionMatrix();
@@ -195,6 +185,17 @@ void RenderPipeline::RenderCamera(Camera& camera) {
             item.order = order++;
             items.push_back(item);
         }
+    }
+    // The target is bound and cleared once the renderers' callbacks have run: a callback may
+    // render into textures of its own (a material's input made on first use) before this draws.
+    device.BindRenderTarget(drawTarget->TargetHandle());
+    SetViewportRect(device, drawRect);
+    const float clear[4] = {camera.backgroundColor.r, camera.backgroundColor.g,
+                            camera.backgroundColor.b, camera.backgroundColor.a};
+    if (camera.clearFlags == CameraClearFlags::SolidColor || !hooks.empty()) {
+        device.Clear(true, true, clear);
+    } else if (camera.clearFlags == CameraClearFlags::Depth) {
+        device.Clear(false, true, clear);
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;

@@ -113,6 +113,23 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& textu
     }
 }
 
+bool RenderTexture::KeepTemporary(const std::shared_ptr<RenderTexture>& texture) {
+    auto& pool = Pool();
+    const auto it = std::find_if(pool.begin(), pool.end(), [&](const PoolEntry& e) {
+        return e.inUse && texture && e.texture == texture;
+    });
+    if (it == pool.end()) return false;
+    pool.erase(it);
+    return true;
+}
+
+void RenderTexture::ReturnKept(std::shared_ptr<RenderTexture> texture) {
+    if (!texture) return;
+    PoolEntry entry;
+    entry.texture = std::move(texture);
+    Pool().push_back(std::move(entry));
+}
+
 void RenderTexture::TickTemporaryPool() {
     auto& pool = Pool();
     for (PoolEntry& e : pool) {

@@ -29,6 +29,12 @@ class RenderTexture : public Texture {
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depthBits = 0);
     // Gives a temporary texture back to the pool (nullptr and foreign textures are ignored).
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
+    // Takes a texture GetTemporary handed out out of the pool: it is the caller's alone until
+    // given back with ReturnKept (meanwhile the pool makes another of its kind when asked).
+    // False, and nothing done, for a texture that is not a taken temporary.
+    static bool KeepTemporary(const std::shared_ptr<RenderTexture>& texture);
+    // Puts a texture KeepTemporary took back into the pool, free.
+    static void ReturnKept(std::shared_ptr<RenderTexture> texture);
     // Called once per frame: drops pool entries unused for a few frames.
     static void TickTemporaryPool();
     // Number of textures in the pool (taken and free), for tests.

@@ -12,6 +12,7 @@
 
 #include "engine/core/load_gate.h"
 #include "engine/core/profiler.h"
+#include "engine/host/renderer_preload.h"
 
 namespace engine::host {
 namespace {
@@ -44,6 +45,7 @@ void ForceSoftwareRenderer() {
 // platform, its 1x1 pbuffer. Any thread may run it: a context is bound to no thread until made
 // current.
 PreparedContext MakeContext() {
+    PreloadSoftwareRenderer();
     profile::Zone zone("EGL display", "load");
     PreparedContext out;
     bool surfaceless = false;

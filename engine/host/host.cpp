@@ -197,6 +197,10 @@ void Host::Present(double frameTime) {
     if (context_) fence_.EndFrame();
 }
 
+void Host::FinishFrames() {
+    if (context_) fence_.Drain();
+}
+
 int Host::FlushScreenshots() {
     int written = 0;
     for (ScreenshotRequest& r : options_.screenshots) {

@@ -71,6 +71,8 @@ class Host {
     bool open() const { return open_; }
     // Presents the frame and writes every screenshot due at `frameTime` seconds.
     void Present(double frameTime);
+    // Returns once the renderer has finished every frame presented so far.
+    void FinishFrames();
     // Writes every screenshot not yet taken (at the end of a run that stopped early); returns
     // the number written.
     int FlushScreenshots();

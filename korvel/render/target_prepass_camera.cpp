@@ -19,12 +19,14 @@ constexpr int kSecondHalfPass = 2;
 std::shared_ptr<engine::RenderTexture> TargetPrepassCamera::prepassRender_;
 std::shared_ptr<engine::RenderTexture> TargetPrepassCamera::prepassBlurred_;
 std::shared_ptr<engine::Material> TargetPrepassCamera::blurMaterial;
+TargetPrepassCamera::Pending TargetPrepassCamera::pending_;
 
 struct TargetPrepassCameraStatics {
     static void Reset() {
         TargetPrepassCamera::prepassRender_.reset();
         TargetPrepassCamera::prepassBlurred_.reset();
         TargetPrepassCamera::blurMaterial.reset();
+        TargetPrepassCamera::pending_ = {};
     }
 };
 KORVEL_STATIC_RESET(TargetPrepassCameraState) {
@@ -47,6 +49,7 @@ void TargetPrepassCamera::OnEnable() {
         camera->SetTargetTexture(internal);
     else
         engine::Log::Warning("TargetPrepassCamera: no camera on '" + sceneObject().name() + "'");
+    DropPending();  // the new textures start empty, as a first enable's do
     prepassRender_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassRender");
     prepassBlurred_ = std::make_shared<engine::RenderTexture>(size, size, 0, "PrepassBlurred");
     if (auto shader = engine::Shader::Find(kBlurShader)) {
@@ -58,15 +61,53 @@ void TargetPrepassCamera::OnEnable() {
     }
 }
 
+const std::shared_ptr<engine::RenderTexture>& TargetPrepassCamera::PrepassRender() {
+    ResolvePending();
+    return prepassRender_;
+}
+
+const std::shared_ptr<engine::RenderTexture>& TargetPrepassCamera::PrepassBlurred() {
+    ResolvePending();
+    return prepassBlurred_;
+}
+
 void TargetPrepassCamera::OnRenderImage(const std::shared_ptr<engine::RenderTexture>& source,
                                         const std::shared_ptr<engine::RenderTexture>& destination) {
+    DropPending();  // an earlier render nobody read: this one replaces it everywhere
+    // Deferred only into the camera's own target, which nothing else draws into, and with the
+    // image kept out of the pool; otherwise (a later hook's temporary, the screen) at once.
+    const auto* camera = GetComponent<engine::Camera>();
+    if (prepassRender_ && prepassBlurred_ && destination && camera &&
+        camera->targetTexture() == destination && engine::RenderTexture::KeepTemporary(source)) {
+        pending_ = {source, destination, size, blurIterations};
+        return;
+    }
     engine::Graphics::Blit(source, destination);
+    CopyAndBlur(source, size, blurIterations);
+}
+
+void TargetPrepassCamera::ResolvePending() {
+    if (!pending_.image) return;
+    Pending pending = std::move(pending_);
+    pending_ = {};
+    engine::Graphics::Blit(pending.image, pending.destination);
+    CopyAndBlur(pending.image, pending.size, pending.blurIterations);
+    engine::RenderTexture::ReturnKept(std::move(pending.image));
+}
+
+void TargetPrepassCamera::DropPending() {
+    if (pending_.image) engine::RenderTexture::ReturnKept(std::move(pending_.image));
+    pending_ = {};
+}
+
+void TargetPrepassCamera::CopyAndBlur(const std::shared_ptr<engine::RenderTexture>& image, int size,
+                                      int iterations) {
     if (!prepassRender_ || !prepassBlurred_) return;
-    engine::Graphics::Blit(source, prepassRender_);
-    engine::Graphics::Blit(source, prepassBlurred_);
-    if (!blurMaterial || blurIterations <= 0) return;
+    engine::Graphics::Blit(image, prepassRender_);
+    engine::Graphics::Blit(image, prepassBlurred_);
+    if (!blurMaterial || iterations <= 0) return;
     auto temporary = engine::RenderTexture::GetTemporary(size, size);
-    for (int i = 0; i < blurIterations; ++i) {
+    for (int i = 0; i < iterations; ++i) {
         engine::Graphics::Blit(prepassBlurred_, temporary, blurMaterial.get(), kFirstHalfPass);
         engine::Graphics::Blit(temporary, prepassBlurred_, blurMaterial.get(), kSecondHalfPass);
     }

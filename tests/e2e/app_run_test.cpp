@@ -4,6 +4,8 @@
 // sent with `korvel push send` to a running app.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -110,6 +112,35 @@ TEST_F(SecondStart, QueueAndIdentityCarryOver) {
     const std::vector<Event> startUps = Events("Start up");
     ASSERT_EQ(startUps.size(), 2u);
     EXPECT_EQ(startUps[0].distinctId, startUps[1].distinctId);
+}
+
+using FirstFrameStamp = E2eTest;
+
+// With $KORVEL_FIRST_FRAME_AT set, a run writes when the renderer finished its first frame, in
+// nanoseconds of the monotonic clock its parent started it on: after the start, before the exit.
+TEST_F(FirstFrameStamp, FallsBetweenTheStartAndTheExit) {
+    const fs::path config = WriteScratch("deployment.json", DeploymentJson(NoServices()));
+    const fs::path stamp = scratch / "first_frame";
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    ::setenv("KORVEL_FIRST_FRAME_AT", stamp.c_str(), 1);
+    const long long started = now();
+    const RunResult run =
+        RunKorvel({"run", "--scene", AppScene().string(), "--backend", "headless", "--frames", "3",
+                   "--data-dir", dataDir.string(), "--config", config.string()});
+    const long long ended = now();
+    ::unsetenv("KORVEL_FIRST_FRAME_AT");
+    if (run.code == 1 && run.output.find("cannot render headless") != std::string::npos)
+        KORVEL_NO_GPU(run.output);
+    ASSERT_EQ(run.code, 0) << run.output;
+    long long at = 0;
+    std::ifstream in(stamp);
+    ASSERT_TRUE(in >> at) << "no time in " << stamp;
+    EXPECT_GT(at, started);
+    EXPECT_LT(at, ended);
 }
 
 struct PushCase {

@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"UnknownCondition", "refused_condition", false, false, 2,
                  "refused_condition.scenario:4: unknown condition \"weather\""},
         PlayCase{"UnknownPage", "refused_page", false, false, 2,
-                 "refused_page.scenario:2: no page or popup \"NoSuchPage\""}),
+                 "refused_page.scenario:2: no page or popup \"NoSuchPage\""},
+        PlayCase{"MalformedScreenSize", "refused_size", false, false, 2,
+                 "refused_size.scenario:2: size: expected WIDTHxHEIGHT (16..8192 each), got "
+                 "\"1280x\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The output folder: the timeline has the steps, pages and events in frame order, the events
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedCase{"CameraSourceEndsMidRun", "camera_fails", true, nullptr},
                       ShippedCase{"LabelLostTakesTheMapAway", "label_lost", true, nullptr},
                       ShippedCase{"PopupsCloseWithTheirButtons", "close_buttons", true, nullptr},
-                      ShippedCase{"PlaceControlsShowUndimmed", "place_controls", true, nullptr}),
+                      ShippedCase{"PlaceControlsShowUndimmed", "place_controls", true, nullptr},
+                      ShippedCase{"LandscapePagesShowWhole", "wide_layout", false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sweepstakes form on the shipped scene against the loopback server, opened from the menu and

@@ -209,5 +209,23 @@ TEST(TemporaryPool, ReusesReleasedTexturesOfTheSameKind) {
     EXPECT_EQ(RenderTexture::TemporaryPoolSize(), 2);  // b dropped after idling
 }
 
+TEST(TemporaryPool, AKeptTextureIsNeverHandedOutUntilReturned) {
+    RenderTexture::ClearTemporaryPool();
+    auto kept = RenderTexture::GetTemporary(32, 32);
+    EXPECT_FALSE(RenderTexture::KeepTemporary(std::make_shared<RenderTexture>(32, 32, 0)))
+        << "not a temporary";
+    ASSERT_TRUE(RenderTexture::KeepTemporary(kept));
+    EXPECT_FALSE(RenderTexture::KeepTemporary(kept)) << "already kept";
+    RenderTexture::ReleaseTemporary(kept);  // ignored: it is no longer the pool's
+    const auto other = RenderTexture::GetTemporary(32, 32);
+    EXPECT_NE(other, kept);
+    RenderTexture::ReleaseTemporary(other);
+    RenderTexture::ReturnKept(kept);
+    EXPECT_EQ(RenderTexture::TemporaryPoolSize(), 2);
+    const auto first = RenderTexture::GetTemporary(32, 32);
+    const auto second = RenderTexture::GetTemporary(32, 32);
+    EXPECT_TRUE((first == kept) != (second == kept)) << "handed out again, once";
+}
+
 }  // namespace
 }  // namespace engine

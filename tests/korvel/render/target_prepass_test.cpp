@@ -157,6 +157,45 @@ TEST_F(TargetPrepassTest, BindersHandTheTexturesToTheirOwnMaterialsAsTheyDraw) {
     }
 }
 
+// The copies wait for the first read: frames nobody reads skip them, a read shows the latest
+// render, and a binder that reads while another camera collects its renderers leaves that
+// camera drawing into its own target.
+TEST_F(TargetPrepassTest, AReadWhileAnotherCameraDrawsShowsTheLatestRenderInThatCamera) {
+    if (IsSkipped()) return;
+    MakePrepass(0);
+    engine::SceneObject* stripe = world->Find("Stripe");
+    ASSERT_NE(stripe, nullptr);
+    engine::SceneObject* eye = world->CreateObject("Eye");
+    eye->SetActive(false);
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = kSize / 2.0f;
+    camera->cullingMask = 1;
+    const auto eyeImage = std::make_shared<engine::RenderTexture>(kSize, kSize, 24);
+    camera->SetTargetTexture(eyeImage);
+    engine::SceneObject* screen = world->CreateObject("Screen", &eye->transform());
+    screen->transform().SetLocalPosition(engine::Vec3{0, 0, 5});
+    screen->transform().SetLocalScale(engine::Vec3{kSize, kSize, 1});
+    screen->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::Mesh::Quad(1));
+    screen->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        engine::Material::FromShaderName("Unlit/Texture"));
+    screen->AddComponent<PrepassDebugView>()->displayBuffer =
+        PrepassDebugView::DisplayBuffer::Prepass;
+
+    world->StepFrames(2);  // read by nobody: the stripe in the middle
+    stripe->transform().SetPosition(engine::Vec3{-16, 0, 0});
+    world->Step();  // read by nobody either: the stripe moved left
+    eye->SetActive(true);
+    world->Step();
+
+    const std::vector<double> prepass = Row(TargetPrepassCamera::PrepassRender(), kSize / 2);
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(prepass[x], x >= 12 && x <= 19 ? 1.0 : 0.0) << "column " << x;
+    const std::vector<double> seen = Row(eyeImage, kSize / 2);
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_NEAR(seen[x], prepass[x], 1.5 / 255) << "the eye camera's column " << x;
+}
+
 TEST_F(TargetPrepassTest, AMissingShaderPropertyIsReportedOnceAndTheFrameGoesOn) {
     if (IsSkipped()) return;
     MakePrepass(1);
