@@ -595,15 +595,16 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         }
         auto found = detector_.Detect(grey, k, tracked, mask, band);
         // Nothing followed and nothing found: a second look for a label at a strong slant, on
-        // the frame squeezed along each axis in turn. A label turned about 60 degrees is
-        // foreshortened to about half along one axis; squeezed as much along the other, it looks
-        // like a smaller label seen face on. Only while searching: following costs nothing more.
-        if (found.empty() && !anyTracked && settings_.slantedLooks)
-            for (const cv::Vec2d& squeeze :
-                 {cv::Vec2d(1, kSlantSqueeze), cv::Vec2d(kSlantSqueeze, 1)}) {
-                found = detector_.Detect(grey, k, tracked, mask, band, squeeze);
-                if (!found.empty()) break;
-            }
+        // the frame squeezed along one axis, the other on the next frame. A label turned about
+        // 60 degrees is foreshortened to about half along one axis; squeezed as much along the
+        // other, it looks like a smaller label seen face on. Only while searching, and one look
+        // a frame (half the frame's pixels): following costs nothing more, and a search frame
+        // stays well below the plain detector's.
+        if (found.empty() && !anyTracked && settings_.slantedLooks) {
+            const cv::Vec2d squeeze = frame_ % 2 ? cv::Vec2d(1, kSlantSqueeze)   // turned
+                                                 : cv::Vec2d(kSlantSqueeze, 1);  // tilted
+            found = detector_.Detect(grey, k, tracked, mask, band, squeeze);
+        }
         for (const auto& d : found) {
             Seed(d.target, d, grey, k);
             tracked[d.target] = true;

@@ -22,7 +22,7 @@ struct TrackerSettings {
     // are still looked for everywhere, at a fraction of the cost per frame
     int followedBands = 2;
     // When nothing is followed and a full detection finds nothing, look again on the frame
-    // squeezed along one axis and then the other (a label at a strong slant).
+    // squeezed along one axis, on the next frame along the other (a label at a strong slant).
     bool slantedLooks = true;
     int refreshInterval = 30;   // re-detection in the target's region every N tracked frames
     int firstRefresh = 2;       // ...and soon after a detection (then doubling up to the interval)
