@@ -4,12 +4,16 @@
 // with a plain per-frame detector. Prints tables of both, checks the goals, draws a plot
 // (--plot=PATH, default ar_bench.png), then runs the per-frame timings as Google benchmarks
 // (--timings-only skips the tables). --steady-shake runs the tables with the tracker's cheaper
-// following of a shaking hand; its timing is always run beside the default one.
+// following of a shaking hand; its timing is always run beside the default one. --dump=PATH
+// writes the tracker's results of every frame of the tables (to compare two builds); --rounds=N
+// times the tracker over N rounds of its sequence (default 8).
 // Everything on one core.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <opencv2/imgcodecs.hpp>
@@ -76,6 +80,21 @@ struct Row {
 // hand).
 TrackerSettings gSettings;
 
+std::FILE* gDump = nullptr;
+int gRounds = 8;  // of the timing sequence, per tracking benchmark
+
+void DumpFrame(const std::string& spec, int frame, const std::vector<TargetResult>& results) {
+    if (!gDump) return;
+    std::fprintf(gDump, "%s %d", spec.c_str(), frame);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto& r = results[i];
+        if (!IsFound(r.status)) continue;
+        std::fprintf(gDump, " | %zu %d %d", i, int(r.status), r.points);
+        for (const auto& c : r.corners) std::fprintf(gDump, " %.3f %.3f", c.x, c.y);
+    }
+    std::fprintf(gDump, "\n");
+}
+
 TrackerSettings SteadyShake() {
     TrackerSettings s;
     s.steadyPrediction = true;
@@ -97,8 +116,9 @@ Row RunSequence(const std::string& spec, const WineSet& set) {
     plain.SetTargets(set.models);
     Evaluator ours, reference;
     Frame frame;
-    while (source->Read(frame)) {
+    for (int n = 0; source->Read(frame); ++n) {
         const auto& r = tracker.Process(frame.image, source->intrinsics());
+        DumpFrame(spec, n, r);
         ours.Add(frame, r, tracker.stats());
         const auto& p = plain.Process(frame.image);
         FrameStats ps;
@@ -392,6 +412,10 @@ int main(int argc, char** argv) {
             gPlotPath = a.substr(7);
         else if (a == "--timings-only")
             gTimingsOnly = true;
+        else if (a.rfind("--rounds=", 0) == 0)
+            gRounds = std::max(1, std::atoi(a.c_str() + 9));
+        else if (a.rfind("--dump=", 0) == 0)
+            gDump = std::fopen(a.substr(7).c_str(), "w");
         else if (a == "--steady-shake")
             gSettings = SteadyShake();
         else
@@ -405,18 +429,24 @@ int main(int argc, char** argv) {
     for (const char* size : {"640x480", "1280x720"}) {
         benchmark::RegisterBenchmark((std::string("Detection/") + size).c_str(), BM_Detection, size)
             ->Unit(benchmark::kMillisecond);
+        // Whole rounds of the sequence, so two builds are timed on the same frames (a share of
+        // them re-detect, at several times the cost of the others).
+        const auto rounds = benchmark::IterationCount(gRounds * gFrames[size].size());
         benchmark::RegisterBenchmark((std::string("Tracking/") + size).c_str(), BM_Tracking, size,
                                      gSettings)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds);
         benchmark::RegisterBenchmark((std::string("TrackingSteadyShake/") + size).c_str(),
                                      BM_Tracking, size, SteadyShake())
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds);
         benchmark::RegisterBenchmark((std::string("PlainDetector/") + size).c_str(),
                                      BM_PlainDetector, size)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (gDump) std::fclose(gDump);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

@@ -6,9 +6,14 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform::ar {
 namespace {
+
+constexpr int kKeep = NearestMatch::kNext + 1;
 
 template <bool kHardware>
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,42 +46,74 @@ int Distance(const std::uint64_t* a, const std::uint64_t* b) {
     }
 }
 
+// The nearest rows of one query seen so far. Rows are offered in order; a row whose distance is
+// not below Limit() changes nothing, so a caller may skip it unseen.
+class Nearest {
+  public:
+    explicit Nearest(bool oneTarget) : oneTarget_(oneTarget) {
+        for (int j = 0; j < kKeep; ++j) dist_[j] = 256, row_[j] = -1;
+    }
+
+    // Rows at this distance or more cannot change the result: they fill no slot, and they are
+    // no nearer than the nearest row of another target (with one target there is none).
+    int Limit() const {
+        const int slot = dist_[kKeep - 1];
+        return oneTarget_ || slot > other_ ? slot : other_;
+    }
+
+    void Offer(int d, int r, int target) {
+        if (d >= other_ && d >= dist_[kKeep - 1]) return;
+        if (d < dist_[0]) {
+            if (target != bestTarget_) other_ = dist_[0];
+            bestTarget_ = target;
+        } else if (target != bestTarget_ && d < other_) {
+            other_ = d;
+        }
+        if (d < dist_[kKeep - 1]) {
+            int j = kKeep - 1;
+            for (; j > 0 && dist_[j - 1] > d; --j) dist_[j] = dist_[j - 1], row_[j] = row_[j - 1];
+            dist_[j] = d;
+            row_[j] = r;
+        }
+    }
+
+    // The parts of the limit, for a caller that looks at several rows at once: a row of the
+    // nearest row's own target changes nothing unless it is nearer than the last slot.
+    int Slot() const { return dist_[kKeep - 1]; }
+    int Other() const { return other_; }
+    int BestTarget() const { return bestTarget_; }
+
+    NearestMatch Result() const {
+        NearestMatch m;
+        m.train = row_[0];
+        m.distance = dist_[0];
+        m.otherDistance = other_;
+        for (int j = 0; j < NearestMatch::kNext; ++j)
+            m.nextRows[j] = row_[j + 1], m.nextDistances[j] = dist_[j + 1];
+        return m;
+    }
+
+  private:
+    bool oneTarget_;
+    int bestTarget_ = -1, other_ = 256;
+    int dist_[kKeep], row_[kKeep];  // the nearest rows, nearest first
+};
+
 template <bool kHardware>
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("popcnt")))
 #endif
-void MatchAll(const std::vector<std::uint64_t>& q, int queries, const std::vector<std::uint64_t>& t, int rows,
-              const std::vector<int>& rowTarget, std::vector<NearestMatch>& out) {
-    constexpr int kKeep = NearestMatch::kNext + 1;
+void MatchAll(const std::vector<std::uint64_t>& q, int queries, const std::vector<std::uint64_t>& t,
+              int rows, const std::vector<int>& rowTarget, bool oneTarget,
+              std::vector<NearestMatch>& out) {
     for (int i = 0; i < queries; ++i) {
         const std::uint64_t* a = &q[std::size_t(i) * 4];
-        int bestTarget = -1, other = 256;
-        int dist[kKeep], row[kKeep];  // the nearest rows, nearest first
-        for (int j = 0; j < kKeep; ++j) dist[j] = 256, row[j] = -1;
+        Nearest nearest(oneTarget);
         for (int r = 0; r < rows; ++r) {
             const int d = Distance<kHardware>(a, &t[std::size_t(r) * 4]);
-            if (d >= other && d >= dist[kKeep - 1]) continue;  // cannot improve any slot
-            const int target = rowTarget[r];
-            if (d < dist[0]) {
-                if (target != bestTarget) other = dist[0];
-                bestTarget = target;
-            } else if (target != bestTarget && d < other) {
-                other = d;
-            }
-            if (d < dist[kKeep - 1]) {
-                int j = kKeep - 1;
-                for (; j > 0 && dist[j - 1] > d; --j) dist[j] = dist[j - 1], row[j] = row[j - 1];
-                dist[j] = d;
-                row[j] = r;
-            }
+            if (d < nearest.Limit()) nearest.Offer(d, r, rowTarget[r]);
         }
-        NearestMatch m;
-        m.train = row[0];
-        m.distance = dist[0];
-        m.otherDistance = other;
-        for (int j = 0; j < NearestMatch::kNext; ++j)
-            m.nextRows[j] = row[j + 1], m.nextDistances[j] = dist[j + 1];
-        out[i] = m;
+        out[i] = nearest.Result();
     }
 }
 
@@ -85,6 +122,82 @@ std::vector<std::uint64_t> Pack(const cv::Mat& m) {
     for (int r = 0; r < m.rows; ++r) std::memcpy(&out[std::size_t(r) * 4], m.ptr(r), 32);
     return out;
 }
+
+#if defined(__x86_64__)
+// Eight train rows at a time: the train is stored by blocks of eight rows, word w of the eight
+// side by side, so one 512-bit vector holds the same word of eight rows and four exclusive-ors
+// and counts give eight distances. Rows that may change the result are then offered in order,
+// one by one, exactly as the row-by-row loop would (the limits only fall within a block, and
+// Offer itself ignores a row past them), so the results are the same.
+std::vector<std::uint64_t> PackBlocks(const cv::Mat& m) {
+    const int blocks = (m.rows + 7) / 8;
+    std::vector<std::uint64_t> out(std::size_t(blocks) * 32, 0);
+    for (int r = 0; r < m.rows; ++r) {
+        std::uint64_t words[4];
+        std::memcpy(words, m.ptr(r), 32);
+        for (int w = 0; w < 4; ++w) out[std::size_t(r / 8) * 32 + w * 8 + r % 8] = words[w];
+    }
+    return out;
+}
+
+__attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void MatchBlocks(
+    const std::vector<std::uint64_t>& q, int queries, const std::vector<std::uint64_t>& t, int rows,
+    const std::vector<int>& rowTarget, std::vector<NearestMatch>& out) {
+    const int blocks = (rows + 7) / 8;
+    const __mmask8 lastLanes = rows % 8 ? __mmask8((1u << (rows % 8)) - 1) : __mmask8(0xff);
+    std::vector<std::int32_t> targets(std::size_t(blocks) * 8, -1);
+    for (int r = 0; r < rows; ++r) targets[r] = rowTarget[r];
+    alignas(64) std::int64_t d[8];
+    for (int i = 0; i < queries; ++i) {
+        const std::uint64_t* a = &q[std::size_t(i) * 4];
+        const __m512i a0 = _mm512_set1_epi64(std::int64_t(a[0]));
+        const __m512i a1 = _mm512_set1_epi64(std::int64_t(a[1]));
+        const __m512i a2 = _mm512_set1_epi64(std::int64_t(a[2]));
+        const __m512i a3 = _mm512_set1_epi64(std::int64_t(a[3]));
+        Nearest nearest(false);
+        // A row can change the result only when nearer than the last slot, or nearer than the
+        // nearest row of another target while of another target than the nearest row.
+        __m512i slot = _mm512_set1_epi64(nearest.Slot()),
+                other = _mm512_set1_epi64(nearest.Other());
+        __m256i best = _mm256_set1_epi32(nearest.BestTarget());
+        for (int b = 0; b < blocks; ++b) {
+            const std::uint64_t* block = &t[std::size_t(b) * 32];
+            const __m512i c0 = _mm512_popcnt_epi64(_mm512_xor_si512(a0, _mm512_loadu_si512(block)));
+            const __m512i c1 =
+                _mm512_popcnt_epi64(_mm512_xor_si512(a1, _mm512_loadu_si512(block + 8)));
+            const __m512i c2 =
+                _mm512_popcnt_epi64(_mm512_xor_si512(a2, _mm512_loadu_si512(block + 16)));
+            const __m512i c3 =
+                _mm512_popcnt_epi64(_mm512_xor_si512(a3, _mm512_loadu_si512(block + 24)));
+            const __m512i sum =
+                _mm512_add_epi64(_mm512_add_epi64(c0, c1), _mm512_add_epi64(c2, c3));
+            const __mmask8 otherTarget = _mm256_cmpneq_epi32_mask(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&targets[std::size_t(b) * 8])),
+                best);
+            unsigned lanes = _mm512_cmplt_epi64_mask(sum, slot) |
+                             _mm512_mask_cmplt_epi64_mask(otherTarget, sum, other);
+            if (b == blocks - 1) lanes &= lastLanes;
+            if (!lanes) continue;
+            _mm512_store_si512(d, sum);
+            for (; lanes; lanes &= lanes - 1) {
+                const int lane = __builtin_ctz(lanes), r = b * 8 + lane;
+                nearest.Offer(int(d[lane]), r, rowTarget[r]);
+            }
+            slot = _mm512_set1_epi64(nearest.Slot());
+            other = _mm512_set1_epi64(nearest.Other());
+            best = _mm256_set1_epi32(nearest.BestTarget());
+        }
+        out[i] = nearest.Result();
+    }
+}
+
+bool HasVectorCount() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512vpopcntdq");
+    return has;
+}
+#endif
 
 bool HasPopcount() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -100,17 +213,31 @@ bool HasPopcount() {
 }  // namespace
 
 std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
-                                       const std::vector<int>& rowTarget) {
+                                       const std::vector<int>& rowTarget, MatchKernel kernel) {
     std::vector<NearestMatch> out(query.rows);
     if (query.empty() || train.empty() || query.cols != 32 || train.cols != 32 ||
         int(rowTarget.size()) != train.rows)
         return out;
-    const auto q = Pack(query), t = Pack(train);
-    if (HasPopcount())
-        MatchAll<true>(q, query.rows, t, train.rows, rowTarget, out);
+    bool oneTarget = true;
+    for (const int t : rowTarget) oneTarget = oneTarget && t == rowTarget[0];
+    const auto q = Pack(query);
+#if defined(__x86_64__)
+    if (kernel == MatchKernel::Fastest && HasVectorCount()) {
+        MatchBlocks(q, query.rows, PackBlocks(train), train.rows, rowTarget, out);
+        return out;
+    }
+#endif
+    const auto t = Pack(train);
+    if (kernel != MatchKernel::Portable && HasPopcount())
+        MatchAll<true>(q, query.rows, t, train.rows, rowTarget, oneTarget, out);
     else
-        MatchAll<false>(q, query.rows, t, train.rows, rowTarget, out);
+        MatchAll<false>(q, query.rows, t, train.rows, rowTarget, oneTarget, out);
     return out;
+}
+
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
+                                       const std::vector<int>& rowTarget) {
+    return MatchNearest(query, train, rowTarget, MatchKernel::Fastest);
 }
 
 }  // namespace platform::ar

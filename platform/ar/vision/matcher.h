@@ -19,7 +19,14 @@ struct NearestMatch {
     std::array<int, kNext> nextDistances{256, 256, 256};
 };
 
+// How the distances are computed; every kernel gives the same matches. `Fastest` takes eight
+// rows at once where the CPU counts bits in 512-bit vectors, else one row at a time with the
+// hardware popcount; `Portable` counts bits in plain arithmetic (for checking the others).
+enum class MatchKernel { Fastest, RowByRow, Portable };
+
 // `rowTarget[i]` is the target of train row i (all zeros for a single target).
+std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
+                                       const std::vector<int>& rowTarget, MatchKernel kernel);
 std::vector<NearestMatch> MatchNearest(const cv::Mat& query, const cv::Mat& train,
                                        const std::vector<int>& rowTarget);
 

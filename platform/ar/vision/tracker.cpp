@@ -282,7 +282,7 @@ bool Tracker::Better(int target, const Detection& d, const cv::Mat& grey,
                            score(d.pose, d.planar, d.homography), settings_);
 }
 
-bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k) {
+bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
     engine::profile::Zone zone("tracking", "tracker");
     Track& t = tracks_[target];
     if (previous_.empty() || t.image.size() < std::size_t(settings_.minTrackPoints)) return false;
@@ -306,7 +306,7 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     // The flow runs from the previous pyramid, or from the previous image turned by the
     // predicted motion in a steady fast turn: the flow follows a patch that shifts, and one
     // turning several degrees a frame comes back a pixel or two off, too far for the points' fit.
-    const std::vector<cv::Mat>* from = &previous_;
+    FlowPyramid* from = &previous_;
     std::vector<cv::Point2f> start = t.image;  // the points in `from`
     if (moved > kPredictPixels && steady) {
         const cv::Matx33d motion =
@@ -321,9 +321,10 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             next = predicted;
             flags = cv::OPTFLOW_USE_INITIAL_FLOW;
             if (t.steadyTurns >= kSteadyTurns) {
-                cv::warpPerspective(previous_[0], turned_, motion, previous_[0].size(),
-                                    cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-                cv::buildOpticalFlowPyramid(turned_, turnedPyramid_, kFlowWindow, kFlowLevels);
+                const cv::Mat last = previous_.Image(0);
+                cv::warpPerspective(last, turned_, motion, last.size(), cv::INTER_LINEAR,
+                                    cv::BORDER_REPLICATE);
+                turnedPyramid_.Build(turned_, kFlowWindow, kFlowLevels);
                 from = &turnedPyramid_;
                 start = predicted;
             }
@@ -331,8 +332,9 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
     }
     std::vector<unsigned char> status, statusBack;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(*from, pyramid, start, next, status, cv::noArray(), kFlowWindow,
-                             kFlowLevels, criteria, flags);
+    from->Cover(start);
+    cv::calcOpticalFlowPyrLK(from->levels(), pyramid.levels(), start, next, status, cv::noArray(),
+                             kFlowWindow, kFlowLevels, criteria, flags);
     // Back again only for the points found inside the frame: each point's flow is its own, so the
     // others are lost either way.
     std::vector<int> found;
@@ -345,8 +347,10 @@ bool Tracker::Follow(int target, const std::vector<cv::Mat>& pyramid, const Intr
             back.push_back(start[i]);
         }
     if (int(found.size()) < settings_.minTrackPoints) return false;
-    cv::calcOpticalFlowPyrLK(pyramid, *from, ahead, back, statusBack, cv::noArray(), kFlowWindow,
-                             kFlowLevels, criteria, cv::OPTFLOW_USE_INITIAL_FLOW);
+    pyramid.Cover(ahead);
+    cv::calcOpticalFlowPyrLK(pyramid.levels(), from->levels(), ahead, back, statusBack,
+                             cv::noArray(), kFlowWindow, kFlowLevels, criteria,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
     for (std::size_t j = 0; j < found.size(); ++j) {
@@ -517,10 +521,10 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.active; });
     // Built into the buffers of the pyramid before last: the same sizes every frame, so no
     // allocation.
-    std::vector<cv::Mat>& pyramid = spare_;
-    cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
-    // The pyramid holds each level's image and its derivatives: level 1 is the third entry.
-    half_ = pyramid.size() > 2 ? pyramid[2] : cv::Mat();
+    // Derivatives are made as the flow needs them (FlowPyramid::Cover).
+    FlowPyramid& pyramid = spare_;
+    pyramid.Build(grey, kFlowWindow, kFlowLevels);
+    half_ = pyramid.Image(1);
     std::vector<bool> tracked(n, false), check(n, false);
     for (int i = 0; i < n; ++i) {
         if (!tracks_[i].active) continue;

@@ -9,6 +9,7 @@
 
 #include "platform/ar/vision/dataset.h"
 #include "platform/ar/vision/detector.h"
+#include "platform/ar/vision/flow_pyramid.h"
 #include "platform/ar/vision/planar.h"
 #include "platform/ar/vision/types.h"
 
@@ -118,7 +119,7 @@ class Tracker {
     // `followed`: the target was followed up to this frame, and its motion is kept.
     void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,
               bool followed = false);
-    bool Follow(int target, const std::vector<cv::Mat>& pyramid, const Intrinsics& k);
+    bool Follow(int target, FlowPyramid& pyramid, const Intrinsics& k);
     // Adds points inside the outline when many were lost (a fast turn or roll).
     void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
     // True when a re-detection explains the tracked points at least about as well as the track.
@@ -132,13 +133,13 @@ class Tracker {
     TrackerSettings settings_;
     Detector detector_;
     std::vector<Track> tracks_;
-    std::vector<TargetResult> results_;   // at the working size
-    std::vector<TargetResult> output_;    // the same in the image's pixels
-    std::vector<cv::Mat> previous_;       // optical-flow pyramid of the previous image
-    std::vector<cv::Mat> spare_;          // the one before, whose buffers the next one reuses
-    cv::Mat turned_;                      // the previous image turned by a fast predicted motion
-    std::vector<cv::Mat> turnedPyramid_;  // ...and its pyramid, for the flow
-    cv::Mat half_;  // this image at half size (the pyramid's level 1), for TopUp
+    std::vector<TargetResult> results_;  // at the working size
+    std::vector<TargetResult> output_;   // the same in the image's pixels
+    FlowPyramid previous_;               // optical-flow pyramid of the previous image
+    FlowPyramid spare_;                  // the one before, whose buffers the next one reuses
+    cv::Mat turned_;             // the previous image turned by a steady fast predicted motion
+    FlowPyramid turnedPyramid_;  // ...and its pyramid, for the flow
+    cv::Mat half_;               // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;

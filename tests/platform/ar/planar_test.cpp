@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <string>
 
 #include "platform/ar/vision/detector.h"
 #include "platform/ar/vision/evaluation.h"
@@ -298,6 +299,62 @@ TEST(MatcherTest, NearestDistancesAgreeWithOpenCv) {
     }
     const cv::Mat zeros(1, 32, CV_8U, cv::Scalar(0)), ones(1, 32, CV_8U, cv::Scalar(255));
     EXPECT_EQ(MatchNearest(zeros, ones, {0})[0].distance, 256);
+}
+
+// Every kernel gives the same nearest rows, other-target distance and next rows, ties
+// included (first row wins), over train sizes around the eight-row blocks and with one or
+// several targets.
+TEST(MatcherTest, KernelsAgree) {
+    enum Layout {
+        kRandom,
+        kRepeats,     // rows copied from others: equal distances
+        kNearCopies,  // queries a few bits from train rows: small distances, near ties
+        kViews,       // targets in runs of rows, each place seen in four near-equal views (as
+                      // a data set stores a label): the nearest rows all of one target
+    };
+    struct Case {
+        const char* name;
+        int rows, targets;
+        Layout layout;
+    };
+    const Case cases[] = {{"one row", 1, 1, kRandom},           {"seven rows", 7, 2, kRandom},
+                          {"eight rows", 8, 3, kRandom},        {"nine rows", 9, 1, kRandom},
+                          {"one target", 1051, 1, kRepeats},    {"eight targets", 700, 8, kRepeats},
+                          {"near copies", 203, 4, kNearCopies}, {"views", 803, 3, kViews}};
+    for (const auto& c : cases) {
+        cv::RNG rng(c.rows);
+        cv::Mat train(c.rows, 32, CV_8U), query(40, 32, CV_8U);
+        rng.fill(train, cv::RNG::UNIFORM, 0, 256);
+        rng.fill(query, cv::RNG::UNIFORM, 0, 256);
+        std::vector<int> rowTarget(c.rows);
+        for (int r = 0; r < c.rows; ++r)
+            rowTarget[r] = c.layout == kViews ? r * c.targets / c.rows : r % c.targets;
+        if (c.layout == kRepeats)
+            for (int r = 16; r < c.rows; r += 5) train.row(r - 9).copyTo(train.row(r));
+        if (c.layout == kViews)
+            for (int r = 0; r < c.rows; ++r)
+                if (r % 4) {
+                    train.row(r - r % 4).copyTo(train.row(r));
+                    train.at<unsigned char>(r, r % 32) ^= (1 << (r % 8));
+                }
+        if (c.layout == kNearCopies || c.layout == kViews)
+            for (int i = 0; i < query.rows; ++i) {
+                train.row((i * 37) % c.rows).copyTo(query.row(i));
+                query.at<unsigned char>(i, (i + 5) % 32) ^= (3 << (i % 7));
+            }
+        const auto fast = MatchNearest(query, train, rowTarget, MatchKernel::Fastest);
+        const auto rows = MatchNearest(query, train, rowTarget, MatchKernel::RowByRow);
+        const auto plain = MatchNearest(query, train, rowTarget, MatchKernel::Portable);
+        ASSERT_EQ(fast.size(), plain.size()) << c.name;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            for (const auto* m : {&fast[i], &rows[i]}) {
+                EXPECT_EQ(m->train, plain[i].train) << c.name << " query " << i;
+                EXPECT_EQ(m->distance, plain[i].distance) << c.name << " query " << i;
+                EXPECT_EQ(m->otherDistance, plain[i].otherDistance) << c.name << " query " << i;
+                EXPECT_EQ(m->nextRows, plain[i].nextRows) << c.name << " query " << i;
+                EXPECT_EQ(m->nextDistances, plain[i].nextDistances) << c.name << " query " << i;
+            }
+    }
 }
 
 }  // namespace
