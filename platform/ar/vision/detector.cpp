@@ -376,7 +376,7 @@ std::optional<Detection> Detector::Fit(int target, const std::vector<cv::Point2f
 
 std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k,
                                         const std::vector<bool>& skip, const cv::Mat& mask,
-                                        cv::Rect region) const {
+                                        cv::Rect region, cv::Vec2d stretch) const {
     engine::profile::Zone zone("detection", "tracker");
     std::vector<Detection> found;
     if (allDescriptors_.empty() || grey.empty()) return found;
@@ -394,7 +394,16 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         if (!mask.empty())
             cv::resize(mask(region), smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
     }
-    const double frameArea = double(whole.area()) * scale * scale;
+    const double sx = scale * stretch[0], sy = scale * stretch[1];
+    if (stretch != cv::Vec2d(1, 1)) {
+        cv::Mat wide, wideMask;
+        cv::resize(small, wide, cv::Size(), stretch[0], stretch[1], cv::INTER_LINEAR);
+        if (!smallMask.empty())
+            cv::resize(smallMask, wideMask, wide.size(), 0, 0, cv::INTER_NEAREST);
+        small = wide;
+        smallMask = wideMask;
+    }
+    const double frameArea = double(whole.area()) * sx * sy;
     const int features = int(std::lround(settings_.maxFrameFeatures * share *
                                          std::min(1.0, frameArea / (640.0 * 480.0))));
     FeatureSet f = ExtractFeatures(small, std::max(300, features), smallMask);
@@ -429,7 +438,7 @@ std::vector<Detection> Detector::Detect(const cv::Mat& grey, const Intrinsics& k
         const auto& uv = targets_[t]->features.uv[rowFeature_[m.train]];
         const auto p = targets_[t]->geometry.ModelPoint(uv.x, uv.y);
         const auto& kp = f.keypoints[q].pt;
-        image[t].emplace_back(float(kp.x / scale + region.x), float(kp.y / scale + region.y));
+        image[t].emplace_back(float(kp.x / sx + region.x), float(kp.y / sy + region.y));
         model[t].emplace_back(float(p.x), float(p.y), float(p.z));
     }
     for (int t = 0; t < int(targets_.size()); ++t) {

@@ -47,9 +47,12 @@ class Detector {
     // Full detection over the whole grey image; targets with `skip[i]` set are not reported, and
     // `mask` (optional, full size) hides regions already accounted for. With a `region`, features
     // are searched only there (at the same density), while fits and checks use the whole image.
+    // With a `stretch` other than 1 x 1, features are searched on the image scaled by it along x
+    // and y (a label foreshortened along one axis by a strong slant, made nearer to how its
+    // features were learnt), with as many features per pixel of the scaled image.
     std::vector<Detection> Detect(const cv::Mat& grey, const Intrinsics& k,
                                   const std::vector<bool>& skip = {}, const cv::Mat& mask = {},
-                                  cv::Rect region = {}) const;
+                                  cv::Rect region = {}, cv::Vec2d stretch = {1, 1}) const;
 
     // Detection of one target inside a region of the image (re-detection around a known place).
     std::optional<Detection> DetectIn(const cv::Mat& grey, const Intrinsics& k, int target,

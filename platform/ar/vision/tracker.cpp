@@ -20,9 +20,11 @@ constexpr double kPredictPixels =
     8.0;  // mean corner motion over a frame above which motion is predicted
 constexpr double kSteadyShare = 0.5;   // of the last motion the one before may miss it by
 constexpr double kFastDegrees = 4.0;   // in-plane turn over a frame counted as fast motion
+constexpr int kSteadyTurns = 2;        // frames in a row turning about alike: a steady turn
 constexpr double kFastShare = 0.06;    // ...and corner motion, of the frame's width + height
 constexpr double kPartialShare = 0.9;  // of its outline inside the frame: a label partly out
 constexpr double kSmallShare = 0.08;   // of the frame: a small label
+constexpr double kSlantSqueeze = 0.5;  // of the other axis, for a label seen at a slant
 constexpr double kSoonGain = 1.25;     // more matches the look on the next frame must bring
 // Area since the seed that calls for a new look: a label coming nearer drifts as its points,
 // found at the seed's scale, spread out; one going away loses detail more slowly.
@@ -126,13 +128,43 @@ std::optional<cv::Matx33d> Tracker::HoldToPicture(int target, const cv::Matx33d&
     return fromFull_ * fit->homography;
 }
 
-void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k) {
+void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,
+                   bool followed) {
     Track& t = tracks_[target];
     const int refreshAfter = t.active ? t.refreshAfter : 0;
     const bool settled = t.active;
+    const Track old = followed ? std::move(t) : Track{};
     t = Track{};
     t.active = true;
     t.settled = settled;
+    if (followed) {
+        // How the track turned goes on across a re-detection: a roll is re-detected every few
+        // frames, and would otherwise never be seen as steady.
+        t.turnBefore = old.turnBefore;
+        t.steadyTurns = old.steadyTurns;
+    }
+    if (followed && old.steadyTurns >= kSteadyTurns) {
+        // Followed up to this frame in a steady fast turn: the motion over the frames before
+        // still foretells the next one, and a fast roll goes on being fast (re-detected every
+        // few frames, it would otherwise start each time from no motion, and lose its points on
+        // the frame after). A shaking hand's motion foretells nothing and is not kept.
+        // The outlines before are placed so that they lead to the new one by the motion the
+        // track saw over the last frames: the detection's correction is not motion.
+        const auto back = [&](const Corners& from, const Corners& to, const Corners& c) {
+            const cv::Mat motion = cv::getPerspectiveTransform(from.data(), to.data());
+            std::vector<cv::Point2f> p(c.begin(), c.end());
+            cv::perspectiveTransform(p, p, motion.inv());
+            return Corners{p[0], p[1], p[2], p[3]};
+        };
+        if (old.hasPrevious) {
+            t.previousCorners = back(old.previousCorners, results_[target].corners, d.corners);
+            if (old.hasOlder)
+                t.olderCorners = back(old.olderCorners, old.previousCorners, t.previousCorners);
+        }
+        t.hasPrevious = old.hasPrevious;
+        t.hasOlder = old.hasOlder;
+        t.lastTurn = old.lastTurn;
+    }
     t.pose = d.pose;
     t.planar = d.planar;
     t.homography = d.homography;
@@ -309,6 +341,11 @@ bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
     // asked, is motion that goes back and forth: the motion before the last foretold the last one
     // badly, and the flow started from it would put the points further off than where they are.
     const bool steady = !settings_.steadyPrediction || !t.hasOlder || missed < kSteadyShare * moved;
+    // The flow runs from the previous pyramid, or from the previous image turned by the
+    // predicted motion in a steady fast turn: the flow follows a patch that shifts, and one
+    // turning several degrees a frame comes back a pixel or two off, too far for the points' fit.
+    FlowPyramid* from = &previous_;
+    std::vector<cv::Point2f> start = t.image;  // the points in `from`
     if (moved > kPredictPixels && steady) {
         const cv::Matx33d motion =
             cv::getPerspectiveTransform(t.previousCorners.data(), corners.data());
@@ -321,13 +358,21 @@ bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
         if (sane) {
             next = predicted;
             flags = cv::OPTFLOW_USE_INITIAL_FLOW;
+            if (t.steadyTurns >= kSteadyTurns) {
+                const cv::Mat last = previous_.Image(0);
+                cv::warpPerspective(last, turned_, motion, last.size(), cv::INTER_LINEAR,
+                                    cv::BORDER_REPLICATE);
+                turnedPyramid_.Build(turned_, kFlowWindow, kFlowLevels);
+                from = &turnedPyramid_;
+                start = predicted;
+            }
         }
     }
     std::vector<unsigned char> status, statusBack;
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    previous_.Cover(t.image);
-    cv::calcOpticalFlowPyrLK(previous_.levels(), pyramid.levels(), t.image, next, status,
-                             cv::noArray(), kFlowWindow, kFlowLevels, criteria, flags);
+    from->Cover(start);
+    cv::calcOpticalFlowPyrLK(from->levels(), pyramid.levels(), start, next, status, cv::noArray(),
+                             kFlowWindow, kFlowLevels, criteria, flags);
     // Back again only for the points found inside the frame: each point's flow is its own, so the
     // others are lost either way.
     std::vector<int> found;
@@ -337,18 +382,18 @@ bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
             next[i].y < k.height) {
             found.push_back(int(i));
             ahead.push_back(next[i]);
-            back.push_back(t.image[i]);
+            back.push_back(start[i]);
         }
     if (int(found.size()) < settings_.minTrackPoints) return false;
     pyramid.Cover(ahead);
-    cv::calcOpticalFlowPyrLK(pyramid.levels(), previous_.levels(), ahead, back, statusBack,
+    cv::calcOpticalFlowPyrLK(pyramid.levels(), from->levels(), ahead, back, statusBack,
                              cv::noArray(), kFlowWindow, kFlowLevels, criteria,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> image;
     std::vector<cv::Point3f> model;
     for (std::size_t j = 0; j < found.size(); ++j) {
         const int i = found[j];
-        if (!statusBack[j] || cv::norm(back[j] - t.image[i]) > 1.0) continue;
+        if (!statusBack[j] || cv::norm(back[j] - start[i]) > 1.0) continue;
         image.push_back(next[i]);
         model.push_back(t.model[i]);
     }
@@ -480,6 +525,13 @@ bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
     // ...unless asked to wait for the points to show it: a fast frame the flow followed well
     // needs no new look.
     if (settings_.fastKeptShare > 0 && keptShare >= settings_.fastKeptShare) t.fast = false;
+    // A steady fast turn (a roll, not a shaking hand): about as much the same way as over the
+    // frame before, frame after frame, so the next frame's turn can be foretold. (A hand turns
+    // the same way by about as much over two frames now and then.)
+    const bool steadyTurn = std::abs(turn) > kFastDegrees && turn * t.turnBefore > 0 &&
+                            std::abs(turn - t.turnBefore) < kSteadyShare * std::abs(turn);
+    t.steadyTurns = steadyTurn ? t.steadyTurns + 1 : 0;
+    t.turnBefore = turn;
     t.lastTurn = std::abs(turn) > kFastDegrees ? turn : 0.0;
     t.olderCorners = t.previousCorners;
     t.hasOlder = t.hasPrevious;
@@ -589,7 +641,7 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
         const bool soon = tracked[i] && tracks_[i].refreshAfter <= 1;
         const bool gain = !soon || (d && d->inliers >= kSoonGain * tracks_[i].seedInliers);
         if (d && (!tracked[i] || (gain && Better(i, *d, grey, k)))) {
-            Seed(i, *d, grey, k);
+            Seed(i, *d, grey, k, tracked[i]);
             tracked[i] = true;
         } else if (tracked[i]) {
             Track& t = tracks_[i];
@@ -624,7 +676,19 @@ const std::vector<TargetResult>& Tracker::Process(const cv::Mat& image, const In
                     cv::fillConvexPoly(mask, Outline(results_[i].corners), cv::Scalar(0));
             band = Band(int(frame_ / settings_.detectInterval), grey.size());
         }
-        for (const auto& d : detector_.Detect(grey, k, tracked, mask, band)) {
+        auto found = detector_.Detect(grey, k, tracked, mask, band);
+        // Nothing followed and nothing found: a second look for a label at a strong slant, on
+        // the frame squeezed along one axis, the other on the next frame. A label turned about
+        // 60 degrees is foreshortened to about half along one axis; squeezed as much along the
+        // other, it looks like a smaller label seen face on. Only while searching, and one look
+        // a frame (half the frame's pixels): following costs nothing more, and a search frame
+        // stays well below the plain detector's.
+        if (found.empty() && !anyTracked && settings_.slantedLooks) {
+            const cv::Vec2d squeeze = frame_ % 2 ? cv::Vec2d(1, kSlantSqueeze)   // turned
+                                                 : cv::Vec2d(kSlantSqueeze, 1);  // tilted
+            found = detector_.Detect(grey, k, tracked, mask, band, squeeze);
+        }
+        for (const auto& d : found) {
             Seed(d.target, d, grey, k);
             tracked[d.target] = true;
             results_[d.target].status = TargetStatus::Detected;

@@ -24,6 +24,9 @@ struct TrackerSettings {
     // ...each over one of this many overlapping upright bands of the frame in turn: the others
     // are still looked for everywhere, at a fraction of the cost per frame
     int followedBands = 2;
+    // When nothing is followed and a full detection finds nothing, look again on the frame
+    // squeezed along one axis, on the next frame along the other (a label at a strong slant).
+    bool slantedLooks = true;
     int refreshInterval = 30;   // re-detection in the target's region every N tracked frames
     int firstRefresh = 2;       // ...and soon after a detection (then doubling up to the interval)
     double minSurvivors = 0.4;  // of the seeded points, before a re-detection is forced
@@ -120,11 +123,15 @@ class Tracker {
         Corners previousCorners;  // the frame before, for predicting the motion
         Corners olderCorners;     // ...and the one before it, for telling steady motion
         bool hasPrevious = false, hasOlder = false;
-        bool fast = false;    // the last frames moved fast
-        double lastTurn = 0;  // in-plane turn over the last frame when fast, degrees
-        bool held = false;    // the last frame's outline is where the picture is (Anchor)
+        bool fast = false;      // the last frames moved fast
+        double lastTurn = 0;    // in-plane turn over the last frame when fast, degrees
+        double turnBefore = 0;  // in-plane turn over the last frame, degrees
+        int steadyTurns = 0;    // frames in a row turning fast about as much as the one before
+        bool held = false;      // the last frame's outline is where the picture is (Anchor)
     };
-    void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k);
+    // `followed`: the target was followed up to this frame, and its motion is kept.
+    void Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,
+              bool followed = false);
     bool Follow(int target, FlowPyramid& pyramid, const Intrinsics& k);
     // Adds points inside the outline when many were lost (a fast turn or roll).
     void TopUp(int target, const cv::Mat& grey, const Intrinsics& k);
@@ -148,8 +155,10 @@ class Tracker {
     std::vector<TargetResult> results_;          // at the working size
     std::vector<TargetResult> output_;           // the same in the image's pixels
     FlowPyramid previous_;                       // optical-flow pyramid of the previous image
-    FlowPyramid spare_;  // the one before, whose buffers the next one reuses
-    cv::Mat half_;       // this image at half size (the pyramid's level 1), for TopUp
+    FlowPyramid spare_;          // the one before, whose buffers the next one reuses
+    cv::Mat turned_;             // the previous image turned by a steady fast predicted motion
+    FlowPyramid turnedPyramid_;  // ...and its pyramid, for the flow
+    cv::Mat half_;               // this image at half size (the pyramid's level 1), for TopUp
     cv::Size size_;
     long frame_ = 0;
     FrameStats stats_;
