@@ -7,28 +7,16 @@
 #include <mutex>
 #include <string>
 
+#include "engine/core/library_load.h"
 #include "engine/core/profiler.h"
 
 namespace engine::host {
 namespace {
 
-// Sanitizer runtimes replace the allocator for the whole process and refuse libraries that bind
-// to their own dependencies first; there EGL loads Mesa the usual way.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORVEL_PRELOAD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define KORVEL_PRELOAD_SANITIZED 1
-#endif
-#endif
-#ifdef KORVEL_PRELOAD_SANITIZED
-constexpr bool kPreload = false;
-#else
-constexpr bool kPreload = true;
-#endif
-
-constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+// Where libraries cannot bind to their own dependencies first (sanitizer runtimes), EGL loads
+// Mesa the usual way.
+constexpr bool kPreload = kOwnSymbolsFirst != 0;
+constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | kOwnSymbolsFirst;
 
 // Mesa's driver folder: the first of $LIBGL_DRIVERS_PATH, else "dri" beside its EGL library.
 std::string DriverFolder(void* eglMesa) {

@@ -9,29 +9,12 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/library_load.h"
 #include "engine/core/load_gate.h"
 #include "engine/core/profiler.h"
 
 namespace platform::ffmpeg {
 namespace {
-
-// Each library's symbols are looked up in FFmpeg's own libraries first (RTLD_DEEPBIND): binding
-// their tens of thousands of references otherwise searches every library of the executable
-// before theirs, a third of the time the load takes. Sanitizer runtimes, which replace the
-// allocator for the whole process, refuse such loads; there the usual order stays.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORVEL_FFMPEG_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define KORVEL_FFMPEG_SANITIZED 1
-#endif
-#endif
-#ifdef KORVEL_FFMPEG_SANITIZED
-constexpr int kOwnSymbolsFirst = 0;
-#else
-constexpr int kOwnSymbolsFirst = RTLD_DEEPBIND;
-#endif
 
 struct State {
     std::once_flag once;
@@ -58,8 +41,10 @@ void LoadOnce(State& s) {
     };
     void* handles[5] = {};
     for (int i = 0; i < 5; ++i) {
-        // Local: found through these handles only, never by other libraries' look-ups.
-        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL | kOwnSymbolsFirst);
+        // Local: found through these handles only, never by other libraries' look-ups; their
+        // references bind among FFmpeg's own libraries first (binding their tens of thousands
+        // otherwise searches every library of the executable before theirs, a third of the load).
+        handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL | engine::kOwnSymbolsFirst);
         if (!handles[i]) {
             const char* why = dlerror();
             s.error = "FFmpeg's library " + names[i] + " cannot be loaded" +

@@ -119,13 +119,18 @@ double Tracker::VisibleArea(const Corners& c, const cv::Size& size) const {
     return std::abs(cv::intersectConvexConvex(quad, frame, overlap));
 }
 
-std::optional<cv::Matx33d> Tracker::HoldToPicture(int target, const cv::Matx33d& homography) const {
+std::optional<Tracker::Held> Tracker::HoldToPicture(int target, const cv::Matx33d& homography,
+                                                    const Intrinsics& k) const {
     const auto& anchor = anchors_[target];
     if (!anchor || anchor->empty() || anchorImages_.empty()) return std::nullopt;
     engine::profile::Zone zone("anchor", "tracker");
     const auto fit = anchor->Refine(anchorImages_, fromFull_.inv() * homography);
     if (!fit) return std::nullopt;
-    return fromFull_ * fit->homography;
+    const cv::Matx33d held = fromFull_ * fit->homography;
+    const auto& geometry = detector_.targets()[target]->geometry;
+    const auto pose = PoseFromHomography(held, geometry, k);
+    if (!pose) return std::nullopt;
+    return Held{held, *pose, MapCorners(held, geometry)};
 }
 
 void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const Intrinsics& k,
@@ -180,15 +185,13 @@ void Tracker::Seed(int target, const Detection& d, const cv::Mat& grey, const In
     if (t.planar && settings_.anchor && settings_.anchorDetections) {
         // A detection's homography rests on descriptor matches a few pixels off each (more on a
         // small or slanted label): the picture places it better.
-        const auto& geometry = detector_.targets()[target]->geometry;
-        if (auto fit = HoldToPicture(target, t.homography))
-            if (auto p = PoseFromHomography(*fit, geometry, k)) {
-                t.homography = *fit;
-                t.measured = *fit;
-                t.pose = *p;
-                t.held = true;
-                corners = MapCorners(*fit, geometry);
-            }
+        if (const auto held = HoldToPicture(target, t.homography, k)) {
+            t.homography = held->homography;
+            t.measured = held->homography;
+            t.pose = held->pose;
+            t.held = true;
+            corners = held->corners;
+        }
     }
     // A first detection is often made on little of the label (small, entering, at a slant):
     // look again soon (on the next frame when it is small or partly out of the frame), then less
@@ -479,21 +482,17 @@ bool Tracker::Follow(int target, FlowPyramid& pyramid, const Intrinsics& k) {
         // Held to the picture: the outline and pose from where the picture is, and the followed
         // points placed on the model anew from it, so the next frame's flow starts from there
         // and what it got wrong does not add up.
-        auto fit = HoldToPicture(target, homography);
-        if (fit) {
-            const auto p = PoseFromHomography(*fit, geometry, k);
-            if (p) {
-                held = true;
-                homography = *fit;
-                measured = homography;
-                pose = *p;
-                newCorners = MapCorners(homography, geometry);
-                const cv::Matx33d toModel = homography.inv();
-                for (std::size_t i = 0; i < keptImage.size(); ++i) {
-                    const cv::Vec3d m = toModel * cv::Vec3d(keptImage[i].x, keptImage[i].y, 1.0);
-                    if (std::abs(m[2]) > 1e-12)
-                        keptModel[i] = cv::Point3f(float(m[0] / m[2]), float(m[1] / m[2]), 0.f);
-                }
+        if (const auto fit = HoldToPicture(target, homography, k)) {
+            held = true;
+            homography = fit->homography;
+            measured = homography;
+            pose = fit->pose;
+            newCorners = fit->corners;
+            const cv::Matx33d toModel = homography.inv();
+            for (std::size_t i = 0; i < keptImage.size(); ++i) {
+                const cv::Vec3d m = toModel * cv::Vec3d(keptImage[i].x, keptImage[i].y, 1.0);
+                if (std::abs(m[2]) > 1e-12)
+                    keptModel[i] = cv::Point3f(float(m[0] / m[2]), float(m[1] / m[2]), 0.f);
             }
         }
     }

@@ -142,9 +142,15 @@ class Tracker {
     // The part of the frame a full detection covers while some target is followed.
     cv::Rect Band(int turn, const cv::Size& size) const;
     double VisibleArea(const Corners& corners, const cv::Size& size) const;
-    // The homography (model plane -> working pixels) aligned to the target's picture in this
-    // frame; none when the target has no picture or too little of it aligned.
-    std::optional<cv::Matx33d> HoldToPicture(int target, const cv::Matx33d& homography) const;
+    // Where the target's picture is in this frame, from near `homography`.
+    struct Held {
+        cv::Matx33d homography;  // model plane -> working pixels
+        CvPose pose;
+        Corners corners;
+    };
+    // None when the target has no picture, too little of it aligned or no pose fits it.
+    std::optional<Held> HoldToPicture(int target, const cv::Matx33d& homography,
+                                      const Intrinsics& k) const;
 
     TrackerSettings settings_;
     Detector detector_;
